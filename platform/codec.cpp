@@ -1,0 +1,190 @@
+// The codec over glibc iconv. Conversions run character by character where a character cannot
+// be mapped, so that one bad byte costs one replacement and never the rest of the text.
+#include "platform/codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace lumeko {
+namespace {
+
+// One iconv descriptor per direction, opened once. iconv descriptors carry state, so each use
+// resets it; the program is single-threaded but tests may not be, hence the lock.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts in; on a sequence that cannot be converted calls onBad(consumed input) and
+    // skips `skip(in)` bytes.
+    template <typename Skip, typename Bad>
+    std::string Run(std::string_view in, Skip skip, Bad onBad) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        out.reserve(in.size() * 2 + 8);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in.data());
+        size_t srcLeft = in.size();
+        char buffer[4096];
+        while (srcLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            size_t r = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.append(buffer, dst - buffer);
+            if (r == static_cast<size_t>(-1)) {
+                if (errno == E2BIG) continue;
+                // EILSEQ or EINVAL (cut short at the end): replace and skip.
+                size_t n = skip(std::string_view(src, srcLeft));
+                if (n == 0 || n > srcLeft) n = 1;
+                onBad(out);
+                src += n;
+                srcLeft -= n;
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        iconv(cd_, nullptr, nullptr, &dst, &dstLeft);
+        out.append(buffer, dst - buffer);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+    std::mutex mutex_;
+};
+
+Converter& FromCp932() {
+    static Converter c("UTF-8", "CP932");
+    return c;
+}
+Converter& ToCp932() {
+    static Converter c("CP932", "UTF-8");
+    return c;
+}
+
+size_t OneByte(std::string_view) { return 1; }
+
+// Length of the UTF-8 sequence at the start of s (1 for a byte that cannot start one).
+size_t Utf8Length(std::string_view s) {
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (n > s.size()) return 1;
+    for (size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+// Windows-1252 0x80-0x9F.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence (Utf8Length long); 0xFFFD for a bad one.
+char32_t DecodeUtf8(std::string_view s, size_t n) {
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    if (n == 1) return c < 0x80 ? c : 0xFFFD;
+    char32_t v = c & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) v = (v << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return v;
+}
+
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+    // Skip a whole two-byte character when its lead byte is followed by a trail byte, so the
+    // trail byte is not read again as a character of its own.
+    auto skip = [](std::string_view s) -> size_t {
+        unsigned char c = static_cast<unsigned char>(s[0]);
+        if (IsCp932Lead(c) && s.size() >= 2) {
+            unsigned char t = static_cast<unsigned char>(s[1]);
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) return 2;
+        }
+        return 1;
+    };
+    return FromCp932().Run(cp932, skip, [](std::string& out) { out += "\xEF\xBF\xBD"; });
+}
+
+std::string Utf8ToCp932(std::string_view utf8) {
+    return ToCp932().Run(utf8, Utf8Length, [](std::string& out) { out += '?'; });
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    }
+    return out;
+}
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = Utf8Length(utf8.substr(i));
+        char32_t c = DecodeUtf8(utf8.substr(i), n);
+        i += n;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] == c) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
+    std::u16string out;
+    if (byteCounts) byteCounts->clear();
+    for (size_t i = 0; i < cp932.size();) {
+        unsigned char c = static_cast<unsigned char>(cp932[i]);
+        size_t n = (IsCp932Lead(c) && i + 1 < cp932.size()) ? 2 : 1;
+        std::string utf8 = Cp932ToUtf8(cp932.substr(i, n));
+        char32_t u = 0xFFFD;
+        if (!utf8.empty()) u = DecodeUtf8(utf8, Utf8Length(utf8));
+        if (u >= 0x10000) {
+            u -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (u >> 10));
+            out += static_cast<char16_t>(0xDC00 + (u & 0x3FF));
+            if (byteCounts) *byteCounts += static_cast<char>(n), *byteCounts += '\0';
+        } else {
+            out += static_cast<char16_t>(u);
+            if (byteCounts) *byteCounts += static_cast<char>(n);
+        }
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace lumeko

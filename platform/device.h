@@ -1,0 +1,133 @@
+// The device-context interface: what the page engine measures and draws on, whatever the
+// target (printer, PDF file, preview widget, image, or the recording device of the tests).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/logfont.h"
+
+namespace lumeko {
+
+struct Extent {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const Extent&) const = default;
+};
+
+// Measures byte strings in the font currently selected. The row builder needs only this.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    // The extent of the bytes as one text call would draw them (CP932 when the selected font's
+    // character set is 128, Windows-1252 otherwise).
+    virtual Extent TextExtent(std::string_view bytes) = 0;
+};
+
+// A font made for one device. Released by destroying it; a font must not be destroyed while
+// it is selected (select the previous one back first, as FontSelection does).
+class DeviceFont {
+public:
+    virtual ~DeviceFont() = default;
+    // The record the font was made from; lfHeight is the device height it was made with.
+    virtual const LogFont& Record() const = 0;
+};
+
+// A solid black pen of a width in device units (0 draws the thinnest line the device has).
+class DevicePen {
+public:
+    virtual ~DevicePen() = default;
+    virtual int Width() const = 0;
+};
+
+enum class Brush { White, LightGrey, Black, Hollow };
+
+class DeviceContext : public TextMeasurer {
+public:
+    // Resolution in dots per inch (LOGPIXELSX, LOGPIXELSY) and printable size in millimetres
+    // (HORZSIZE, VERTSIZE).
+    virtual int DpiX() const = 0;
+    virtual int DpiY() const = 0;
+    virtual int HorzSizeMM() const = 0;
+    virtual int VertSizeMM() const = 0;
+
+    // Fonts: lf.lfHeight is the device height (negative: character height, positive: cell
+    // height). Select returns the font that was selected before (nullptr: the device's own).
+    virtual std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) = 0;
+    virtual DeviceFont* SelectFont(DeviceFont* font) = 0;
+    virtual DeviceFont* SelectedFont() const = 0;
+
+    // Pens and brushes; Select returns the one selected before (nullptr: the default pen of
+    // width 0).
+    virtual std::unique_ptr<DevicePen> CreatePen(int width) = 0;
+    virtual DevicePen* SelectPen(DevicePen* pen) = 0;
+    virtual Brush SelectBrush(Brush brush) = 0;
+
+    // Text at a point: (x, y) is the top-left corner of the first character's cell.
+    virtual void TextOut(int x, int y, std::string_view bytes) = 0;
+    // Spreads extra device units over the blanks of the following text calls, the first
+    // (extra mod breaks) blanks getting one unit more; (0, 0) turns it off.
+    virtual void SetTextJustification(int extra, int breaks) = 0;
+
+    virtual void Line(int x1, int y1, int x2, int y2) = 0;
+    virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+    virtual void RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                           int ellipseHeight) = 0;
+
+    // Clipping to a rectangle, and back to the whole device.
+    virtual void SetClipRect(int left, int top, int right, int bottom) = 0;
+    virtual void ClearClip() = 0;
+
+    // Print documents; each returns > 0 on success and <= 0 on failure, as the print spooler
+    // does. Devices that are not printers accept them and do nothing.
+    virtual int StartDoc(std::string_view name) = 0;
+    virtual int StartPage() = 0;
+    virtual int EndPage() = 0;
+    virtual int EndDoc() = 0;
+    virtual int AbortDoc() = 0;
+};
+
+// Selects a font for the length of a scope and restores the previous one.
+class FontSelection {
+public:
+    FontSelection(DeviceContext& dc, DeviceFont* font) : dc_(dc), previous_(dc.SelectFont(font)) {}
+    ~FontSelection() { dc_.SelectFont(previous_); }
+    FontSelection(const FontSelection&) = delete;
+    FontSelection& operator=(const FontSelection&) = delete;
+
+private:
+    DeviceContext& dc_;
+    DeviceFont* previous_;
+};
+
+// Selects a pen for the length of a scope and restores the previous one.
+class PenSelection {
+public:
+    PenSelection(DeviceContext& dc, DevicePen* pen) : dc_(dc), previous_(dc.SelectPen(pen)) {}
+    ~PenSelection() { dc_.SelectPen(previous_); }
+    PenSelection(const PenSelection&) = delete;
+    PenSelection& operator=(const PenSelection&) = delete;
+
+private:
+    DeviceContext& dc_;
+    DevicePen* previous_;
+};
+
+// Selects a brush for the length of a scope and restores the previous one.
+class BrushSelection {
+public:
+    BrushSelection(DeviceContext& dc, Brush brush) : dc_(dc), previous_(dc.SelectBrush(brush)) {}
+    ~BrushSelection() { dc_.SelectBrush(previous_); }
+    BrushSelection(const BrushSelection&) = delete;
+    BrushSelection& operator=(const BrushSelection&) = delete;
+
+private:
+    DeviceContext& dc_;
+    Brush previous_;
+};
+
+// Product of the first two arguments divided by the third, rounded to the nearest integer
+// (halves away from zero); -1 when the divisor is 0, as the Win32 operation of that name.
+int MulDiv(int number, int numerator, int denominator);
+
+}  // namespace lumeko

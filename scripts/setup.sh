@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package Lumeko needs to build and run; with --test also what the test
+# suite and the benchmarks use (CUPS, poppler, the Japanese manual pages for the corpus, paps).
+set -euo pipefail
+packages=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libsqlite3-dev
+  fonts-ipafont-mincho fonts-ipafont-gothic fontconfig
+  libgtest-dev libgmock-dev googletest
+)
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=(
+    poppler-utils cups cups-client cups-bsd cups-filters
+    libbenchmark-dev manpages-ja paps xvfb xauth
+  )
+fi
+SUDO=""
+if [[ "$(id -u)" != 0 ]]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

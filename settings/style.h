@@ -1,0 +1,122 @@
+// The style record: every print setting of the current style, as a working copy that the
+// engine and the dialogs use and a saved copy as last loaded, with the change test.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/logfont.h"
+
+namespace lumeko {
+
+using StyleFont = LogFont;
+
+constexpr int kStyleTextSize = 128;  // 127 bytes of CP932 text and a NUL
+constexpr int kFaceNameSize = 32;    // 31 bytes and a NUL
+
+// One copy of the style's values. Field names are the names under which the store keeps them.
+struct StyleValues {
+    // Identity.
+    char StyleName[kStyleTextSize] = {};
+    char Extension[kStyleTextSize] = {};
+
+    // Layout.
+    int32_t Width = 80;
+    int32_t Length = 60;
+    int32_t LetterSpace = 0;
+    int32_t LineSpace = 0;
+    int32_t TabStop = 8;
+    int32_t TopMargin = 10;
+    int32_t LeftMargin = 10;
+    int32_t EvenPageMargin = 0;
+    int32_t Dangumi = 0;
+    int32_t Fukurotoji = 0;
+    int32_t DankanMargin = 5;
+    int32_t DoubleSide = 0;
+    int32_t HoseiTopMargin = 0;
+    int32_t HoseiLeftMargin = 0;
+
+    // Header, border and filter values.
+    int32_t HeaderPrint = 0;
+    int32_t FooterPrint = 0;
+    char HeaderForm[kStyleTextSize] = {};
+    char FooterForm[kStyleTextSize] = {};
+    int32_t HeaderMargin = 10;
+    int32_t FooterMargin = 10;
+    int32_t HeaderKeisen = 0;
+    int32_t FooterKeisen = 0;
+    int32_t HeaderKeisenWidth = 1;
+    int32_t FooterKeisenWidth = 1;
+    int32_t EvenPageHeader = 0;
+    int32_t LineNumber = 0;
+    int32_t Kinsoku = 0;
+    int32_t WordWrapping = 0;
+    int32_t Justification = 0;
+    int32_t TextBorder = 0;
+    int32_t TextBorderMargin = 5;
+    int32_t TextBorderWidth = 2;
+    int32_t TextBorderRound = 0;
+    int32_t KeisenRenzoku = 0;
+    int32_t KeisenThinWidth = 1;
+    int32_t KeisenThickWidth = 3;
+    int32_t SkipCtrlZ = 0;
+    int32_t KanjiTransform = 0;
+    int32_t CGIDecode = 0;
+    char FormFeedString[kStyleTextSize] = {};
+
+    // Printer and paper (the printer settings record's 16-bit codes).
+    char PrinterName[kStyleTextSize] = {};
+    int16_t PaperOrient = 1;
+    int16_t PaperSize = 9;
+    int16_t PaperBin = 1;
+    int16_t PaperLength = 999;
+    int16_t PaperWidth = 999;
+
+    // Fonts.
+    StyleFont TextFont = DefaultStyleFont();
+    StyleFont HeaderFont = DefaultStyleFont();
+    StyleFont FooterFont = DefaultStyleFont();
+
+    // The seven style fields of a font at their defaults, the other seven zero.
+    static StyleFont DefaultStyleFont();
+};
+
+// The current style: both copies together.
+struct Style {
+    StyleValues work;
+    StyleValues saved;
+};
+
+constexpr int16_t kUserPaperSize = 256;  // PaperSize of a user-defined paper
+
+// The default face name, "ＭＳ 明朝" in CP932.
+extern const char kDefaultFaceName[];
+
+// The values a slot that was never saved loads as: all defaults, StyleName "STYLE<slot>" and
+// PrinterName the given printer entry.
+StyleValues DefaultStyleValues(int slot, std::string_view printerName);
+
+// True when a compared value differs between the working and the saved copy.
+bool StyleChanged(const Style& style);
+
+// Replaces each code value that lies outside its codes by the value's default, so that the
+// dialogs always find a radio button or list entry for it and the engine never meets an
+// unknown code. Flags, counts and lengths are left as stored. Returns how many were replaced.
+int NormalizeStyleCodes(StyleValues& values);
+
+// Copies text into a fixed field, cut to the field (size - 1 bytes) and NUL-terminated; the
+// rest of the field is cleared.
+void SetFixedText(char* field, int size, std::string_view text);
+template <int N>
+void SetFixedText(char (&field)[N], std::string_view text) {
+    SetFixedText(field, N, text);
+}
+
+// The text of a fixed field up to its NUL (or the whole field when it has none).
+template <int N>
+std::string_view FixedText(const char (&field)[N]) {
+    return std::string_view(field, strnlen(field, N));
+}
+
+}  // namespace lumeko
