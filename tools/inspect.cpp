@@ -1,7 +1,191 @@
 // lumeko-inspect: runs the engine's passes from the command line and prints what they produce.
+// This file holds the option parsing and the dispatch; each command has a file of its own.
+#include "tools/inspect.h"
+
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/codec.h"
+#include "settings/style_fields.h"
+
+namespace lumeko::inspect {
+namespace {
+
+std::map<std::string, Command>& Commands() {
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const char* first = text.data();
+    if (*first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// "A,B" into two integers.
+bool ParsePair(std::string_view text, int& a, int& b) {
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    return ParseNumber(text.substr(0, comma), a) && ParseNumber(text.substr(comma + 1), b);
+}
+
+bool ParseMacro(std::string_view text, MacroOption& m) {
+    if (text.size() < 2 || text[1] != '=') return false;
+    char letter = text[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') return false;
+    m.letter = letter;
+    // The keyword may hold commas: the four numbers are the last four fields.
+    std::string_view rest = text.substr(2);
+    uint32_t numbers[4];
+    for (int i = 3; i >= 0; --i) {
+        size_t comma = rest.rfind(',');
+        if (comma == std::string_view::npos) return false;
+        if (!ParseNumber(rest.substr(comma + 1), numbers[i])) return false;
+        rest = rest.substr(0, comma);
+    }
+    m.keyword = Utf8ToCp932(rest);
+    m.posKey = numbers[0];
+    m.posRef = numbers[1];
+    m.lenRef = numbers[2];
+    m.lsFlag = numbers[3];
+    return true;
+}
+
+int PrintUsage() {
+    std::fprintf(stderr, "usage: lumeko-inspect COMMAND [OPTION]... ARG...\ncommands:\n");
+    for (const auto& [name, command] : Commands())
+        std::fprintf(stderr, "  %s\n", command.usage);
+    return 2;
+}
+
+}  // namespace
+
+bool RegisterCommand(const Command& command) {
+    Commands()[command.name] = command;
+    return true;
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "lumeko-inspect: %s\n", message.c_str());
+    return 2;
+}
+
+std::string Quote(std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    out.reserve(bytes.size() + 2);
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
+// file once the settings store exists; until then a weak default loads the slot's defaults.
+__attribute__((weak)) bool LoadStyleForInspect(const Options& options, Style& style) {
+    int slot = options.style.value_or(0);
+    style.work = DefaultStyleValues(slot, "");
+    style.saved = style.work;
+    return true;
+}
+
+bool BuildStyle(const Options& options, Style& style) {
+    if (!LoadStyleForInspect(options, style)) return false;
+    for (const auto& [name, value] : options.sets) {
+        std::string error = SetStyleValueFromText(style.work, name, value);
+        if (!error.empty()) {
+            UsageError("--set " + name + "=" + value + ": " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace lumeko::inspect
 
 int main(int argc, char** argv) {
-    std::fprintf(stderr, "lumeko-inspect: no command yet\n");
-    return 2;
+    using namespace lumeko::inspect;
+    if (argc < 2) return PrintUsage();
+    auto found = Commands().find(argv[1]);
+    if (found == Commands().end()) return UsageError(std::string("unknown command: ") + argv[1]);
+    Options o;
+    // Options take their value as the next argument; "--" ends the options.
+    bool optionsDone = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (optionsDone || a.size() < 2 || a.substr(0, 2) != "--") {
+            o.args.emplace_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsDone = true;
+            continue;
+        }
+        if (a == "--decline-turn") {
+            o.declineTurn = true;
+            continue;
+        }
+        if (i + 1 >= argc) return UsageError(std::string(a) + " needs a value");
+        std::string_view v = argv[++i];
+        std::string both = std::string(a) + " " + std::string(v);
+        if (a == "--set") {
+            size_t eq = v.find('=');
+            if (eq == std::string_view::npos || eq == 0) return UsageError(both + ": expected NAME=VALUE");
+            o.sets.emplace_back(std::string(v.substr(0, eq)), std::string(v.substr(eq + 1)));
+        } else if (a == "--home") {
+            o.home = std::string(v);
+        } else if (a == "--style") {
+            int n;
+            if (!ParseNumber(v, n)) return UsageError(both + ": not a style number");
+            o.style = n;
+        } else if (a == "--dpi") {
+            if (!ParsePair(v, o.dpiX, o.dpiY)) return UsageError(both + ": expected X,Y");
+        } else if (a == "--paper") {
+            if (!ParsePair(v, o.paperW, o.paperH)) return UsageError(both + ": expected W,H");
+        } else if (a == "--screen-dpi") {
+            if (!ParseNumber(v, o.screenDpi)) return UsageError(both + ": not a number");
+        } else if (a == "--time") {
+            int64_t t;
+            if (!ParseNumber(v, t)) return UsageError(both + ": not a time");
+            o.time = t;
+        } else if (a == "--macro") {
+            MacroOption m;
+            if (!ParseMacro(v, m)) return UsageError(both + ": expected L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG");
+            o.macros.push_back(m);
+        } else if (a == "--range") {
+            int from, to;
+            if (!ParsePair(v, from, to)) return UsageError(both + ": expected FROM,TO");
+            o.range = std::make_pair(from, to);
+        } else if (a == "--base") {
+            int n;
+            if (!ParseNumber(v, n)) return UsageError(both + ": not a number");
+            o.base = n;
+        } else if (a == "--preview") {
+            int n;
+            if (!ParseNumber(v, n)) return UsageError(both + ": not a page number");
+            o.previewPage = n;
+        } else if (a == "--scale") {
+            if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
+        } else {
+            return UsageError("unknown option: " + std::string(a));
+        }
+    }
+    return found->second.run(o);
 }
