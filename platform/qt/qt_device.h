@@ -1,0 +1,71 @@
+// The QPainter backends of the device-context interface: printers (CUPS queues and the built-in
+// PDF printer), images, and any QPainter a caller owns (the preview widget).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/device.h"
+
+class QImage;
+class QPainter;
+class QPrinter;
+
+namespace lumeko {
+
+// What a printer device is made from: the settings record's values the drawing side needs.
+struct PrinterDeviceSettings {
+    // A CUPS queue name, or "PDF" for the built-in PDF printer.
+    std::string printerName = "PDF";
+    // The PDF printer's output: a fixed file, or, when that is empty, the file `pdfOutputFor`
+    // returns for the document name given to StartDoc ("" when no file can be made; the reason
+    // in *error). With neither, StartDoc fails.
+    std::string outputFile;
+    std::function<std::string(std::string_view documentName, std::string* error)> pdfOutputFor;
+    int orientation = 1;   // 1 portrait, 2 landscape (anything else: portrait)
+    int paperSize = 9;     // Windows paper number (9 A4); 256 or an unknown number: user size
+    int paperWidth = 0;    // user paper size, tenths of a millimetre (used when > 0)
+    int paperLength = 0;
+    int copies = 1;        // copies the CUPS queue makes of each page (the PDF printer makes none)
+    int resolution = 600;  // dots per inch; values outside 1..9600 give 600
+};
+
+// The PDF printer's resolution when the settings give none.
+constexpr int kDefaultPrinterDpi = 600;
+
+// A printer device that owns its QPrinter. nullptr when the CUPS queue is not installed; the
+// reason in *error when given. The PDF printer always opens (its file is made at StartDoc).
+// StartDoc sets the document name (and makes the PDF file), StartPage begins a sheet (a new
+// page after the first), EndDoc finishes and sends the job, AbortDoc drops it (a PDF file
+// already begun is removed).
+std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& settings,
+                                                 std::string* error = nullptr);
+
+// Applies the page size, orientation, copies and resolution of `settings` to a QPrinter (what
+// MakePrinterDevice does to its own; also for a print dialog's printer). The page is the full
+// sheet for the PDF printer and the printable area (the printer's margins) for a CUPS queue.
+void ConfigurePrinter(QPrinter& printer, const PrinterDeviceSettings& settings);
+
+// Reads back what a QPrinter holds (after a print dialog): printer name, orientation, Windows
+// paper number (256 with the size in tenths of a millimetre when Windows has no number for
+// it), copies and resolution. The output file and callback are left empty.
+PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer);
+
+// A device drawing into an image (PNG pages, tests). The image must outlive the device; its
+// resolution is set to `dpi` (values outside 1..9600 give 96). A null image measures but
+// draws nothing. Document and page calls succeed and do nothing.
+std::unique_ptr<DeviceContext> MakeImageDevice(QImage& image, int dpi);
+
+// A device drawing through a QPainter the caller owns and has begun (the preview widget's
+// paint event). The painter must outlive the device; the device restores the painter's state
+// (pen, brush, font, clipping) when destroyed. Resolution and size are as given (values <= 0
+// give 96 dpi and 0 mm). Document and page calls succeed and do nothing.
+std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, int dpiY,
+                                                 int widthMM, int heightMM);
+
+// The QPrinter of a device made by MakePrinterDevice, else nullptr.
+QPrinter* PrinterOf(DeviceContext& dc);
+
+}  // namespace lumeko
