@@ -1,0 +1,200 @@
+// The printer service: the installed printers, the program's default printer (the `device`
+// entry of the `windows` profile section and the `devices` section), printer settings records
+// and printer device contexts. The Qt implementation talks to CUPS and the built-in PDF printer;
+// FakePrinterService keeps everything in memory for tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace lumeko {
+
+// The printer settings record (what a Windows program knows as DEVMODE). The codes keep the
+// Windows numbers and their 16-bit width, so that stored styles mean the same everywhere.
+struct PrinterSettings {
+    std::string dmDeviceName;      // the printer's device name (no comma)
+    int16_t dmOrientation = 1;     // 1 portrait, 2 landscape
+    int16_t dmPaperSize = 9;       // Windows paper number: 9 A4, 256 user-defined size
+    int16_t dmDefaultSource = 1;   // Windows paper-source number (1 upper / only one, 7 auto, ...)
+    int16_t dmPaperLength = 0;     // user-defined paper length, tenths of a millimetre
+    int16_t dmPaperWidth = 0;      // user-defined paper width, tenths of a millimetre
+    int16_t dmCopies = 1;          // copies the printer itself makes of each page
+    std::string dmPrivate;         // what the printer keeps for itself (opaque to the program)
+
+    bool operator==(const PrinterSettings&) const = default;
+};
+
+constexpr int16_t kPortrait = 1;
+constexpr int16_t kLandscape = 2;
+constexpr int16_t kPaperA4 = 9;
+constexpr int16_t kPaperUser = 256;
+
+// The built-in PDF printer, always installed.
+extern const char kPdfPrinterName[];    // "PDF"
+extern const char kPdfDevicesEntry[];   // its `devices` entry, "lumeko,PDF"
+extern const char kCupsDriverName[];    // driver part of the `devices` entry of a CUPS queue
+
+// Profile section and key names.
+extern const char kWindowsSection[];  // "windows"
+extern const char kDeviceKey[];       // "device"
+extern const char kDevicesSection[];  // "devices"
+
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+
+    // The profile, as GetProfileStringA reads it: section "windows", key "device" gives the
+    // current default printer as "name,driver,port"; section "devices", key a printer's name
+    // gives "driver,port" of an installed printer. Anything else (or a printer that is not
+    // installed) gives `def`. The result is cut to size - 1 bytes (size 0: not cut).
+    std::string GetProfileString(std::string_view section, std::string_view key,
+                                 std::string_view def, size_t size = 0) const;
+    // WriteProfileStringA: only the `device` entry of the `windows` section is writable; it
+    // changes the program's current default printer (nothing outside the program changes).
+    // Returns false for any other entry.
+    bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+
+    // The installed printers by name, the system's (CUPS) queues then "PDF".
+    virtual std::vector<std::string> PrinterNames() const = 0;
+
+    // The program's current default printer entry ("name,driver,port").
+    virtual std::string DefaultPrinterEntry() const = 0;
+    virtual void SetDefaultPrinterEntry(std::string_view entry) = 0;
+
+    // "driver,port" of an installed printer, or nothing.
+    virtual std::optional<std::string> DevicesEntry(std::string_view deviceName) const = 0;
+
+    // The settings record of the current default printer at the printer's own defaults (what
+    // the print-setup call with PD_RETURNDEFAULT returns); nothing when the default printer
+    // is not installed or none can be found.
+    virtual std::optional<PrinterSettings> DefaultPrinterSettings() = 0;
+
+    // A device context for a printer (CreateDCA): nullptr when the device is not installed
+    // or cannot be opened. The driver and port are those of the `devices` entry (empty when
+    // it is missing); the device name decides.
+    virtual std::unique_ptr<DeviceContext> CreateDC(std::string_view driver,
+                                                    std::string_view deviceName,
+                                                    std::string_view port,
+                                                    const PrinterSettings& settings) = 0;
+
+    // DeviceCapabilitiesA with DC_COPIES: the largest copy count the printer accepts for
+    // one job, 0 when it does not tell, -1 when the device is unknown.
+    virtual int DeviceCopies(std::string_view deviceName, std::string_view port) = 0;
+};
+
+// Splits "a,b,c" at commas into its parts (an empty text gives one empty part).
+std::vector<std::string> SplitCommas(std::string_view text);
+
+// The device name of a printer entry or record: the text up to its first comma.
+std::string_view CutAtComma(std::string_view text);
+
+// The PDF printer's output file for a print document: in `folder` (the current folder when
+// empty), named after the last path component of `documentName` with ".pdf" added (a name
+// that is empty, "." or ".." becomes "document"); when that file exists, " (2)", " (3)", ...
+// are added before ".pdf". The file is created empty and exclusively, so that a file that
+// appears meanwhile is never overwritten. Returns the path, or "" when no file can be created
+// (the reason in *error when given).
+std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
+                                 std::string* error = nullptr);
+
+// A printer device that draws nothing and counts documents and pages; what
+// FakePrinterService creates.
+class FakePrinterDevice final : public DeviceContext {
+public:
+    FakePrinterDevice(PrinterSettings settings, int dpiX, int dpiY, int horzMM, int vertMM);
+
+    const PrinterSettings& Settings() const { return settings_; }
+    const std::vector<std::string>& Documents() const { return documents_; }  // finished ones
+    int PagesOfLastDocument() const { return lastPages_; }
+
+    int DpiX() const override { return dpiX_; }
+    int DpiY() const override { return dpiY_; }
+    int HorzSizeMM() const override { return horzMM_; }
+    int VertSizeMM() const override { return vertMM_; }
+    Extent TextExtent(std::string_view bytes) override;
+    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override;
+    DeviceFont* SelectFont(DeviceFont* font) override;
+    DeviceFont* SelectedFont() const override { return font_; }
+    std::unique_ptr<DevicePen> CreatePen(int width) override;
+    DevicePen* SelectPen(DevicePen* pen) override;
+    Brush SelectBrush(Brush brush) override;
+    void TextOut(int, int, std::string_view) override {}
+    void SetTextJustification(int, int) override {}
+    void Line(int, int, int, int) override {}
+    void Rectangle(int, int, int, int) override {}
+    void RoundRect(int, int, int, int, int, int) override {}
+    void SetClipRect(int, int, int, int) override {}
+    void ClearClip() override {}
+    int StartDoc(std::string_view name) override;
+    int StartPage() override;
+    int EndPage() override;
+    int EndDoc() override;
+    int AbortDoc() override;
+
+private:
+    PrinterSettings settings_;
+    int dpiX_, dpiY_, horzMM_, vertMM_;
+    DeviceFont* font_ = nullptr;
+    DevicePen* pen_ = nullptr;
+    Brush brush_ = Brush::White;
+    std::string currentDoc_;
+    bool inDoc_ = false;
+    int pages_ = 0;
+    int lastPages_ = 0;
+    std::vector<std::string> documents_;
+};
+
+// An in-memory printer service for tests: printers are added by hand with their printable
+// size, resolution and copy limit; "PDF" is always installed (600 dpi, A4 sheet, no copies).
+class FakePrinterService final : public PrinterService {
+public:
+    struct Printer {
+        std::string name;
+        std::string driver = "fake";
+        std::string port = "FAKE:";
+        int dpiX = 300, dpiY = 300;
+        int horzMM = 200, vertMM = 287;  // printable size, portrait
+        int maxCopies = 0;               // 0: does not tell
+        PrinterSettings defaults;        // dmDeviceName is filled in
+    };
+
+    FakePrinterService();  // only "PDF", which is the default printer
+
+    void AddPrinter(Printer printer);
+    void RemovePrinter(std::string_view name);
+    // When set, DefaultPrinterSettings fails as if the print system did not answer.
+    void SetFailDefault(bool fail) { failDefault_ = fail; }
+
+    // Every CreateDC call's settings record, in order.
+    const std::vector<PrinterSettings>& CreatedWith() const { return createdWith_; }
+    // How often the `device` entry was written.
+    int DeviceWrites() const { return deviceWrites_; }
+
+    std::vector<std::string> PrinterNames() const override;
+    std::string DefaultPrinterEntry() const override { return defaultEntry_; }
+    void SetDefaultPrinterEntry(std::string_view entry) override;
+    std::optional<std::string> DevicesEntry(std::string_view deviceName) const override;
+    std::optional<PrinterSettings> DefaultPrinterSettings() override;
+    std::unique_ptr<DeviceContext> CreateDC(std::string_view driver, std::string_view deviceName,
+                                            std::string_view port,
+                                            const PrinterSettings& settings) override;
+    int DeviceCopies(std::string_view deviceName, std::string_view port) override;
+
+private:
+    const Printer* Find(std::string_view name) const;
+
+    std::vector<Printer> printers_;
+    std::string defaultEntry_;
+    bool failDefault_ = false;
+    int deviceWrites_ = 0;
+    std::vector<PrinterSettings> createdWith_;
+};
+
+}  // namespace lumeko
