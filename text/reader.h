@@ -24,12 +24,34 @@ struct KanjiDecoder {
 
 constexpr int kReaderBlockSize = 2048;
 constexpr int kNoChar = -1;
+constexpr int kPushBackReserve = 128;
+
+// The reader's file descriptor, closed when its owner goes. A copy gets its own descriptor
+// (dup) on the same open file; since the reader reads at an offset of its own, a copied reader
+// (a page checkpoint) goes on from the same place without disturbing the original.
+class ReaderFile {
+public:
+    ReaderFile() = default;
+    ReaderFile(const ReaderFile& other);
+    ReaderFile(ReaderFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    ReaderFile& operator=(const ReaderFile& other);
+    ReaderFile& operator=(ReaderFile&& other) noexcept;
+    ~ReaderFile() { Reset(); }
+
+    operator int() const { return fd_; }  // -1 when closed
+    void Reset(int fd = -1);               // closes the descriptor held, then holds fd
+
+private:
+    int fd_ = -1;
+};
 
 struct TextReader {
-    int file = -1;  // file descriptor, -1 when closed
+    ReaderFile file;  // file descriptor, -1 when closed
     uint8_t buffer[kReaderBlockSize];
     int filled = 0;
-    int position = 0;
+    int position = 0;  // 0: the next raw read refills the buffer
+    int64_t fileOffset = 0;   // where the next block is read from
+    bool seekable = true;     // false for pipes, which are read in order
     // Bytes pushed back, returned last-in first-out. Starts with room for 128 and grows, so a
     // push is never lost.
     std::vector<uint8_t> pushBack;
@@ -44,6 +66,9 @@ struct TextReader {
     bool skipCtrlZ = false;
     bool kanjiTransform = false;
     bool cgiDecode = false;
+    // Bytes that need more than a copy from the buffer under the filters in force (CR, the end-
+    // of-file mark, the URL signs; every byte while converting Kanji). Filled at reset.
+    uint8_t special[256] = {};
 };
 
 // Opens the file (existing files only, read access) and empties every buffer; takes the
@@ -51,14 +76,31 @@ struct TextReader {
 // A reader that was open is closed first.
 bool ResetReader(TextReader& reader, const char* path, const StyleValues& style);
 
-// One byte 0-255, or kNoChar with EndOfText set when nothing is left.
-int ReadChar(TextReader& reader);
+// Everything ReadChar does beyond taking a plain byte from the buffer.
+int ReadCharFiltered(TextReader& reader);
+
+// One byte 0-255, or kNoChar with EndOfText set when nothing is left. The common case (nothing
+// pushed back, a byte in the buffer that no filter touches) stays inline: the row builder calls
+// this for every byte of every pass.
+inline int ReadChar(TextReader& reader) {
+    if (reader.position != 0 && reader.pushBack.empty() && reader.rawAheadCount == 0) {
+        uint8_t b = reader.buffer[reader.position];
+        if (!reader.special[b]) {
+            if (++reader.position == reader.filled) reader.position = 0;
+            return b;
+        }
+    }
+    return ReadCharFiltered(reader);
+}
 
 // Pushes a delivered byte back in front of the stream; it comes back unfiltered. Clears
 // EndOfText.
-void UnreadChar(TextReader& reader, uint8_t byte);
+inline void UnreadChar(TextReader& reader, uint8_t byte) {
+    reader.pushBack.push_back(byte);
+    reader.EndOfText = false;
+}
 
-// Closes the file; safe to call on a closed reader.
+// Closes the file; safe to call on a closed reader. A closed reader delivers nothing.
 void Close(TextReader& reader);
 
 // The Shift-JIS pair of a JIS X 0208 pair, each byte cut to 8 bits.

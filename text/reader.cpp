@@ -1,0 +1,296 @@
+// The text reader and its input filters: block reads, the end-of-file mark, CR LF line ends,
+// URL decoding and the JIS/EUC to Shift-JIS decoder, with push-back in front of them all.
+#include "text/reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace lumeko {
+
+// ---------------------------------------------------------------------------------------------
+// The file descriptor holder.
+
+namespace {
+
+int DupDescriptor(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+}  // namespace
+
+ReaderFile::ReaderFile(const ReaderFile& other) : fd_(DupDescriptor(other.fd_)) {}
+
+ReaderFile& ReaderFile::operator=(const ReaderFile& other) {
+    if (this != &other) Reset(DupDescriptor(other.fd_));
+    return *this;
+}
+
+ReaderFile& ReaderFile::operator=(ReaderFile&& other) noexcept {
+    if (this != &other) {
+        Reset(other.fd_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void ReaderFile::Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The raw byte source.
+
+namespace {
+
+// Reads the next block into the buffer; false at the end of the file or on a read error,
+// both of which end the text.
+bool FillBuffer(TextReader& r) {
+    if (r.file < 0) return false;
+    for (;;) {
+        ssize_t n = r.seekable ? ::pread(r.file, r.buffer, kReaderBlockSize, r.fileOffset)
+                               : ::read(r.file, r.buffer, kReaderBlockSize);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ESPIPE && r.seekable) {
+            // A pipe or terminal: read it in order (a copy of such a reader shares its place).
+            r.seekable = false;
+            continue;
+        }
+        if (n <= 0) return false;
+        r.filled = static_cast<int>(n);
+        r.fileOffset += n;
+        return true;
+    }
+}
+
+int RawByte(TextReader& r) {
+    if (r.rawAheadCount > 0) return r.rawAhead[--r.rawAheadCount];
+    if (r.inputExhausted) return kNoChar;
+    if (r.position == 0 && !FillBuffer(r)) {
+        r.inputExhausted = true;
+        return kNoChar;
+    }
+    uint8_t b = r.buffer[r.position];
+    if (++r.position == r.filled) r.position = 0;
+    return b;
+}
+
+// At most two bytes are ever returned at once (the two after a percent sign), and a byte is
+// only returned after one has been taken, so the four places never overflow.
+void ReturnRawByte(TextReader& r, int b) {
+    if (b >= 0 && r.rawAheadCount < static_cast<int>(sizeof r.rawAhead))
+        r.rawAhead[r.rawAheadCount++] = static_cast<uint8_t>(b);
+}
+
+int HexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One step of the JIS/EUC decoder: a Shift-JIS byte, or kNoChar when it needs the next byte.
+int DecodeKanji(KanjiDecoder& d, uint8_t b) {
+    switch (d.escapeState) {
+    case EscapeState::Normal:
+        if (b == 0x1B) {
+            d.escapeState = EscapeState::AfterEsc;
+            return kNoChar;
+        }
+        switch (d.codeSet) {
+        case CodeSet::Kana:
+            return static_cast<uint8_t>(b + 0x80);
+        case CodeSet::Kanji:
+            d.heldFirst = b;
+            d.escapeState = EscapeState::SecondByte;
+            return kNoChar;
+        case CodeSet::Ascii:
+            if (d.singleShift) {
+                // The byte after EUC 0x8E is a half-width katakana byte and keeps its value;
+                // after 0x8F (JIS X 0212, which Shift-JIS cannot hold) the first byte passes
+                // and the second starts a new pair.
+                d.singleShift = false;
+                return b;
+            }
+            if (b == 0x8E || b == 0x8F) {
+                d.singleShift = true;
+                return kNoChar;
+            }
+            if (b >= 0x80) {
+                d.heldFirst = b;
+                d.escapeState = EscapeState::SecondByte;
+                return kNoChar;
+            }
+            return b;
+        }
+        return b;
+    case EscapeState::SecondByte: {
+        uint8_t j1 = d.heldFirst;
+        uint8_t j2 = b;
+        if (d.codeSet == CodeSet::Ascii) {  // an EUC pair
+            j1 = static_cast<uint8_t>(j1 - 0x80);
+            j2 = static_cast<uint8_t>(j2 - 0x80);
+        }
+        uint8_t s1 = 0;
+        uint8_t s2 = 0;
+        JisToSjis(j1, j2, s1, s2);
+        d.escapeState = EscapeState::Normal;
+        d.pendingSecond = s2;
+        return s1;
+    }
+    case EscapeState::AfterEsc:
+        if (b == 0x24) {
+            d.escapeState = EscapeState::AfterEscDollar;
+            return kNoChar;
+        }
+        if (b == 0x28) {
+            d.escapeState = EscapeState::AfterEscParen;
+            return kNoChar;
+        }
+        d.escapeState = EscapeState::Normal;
+        return b;
+    case EscapeState::AfterEscDollar:
+        d.codeSet = CodeSet::Kanji;
+        d.escapeState = EscapeState::Normal;
+        return kNoChar;
+    case EscapeState::AfterEscParen:
+        d.codeSet = b == 0x49 ? CodeSet::Kana : CodeSet::Ascii;
+        d.escapeState = EscapeState::Normal;
+        return kNoChar;
+    }
+    return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The reader.
+
+void JisToSjis(uint8_t j1, uint8_t j2, uint8_t& s1, uint8_t& s2) {
+    int second = (j1 & 1) ? j2 + 0x1F : j2 + 0x7D;
+    if (second >= 0x7F) ++second;
+    // C++ division truncates toward zero, also for the negative values of bytes below 0x21.
+    int first = (j1 - 0x21) / 2 + 0x81;
+    if (first >= 0xA0) first += 0x40;
+    s1 = static_cast<uint8_t>(first);
+    s2 = static_cast<uint8_t>(second);
+}
+
+bool ResetReader(TextReader& reader, const char* path, const StyleValues& style) {
+    Close(reader);
+    reader.skipCtrlZ = style.SkipCtrlZ != 0;
+    reader.kanjiTransform = style.KanjiTransform != 0;
+    reader.cgiDecode = style.CGIDecode != 0;
+    reader.pushBack.reserve(kPushBackReserve);
+
+    if (path == nullptr || *path == '\0') return false;
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // A folder opens for reading on Linux but holds no text; refuse it like a missing file
+    // instead of printing it as an empty document.
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    reader.file.Reset(fd);
+    reader.inputExhausted = false;
+    reader.EndOfText = false;
+
+    std::memset(reader.special, 0, sizeof reader.special);
+    if (reader.kanjiTransform) {
+        std::memset(reader.special, 1, sizeof reader.special);
+    } else {
+        reader.special[0x0D] = 1;
+        if (!reader.skipCtrlZ) reader.special[0x1A] = 1;
+        if (reader.cgiDecode) reader.special['&'] = reader.special['+'] = reader.special['%'] = 1;
+    }
+    return true;
+}
+
+void Close(TextReader& reader) {
+    reader.file.Reset();
+    reader.filled = 0;
+    reader.position = 0;
+    reader.fileOffset = 0;
+    reader.seekable = true;
+    reader.pushBack.clear();
+    reader.rawAheadCount = 0;
+    reader.inputExhausted = true;
+    reader.EndOfText = false;
+    reader.decoder = KanjiDecoder{};
+}
+
+int ReadCharFiltered(TextReader& r) {
+    if (!r.pushBack.empty()) {
+        uint8_t b = r.pushBack.back();
+        r.pushBack.pop_back();
+        return b;
+    }
+    if (r.kanjiTransform && r.decoder.pendingSecond >= 0) {
+        int b = r.decoder.pendingSecond;
+        r.decoder.pendingSecond = -1;
+        return b;
+    }
+    for (;;) {
+        int b = RawByte(r);
+        if (b < 0) {
+            // A character the decoder holds incomplete (an EUC lead byte, a half-read escape)
+            // has no Shift-JIS form and ends with the text.
+            r.EndOfText = true;
+            return kNoChar;
+        }
+        if (b == 0x1A && !r.skipCtrlZ) {
+            // The end-of-file mark: nothing after it is read.
+            r.inputExhausted = true;
+            r.rawAheadCount = 0;
+            r.EndOfText = true;
+            return kNoChar;
+        }
+        if (b == 0x0D) {
+            int next = RawByte(r);
+            if (next == 0x0A) return 0x0A;
+            ReturnRawByte(r, next);
+            return 0x0D;
+        }
+        if (r.cgiDecode) {
+            if (b == '&') return 0x0A;
+            if (b == '+') {
+                b = 0x20;
+            } else if (b == '%') {
+                // A percent sign needs two hexadecimal digits. Without them the escape keeps
+                // its text: the '%' is delivered as itself and the bytes read after it go back
+                // to the input, to be read again as ordinary input ("%4G" gives '%', '4', 'G';
+                // "%%41" gives '%', 'A'). The second byte is only read when the first is a
+                // digit, so a '%' at the end of the file, or before an end-of-file mark, is
+                // simply a '%'.
+                int high = RawByte(r);
+                int highValue = HexValue(high);
+                if (highValue < 0) {
+                    ReturnRawByte(r, high);
+                } else {
+                    int low = RawByte(r);
+                    int lowValue = HexValue(low);
+                    if (lowValue < 0) {
+                        ReturnRawByte(r, low);
+                        ReturnRawByte(r, high);
+                    } else {
+                        b = highValue * 16 + lowValue;
+                        if (b == 0x0D) continue;  // %0D%0A is one line end
+                        if (b == 0x0A) return 0x0A;
+                    }
+                }
+            }
+        }
+        if (!r.kanjiTransform) return b;
+        int out = DecodeKanji(r.decoder, static_cast<uint8_t>(b));
+        if (out >= 0) return out;
+    }
+}
+
+}  // namespace lumeko
