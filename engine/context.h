@@ -1,0 +1,74 @@
+// The one context the program owns and passes by reference: the style, the device state, the
+// reader, the rows, the composer, the drawing position, the print settings, the shell state and
+// the body references. There are no hidden globals, so a pass can be copied as a whole and a
+// test builds a fresh context instead of resetting globals.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "decor/macros.h"
+#include "engine/composer.h"
+#include "settings/style.h"
+#include "text/reader.h"
+
+namespace lumeko {
+
+class PrinterService;
+
+// The print settings and job flags of the print job; the composer reads them. They start with
+// these values, are changed only by the print dialog (and for one paint by the preview) and
+// are not saved.
+struct PrintSettings {
+    int32_t RangeKind = 0;  // 0 all sheets; any other value: only FromPage..ToPage
+    int32_t FromPage = 1;
+    int32_t ToPage = 1;
+    int32_t FirstPageNumber = 1;
+    bool NumberWithinRange = false;
+    int32_t PageNumberBase = 1;
+    int32_t Copies = 1;
+    bool Collate = true;
+    bool PrinterMakesCopies = true;
+
+    bool PrintCancelled = false;
+    bool AbortPrinting = false;
+    int32_t SecondPassWanted = 1;
+    // The running job's progress window; none when no job runs (then the composer's
+    // notifications have no effect and the preview draws text).
+    ProgressListener* ProgressWindow = nullptr;
+};
+
+// What the shell keeps about the document.
+struct ShellState {
+    std::string CurrentFile;  // native path; empty when there is no document
+    int32_t CurrentPage = 1;  // 1-based sheet shown in the preview
+    int32_t PageCount = 1;    // sheets, from the last counting pass
+    int32_t LineCount = 1;    // logical lines, from the last counting pass
+    int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
+};
+
+struct Context {
+    Style style;
+    TextReader reader;
+    ComposerState composer;
+    PrintSettings print;
+    ShellState shell;
+    BodyReferenceTable references;
+    MacroFields macroFields;
+
+    // The printer service that makes printer device contexts (not owned; none in tests that
+    // never renew a printer document).
+    PrinterService* printers = nullptr;
+
+    // The time stamp of a pass, in seconds; fixed when FixedTime is set (tests, tools).
+    bool UseFixedTime = false;
+    int64_t FixedTime = 0;
+};
+
+// The current time in seconds for a pass start.
+inline int64_t PassTime(const Context& context) {
+    return context.UseFixedTime ? context.FixedTime : static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace lumeko
