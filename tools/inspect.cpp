@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/codec.h"
+#include "platform/quote.h"
 #include "settings/style_fields.h"
 
 namespace lumeko::inspect {
@@ -76,26 +77,7 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-std::string Quote(std::string_view bytes) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    out.reserve(bytes.size() + 2);
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    out += '"';
-    return out;
-}
+std::string Quote(std::string_view bytes) { return ::lumeko::Quote(bytes); }
 
 // The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
 // file once the settings store exists; until then a weak default loads the slot's defaults.
