@@ -1,0 +1,218 @@
+// The desktop printer service: CUPS queues through Qt Print Support and the built-in PDF
+// printer, with the copy limit of a queue asked from CUPS itself.
+#include "platform/qt/printer_service.h"
+
+#include <dlfcn.h>
+
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QString>
+
+#include "platform/qt/qt_device.h"
+
+namespace lumeko {
+
+namespace {
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The CUPS queue of that name, or a null info. Queue names compare without case in CUPS;
+// the built-in PDF printer hides a queue of the same name.
+QPrinterInfo FindQueue(std::string_view name) {
+    if (name.empty() || IsPdfPrinterName(name)) return QPrinterInfo();
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    for (const QString& queue : names) {
+        if (SameLetters(queue.toStdString(), name)) return QPrinterInfo::printerInfo(queue);
+    }
+    return QPrinterInfo();
+}
+
+// The largest copy count CUPS accepts for one job on a queue ("copies-supported"), 0 when it
+// does not say. libcups is opened at run time: Qt's own CUPS support has loaded it already on
+// a desktop, and without it the answer is simply unknown.
+int CupsMaxCopies(const std::string& queue) {
+    using GetNamedDest = void* (*)(void*, const char*, const char*);
+    using CopyDestInfo = void* (*)(void*, void*);
+    using FindDestSupported = void* (*)(void*, void*, void*, const char*);
+    using GetValueTag = int (*)(void*);
+    using GetRange = int (*)(void*, int, int*);
+    using GetInteger = int (*)(void*, int);
+    using FreeDestInfo = void (*)(void*);
+    using FreeDests = void (*)(int, void*);
+
+    static void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return 0;
+    auto getNamedDest = reinterpret_cast<GetNamedDest>(dlsym(lib, "cupsGetNamedDest"));
+    auto copyDestInfo = reinterpret_cast<CopyDestInfo>(dlsym(lib, "cupsCopyDestInfo"));
+    auto findSupported = reinterpret_cast<FindDestSupported>(dlsym(lib, "cupsFindDestSupported"));
+    auto getValueTag = reinterpret_cast<GetValueTag>(dlsym(lib, "ippGetValueTag"));
+    auto getRange = reinterpret_cast<GetRange>(dlsym(lib, "ippGetRange"));
+    auto getInteger = reinterpret_cast<GetInteger>(dlsym(lib, "ippGetInteger"));
+    auto freeDestInfo = reinterpret_cast<FreeDestInfo>(dlsym(lib, "cupsFreeDestInfo"));
+    auto freeDests = reinterpret_cast<FreeDests>(dlsym(lib, "cupsFreeDests"));
+    if (!getNamedDest || !copyDestInfo || !findSupported || !getValueTag || !getRange ||
+        !getInteger || !freeDestInfo || !freeDests)
+        return 0;
+
+    constexpr int kIppTagInteger = 0x21;
+    constexpr int kIppTagRange = 0x33;
+    int result = 0;
+    void* dest = getNamedDest(nullptr, queue.c_str(), nullptr);
+    if (!dest) return 0;
+    if (void* info = copyDestInfo(nullptr, dest)) {
+        if (void* attr = findSupported(nullptr, dest, info, "copies")) {
+            int tag = getValueTag(attr);
+            if (tag == kIppTagRange) {
+                int upper = 0;
+                getRange(attr, 0, &upper);
+                result = upper;
+            } else if (tag == kIppTagInteger) {
+                result = getInteger(attr, 0);
+            }
+        }
+        freeDestInfo(info);
+    }
+    freeDests(1, dest);
+    return result > 0 ? result : 0;
+}
+
+// A queue's resolution: 600 dots per inch when it offers that (or says nothing), else the
+// finest it offers.
+int QueueResolution(const QPrinterInfo& info) {
+    const QList<int> resolutions = info.supportedResolutions();
+    if (resolutions.isEmpty() || resolutions.contains(kDefaultPrinterDpi)) return kDefaultPrinterDpi;
+    int best = 0;
+    for (int r : resolutions) best = std::max(best, r);
+    return best > 0 ? best : kDefaultPrinterDpi;
+}
+
+std::string EntryFor(const std::string& name) {
+    if (IsPdfPrinterName(name)) return std::string(kPdfPrinterName) + "," + kPdfDevicesEntry;
+    return name + "," + kCupsDriverName + "," + name;
+}
+
+}  // namespace
+
+bool IsPdfPrinterName(std::string_view name) { return SameLetters(name, kPdfPrinterName); }
+
+int PaperSourceToQt(int16_t windowsSource) {
+    // Windows numbers 1 to 11 run in the same order as Qt's sources from OnlyOne (Upper).
+    if (windowsSource >= 1 && windowsSource <= 11) return windowsSource - 1;
+    if (windowsSource == 14) return QPrinter::Cassette;
+    if (windowsSource == 15) return QPrinter::FormSource;
+    return QPrinter::Auto;
+}
+
+int16_t PaperSourceFromQt(int qtSource) {
+    if (qtSource >= QPrinter::OnlyOne && qtSource <= QPrinter::LargeCapacity)
+        return static_cast<int16_t>(qtSource + 1);
+    if (qtSource == QPrinter::Cassette) return 14;
+    if (qtSource == QPrinter::FormSource) return 15;
+    return 7;  // automatic
+}
+
+QtPrinterService::QtPrinterService() {
+    QString system = QPrinterInfo::defaultPrinterName();
+    std::string name = system.toStdString();
+    if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
+    defaultEntry_ = EntryFor(name);
+}
+
+std::vector<std::string> QtPrinterService::PrinterNames() const {
+    std::vector<std::string> names;
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    for (const QString& queue : queues) {
+        std::string name = queue.toStdString();
+        if (!IsPdfPrinterName(name)) names.push_back(name);
+    }
+    names.push_back(kPdfPrinterName);
+    return names;
+}
+
+std::optional<std::string> QtPrinterService::DevicesEntry(std::string_view deviceName) const {
+    if (IsPdfPrinterName(deviceName)) return std::string(kPdfDevicesEntry);
+    QPrinterInfo info = FindQueue(deviceName);
+    if (info.isNull()) return std::nullopt;
+    return std::string(kCupsDriverName) + "," + info.printerName().toStdString();
+}
+
+std::optional<PrinterSettings> QtPrinterService::PrinterDefaults(std::string_view deviceName) const {
+    PrinterSettings s;
+    if (IsPdfPrinterName(deviceName)) {
+        s.dmDeviceName = kPdfPrinterName;
+        return s;
+    }
+    QPrinterInfo info = FindQueue(deviceName);
+    if (info.isNull()) return std::nullopt;
+    s.dmDeviceName = info.printerName().toStdString();
+    QPageSize page = info.defaultPageSize();
+    if (page.isValid()) {
+        int windowsId = page.windowsId();
+        if (windowsId > 0 && windowsId < kPaperUser) {
+            s.dmPaperSize = static_cast<int16_t>(windowsId);
+        } else {
+            QSizeF mm = page.size(QPageSize::Millimeter);
+            s.dmPaperSize = kPaperUser;
+            s.dmPaperWidth = static_cast<int16_t>(mm.width() * 10 + 0.5);
+            s.dmPaperLength = static_cast<int16_t>(mm.height() * 10 + 0.5);
+        }
+    }
+    return s;
+}
+
+std::optional<PrinterSettings> QtPrinterService::DefaultPrinterSettings() {
+    return PrinterDefaults(CutAtComma(defaultEntry_));
+}
+
+std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std::string_view deviceName,
+                                                          std::string_view,
+                                                          const PrinterSettings& settings) {
+    PrinterDeviceSettings device;
+    device.orientation = settings.dmOrientation;
+    device.paperSize = settings.dmPaperSize;
+    if (settings.dmPaperSize == kPaperUser || QPageSize::id(settings.dmPaperSize) == QPageSize::Custom) {
+        device.paperWidth = settings.dmPaperWidth;
+        device.paperLength = settings.dmPaperLength;
+    }
+    QPrinterInfo queue;
+    if (IsPdfPrinterName(deviceName)) {
+        device.printerName = kPdfPrinterName;
+        device.copies = 1;  // the PDF printer makes no copies itself
+        device.resolution = kDefaultPrinterDpi;
+        std::string folder = pdfFolder_;
+        device.pdfOutputFor = [folder](std::string_view documentName, std::string* error) {
+            return ReservePdfOutputFile(folder, documentName, error);
+        };
+    } else {
+        queue = FindQueue(deviceName);
+        if (queue.isNull()) return nullptr;
+        device.printerName = queue.printerName().toStdString();
+        device.copies = settings.dmCopies > 0 ? settings.dmCopies : 1;
+        device.resolution = QueueResolution(queue);
+    }
+    std::unique_ptr<DeviceContext> dc = MakePrinterDevice(device);
+    if (dc && !queue.isNull()) {
+        if (QPrinter* printer = PrinterOf(*dc))
+            printer->setPaperSource(static_cast<QPrinter::PaperSource>(PaperSourceToQt(settings.dmDefaultSource)));
+    }
+    return dc;
+}
+
+int QtPrinterService::DeviceCopies(std::string_view deviceName, std::string_view) {
+    if (IsPdfPrinterName(deviceName)) return 0;
+    QPrinterInfo queue = FindQueue(deviceName);
+    if (queue.isNull()) return -1;
+    return CupsMaxCopies(queue.printerName().toStdString());
+}
+
+}  // namespace lumeko
