@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/printers.h"
 #include "platform/ui.h"
 #include "settings/style.h"
 
@@ -118,17 +118,12 @@ int ComputeBottomMargin(TextMeasurer& dc, const StyleValues& style, DeviceState&
 int ComputeRightMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& device, Ui& ui,
                        int left, int width, int letterSpace, int cols, int gap);
 
-// What making a printer device context needs of the printer service: the `devices` profile
-// entry of a printer ("driver,port", "" when there is none), and the context made from
-// driver, device and port with the caller's printer settings record bound in.
-using DevicesEntryReader = std::function<std::string(std::string_view deviceName)>;
-using PrinterContextFactory = std::function<std::unique_ptr<DeviceContext>(
-    std::string_view driver, std::string_view device, std::string_view port)>;
-
-// Reads the printer's `devices` entry (at most 63 bytes), splits it at commas into driver and
-// port (further parts ignored) and lets the factory make the context; none when it fails.
-std::unique_ptr<DeviceContext> CreatePrinterContext(std::string_view deviceName,
-                                                    const DevicesEntryReader& devicesEntry,
-                                                    const PrinterContextFactory& createDC);
+// Makes a printer device context: reads the printer's `devices` profile entry (at most 63
+// bytes, "" when missing), splits it at commas into driver and port (further parts ignored)
+// and lets the printer service make the context from them, the device name and the settings
+// record. None when the service cannot.
+std::unique_ptr<DeviceContext> CreatePrinterContext(PrinterService& printers,
+                                                    std::string_view deviceName,
+                                                    const PrinterSettings& settings);
 
 }  // namespace lumeko
