@@ -69,8 +69,6 @@ Converter& ToCp932() {
     return c;
 }
 
-size_t OneByte(std::string_view) { return 1; }
-
 // Length of the UTF-8 sequence at the start of s (1 for a byte that cannot start one).
 size_t Utf8Length(std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[0]);
@@ -115,6 +113,7 @@ char32_t DecodeUtf8(std::string_view s, size_t n) {
 }
 
 bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 }  // namespace
 
@@ -123,10 +122,8 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     // trail byte is not read again as a character of its own.
     auto skip = [](std::string_view s) -> size_t {
         unsigned char c = static_cast<unsigned char>(s[0]);
-        if (IsCp932Lead(c) && s.size() >= 2) {
-            unsigned char t = static_cast<unsigned char>(s[1]);
-            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) return 2;
-        }
+        if (IsCp932Lead(c) && s.size() >= 2 && IsCp932Trail(static_cast<unsigned char>(s[1])))
+            return 2;
         return 1;
     };
     return FromCp932().Run(cp932, skip, [](std::string& out) { out += "\xEF\xBF\xBD"; });
@@ -166,13 +163,27 @@ std::string Utf8ToCp1252(std::string_view utf8) {
 
 std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
     std::u16string out;
-    if (byteCounts) byteCounts->clear();
+    out.reserve(cp932.size());
+    if (byteCounts) {
+        byteCounts->clear();
+        byteCounts->reserve(cp932.size());
+    }
     for (size_t i = 0; i < cp932.size();) {
         unsigned char c = static_cast<unsigned char>(cp932[i]);
-        size_t n = (IsCp932Lead(c) && i + 1 < cp932.size()) ? 2 : 1;
-        std::string utf8 = Cp932ToUtf8(cp932.substr(i, n));
+        // A lead byte takes the next byte only when that one can be a trail byte; otherwise
+        // the lead byte alone is the bad character and the next byte is read on its own.
+        bool pair = IsCp932Lead(c) && i + 1 < cp932.size() &&
+                    IsCp932Trail(static_cast<unsigned char>(cp932[i + 1]));
+        size_t n = pair ? 2 : 1;
         char32_t u = 0xFFFD;
-        if (!utf8.empty()) u = DecodeUtf8(utf8, Utf8Length(utf8));
+        if (c < 0x80) {
+            u = c;  // CP932 keeps ASCII, the backslash and the tilde included
+        } else if (c >= 0xA1 && c <= 0xDF) {
+            u = 0xFF61 + (c - 0xA1);  // half-width katakana
+        } else if (pair) {
+            std::string utf8 = Cp932ToUtf8(cp932.substr(i, n));
+            if (!utf8.empty()) u = DecodeUtf8(utf8, Utf8Length(utf8));
+        }
         if (u >= 0x10000) {
             u -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (u >> 10));
