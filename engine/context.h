@@ -10,6 +10,10 @@
 
 #include "decor/macros.h"
 #include "engine/composer.h"
+#include "engine/draw_row.h"
+#include "engine/geometry.h"
+#include "engine/rows.h"
+#include "platform/ui.h"
 #include "settings/style.h"
 #include "text/reader.h"
 
@@ -48,10 +52,15 @@ struct ShellState {
     int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
 };
 
+// Movable, not copyable as a whole (the device state owns the printer device context); the
+// state of a pass (reader aside, which holds an open file) consists of plain values.
 struct Context {
     Style style;
+    DeviceState device;
     TextReader reader;
+    RowState rows;
     ComposerState composer;
+    DrawPosition position;
     PrintSettings print;
     ShellState shell;
     BodyReferenceTable references;
@@ -60,11 +69,19 @@ struct Context {
     // The printer service that makes printer device contexts (not owned; none in tests that
     // never renew a printer document).
     PrinterService* printers = nullptr;
+    // Where messages go (not owned); none: standard error.
+    Ui* ui = nullptr;
 
     // The time stamp of a pass, in seconds; fixed when FixedTime is set (tests, tools).
     bool UseFixedTime = false;
     int64_t FixedTime = 0;
 };
+
+// The context's Ui, or one writing to standard error when none is set.
+inline Ui& UiOf(Context& context) {
+    static StderrUi stderrUi;
+    return context.ui ? *context.ui : stderrUi;
+}
 
 // The current time in seconds for a pass start.
 inline int64_t PassTime(const Context& context) {
