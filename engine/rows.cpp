@@ -1,0 +1,438 @@
+// Row assembly: reads characters from the text reader into one row, and decides where the row
+// ends by the width, the kinsoku rules, word wrapping and the measured width of proportional
+// rows. Every decision to move characters to the next row pushes them back into the reader.
+#include "engine/rows.h"
+
+#include <array>
+#include <cstring>
+
+namespace lumeko {
+namespace {
+
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kFormFeed = 0x0C;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kHyphen = 0x2D;
+constexpr uint8_t kKinsokuLead = 0x81;  // the lead byte of every double-byte kinsoku character
+
+constexpr bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+using ByteTable = std::array<bool, 256>;
+
+constexpr ByteTable MakeTable(std::initializer_list<uint8_t> bytes) {
+    ByteTable t{};
+    for (uint8_t b : bytes) t[b] = true;
+    return t;
+}
+
+// Characters that must not end a row (opening brackets): single bytes, and the second bytes of
+// double-byte characters with lead byte 0x81.
+constexpr ByteTable kLineEndSingle = MakeTable({0x28, 0x3C, 0x5B, 0x7B, 0xA2});
+constexpr ByteTable kLineEndDouble = MakeTable(
+    {0x65, 0x67, 0x69, 0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x77, 0x79, 0x83});
+// Characters that must not begin a row (closing marks and punctuation).
+constexpr ByteTable kLineStartSingle = MakeTable(
+    {0x21, 0x29, 0x2C, 0x2E, 0x3E, 0x3F, 0x5D, 0x7D, 0xA1, 0xA3, 0xA4});
+constexpr ByteTable kLineStartDouble = MakeTable({0x41, 0x42, 0x43, 0x44, 0x48, 0x49, 0x66, 0x68,
+                                                  0x6A, 0x6C, 0x6E, 0x70, 0x72, 0x74, 0x76, 0x78,
+                                                  0x7A, 0x84});
+
+// The style values one row needs, taken once per row.
+struct RowRules {
+    bool shiftJis;        // lead bytes start double-byte characters
+    bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
+    bool proportional;    // justification with a variable-pitch font: fit by measuring
+    bool kinsoku;
+    bool wordWrapping;
+    int width;            // cells per row, at least 1
+    int tabStop;          // 0: tabs vanish
+    int lineNumber;
+};
+
+RowRules RulesOf(const StyleValues& style) {
+    RowRules r;
+    r.shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
+    r.dropOrCount = style.WordWrapping != 0 || style.Justification != 0;
+    r.proportional = style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
+    r.kinsoku = style.Kinsoku != 0;
+    r.wordWrapping = style.WordWrapping != 0;
+    // A row narrower than one cell cannot hold anything; such a row holds one character.
+    r.width = style.Width < 1 ? 1 : style.Width;
+    r.tabStop = style.TabStop < 0 ? 0 : style.TabStop;
+    r.lineNumber = style.LineNumber;
+    return r;
+}
+
+int32_t Next(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u); }
+
+[[gnu::noinline]] void Grow(RowState& row) {
+    size_t size = row.buffer.size() < kRowReserve ? kRowReserve : row.buffer.size() * 2;
+    row.buffer.resize(size, '\0');
+}
+
+inline void PutByte(RowState& row, uint8_t c) {
+    if (static_cast<size_t>(row.length) + 1 >= row.buffer.size()) Grow(row);
+    char* p = row.buffer.data();
+    p[row.length++] = static_cast<char>(c);
+    p[row.length] = '\0';
+}
+
+inline void DropLastByte(RowState& row) {
+    row.buffer[static_cast<size_t>(--row.length)] = '\0';
+}
+
+inline uint8_t ByteAt(const RowState& row, int i) {
+    return static_cast<uint8_t>(row.buffer[static_cast<size_t>(i)]);
+}
+
+// True when the byte at index i of the row's text is the second byte of a double-byte
+// character. A byte outside the lead range always ends a character, so the parity of the run of
+// lead-range bytes just before i tells whether i is paired with the byte before it.
+bool IsSecondByteAt(const RowState& row, int i) {
+    int run = 0;
+    for (int k = i - 1; k >= row.textStart && IsLeadByte(ByteAt(row, k)); --k) ++run;
+    return (run & 1) != 0;
+}
+
+// Bytes of the row's last character: 0 when the text is empty, 1 or 2.
+int LastCharSize(const RowState& row, const RowRules& rules) {
+    if (row.length <= row.textStart) return 0;
+    if (!rules.shiftJis || row.pendingLead >= 0) return 1;
+    return IsSecondByteAt(row, row.length - 1) ? 2 : 1;
+}
+
+// Takes the row's last character off and pushes it back into the reader (second byte first,
+// so that the lead byte comes back first).
+void PushBackLastChar(RowState& row, TextReader& reader, const RowRules& rules) {
+    int size = LastCharSize(row, rules);
+    if (size == 0) return;
+    for (int i = 0; i < size; ++i) {
+        uint8_t b = ByteAt(row, row.length - 1);
+        DropLastByte(row);
+        UnreadChar(reader, b);
+        if (size == 1 && b == kBlank && rules.dropOrCount && row.gaps > 0) --row.gaps;
+    }
+    if (row.pendingLead >= 0) {
+        row.pendingLead = -1;  // a lead byte alone was never counted
+    } else {
+        row.width -= size;
+        if (row.width < 0) row.width = 0;
+    }
+    row.lastDouble = LastCharSize(row, rules) == 2;
+}
+
+// A lead byte whose second byte will not come (a line end, form feed, tab or the end of the
+// text came first) stays in the row as a character of one cell, so it is neither lost nor
+// paired with a byte of the next row.
+void AbandonLead(RowState& row) {
+    if (row.pendingLead < 0) return;
+    row.pendingLead = -1;
+    row.lastDouble = false;
+    ++row.width;
+}
+
+void EndAtLineFeed(RowState& row) {
+    AbandonLead(row);
+    row.endedByLineFeed = true;
+    row.logicalLineNumber = Next(row.logicalLineNumber);
+    row.newLogicalLine = true;
+    row.dropLeadingBlanks = false;
+    row.endKind = RowEnd::LineFeed;
+}
+
+void WritePrefix(RowState& row, const RowRules& rules) {
+    if (rules.lineNumber != 0) {
+        char prefix[kLinePrefixSize];
+        if (rules.lineNumber == 2) {
+            FormatLinePrefix(row.printedRowNumber, prefix);
+            row.printedRowNumber = Next(row.printedRowNumber);
+        } else if (row.newLogicalLine) {
+            FormatLinePrefix(row.logicalLineNumber, prefix);
+        } else {
+            std::memset(prefix, ' ', sizeof prefix);
+        }
+        for (char c : prefix) PutByte(row, static_cast<uint8_t>(c));
+    }
+    row.textStart = row.length;
+    row.newLogicalLine = false;
+}
+
+void Backspace(RowState& row, const RowRules& rules) {
+    if (row.length <= row.textStart) return;
+    if (row.pendingLead >= 0) {
+        // The lead byte was not counted yet; taking it off leaves nothing to pair.
+        DropLastByte(row);
+        row.pendingLead = -1;
+        return;
+    }
+    uint8_t b = ByteAt(row, row.length - 1);
+    DropLastByte(row);
+    if (row.width > 0) --row.width;
+    if (b == kBlank && rules.dropOrCount && row.gaps > 0) --row.gaps;
+}
+
+// Proportional fit of a full row: true when the row is done, false to read on.
+bool FitProportional(RowState& row, TextReader& reader, const RowRules& rules,
+                     TextMeasurer& measurer, int targetWidth) {
+    if (row.pendingLead >= 0) return false;  // measure once the character is complete
+    for (;;) {
+        int measured = measurer.TextExtent(RowText(row)).cx;
+        if (measured < targetWidth) {
+            row.fitSeen = true;
+            return false;
+        }
+        // A first character that is wider than the row on its own stays: an empty row would
+        // leave it in front of the reader for ever.
+        if (row.length - LastCharSize(row, rules) <= row.textStart) return true;
+        PushBackLastChar(row, reader, rules);
+        if (row.fitSeen) return true;
+    }
+}
+
+bool LastCharMustNotEndRow(const RowState& row, const RowRules& rules) {
+    int size = LastCharSize(row, rules);
+    if (size == 1) return kLineEndSingle[ByteAt(row, row.length - 1)];
+    if (size == 2)
+        return ByteAt(row, row.length - 2) == kKinsokuLead && kLineEndDouble[ByteAt(row, row.length - 1)];
+    return false;
+}
+
+// Word wrap of a full row whose next character is not a line feed: moves the last word's part
+// that stands on the row to the next row when it is short enough. The character after the row
+// is still in the reader.
+void WrapWord(RowState& row, TextReader& reader, const RowRules& rules) {
+    int g = ReadChar(reader);
+    if (reader.EndOfText) return;
+    if (rules.shiftJis && IsLeadByte(static_cast<uint8_t>(g))) {  // a break before a double-byte
+        UnreadChar(reader, static_cast<uint8_t>(g));                // character is always allowed
+        return;
+    }
+    if (g == kBlank) return;  // the blank at the break is dropped
+    UnreadChar(reader, static_cast<uint8_t>(g));
+
+    // Look back over the row for a blank, a hyphen or a double-byte character; the n - 1 bytes
+    // after it are the word's part on this row. Parts of Width / 2 - 1 bytes or more stay, and
+    // the word is cut at the width.
+    const int limit = rules.width / 2;
+    int keep = -1;        // the row keeps [0, keep)
+    int tailStart = row.length;
+    bool dropBlank = false;
+    for (int n = 1;; ++n) {
+        if (n >= limit || tailStart <= row.textStart) return;
+        int i = tailStart - 1;
+        uint8_t b = ByteAt(row, i);
+        if (b == kHyphen) {
+            keep = tailStart;
+            break;
+        }
+        if (rules.shiftJis && IsSecondByteAt(row, i)) {
+            keep = tailStart;
+            break;
+        }
+        if (b == kBlank) {
+            // A blank that begins the text would leave the row empty: cut the word instead.
+            if (i == row.textStart) return;
+            keep = i;
+            dropBlank = true;
+            break;
+        }
+        tailStart = i;
+    }
+    for (int i = row.length - 1; i >= tailStart; --i) UnreadChar(reader, ByteAt(row, i));
+    row.width -= row.length - tailStart;  // the moved bytes are single-byte characters
+    if (dropBlank) {
+        --row.width;
+        if (row.gaps > 0) --row.gaps;
+    }
+    row.length = keep;
+    row.buffer[static_cast<size_t>(keep)] = '\0';
+    row.lastDouble = LastCharSize(row, rules) == 2;
+}
+
+// A full row: fits it (proportional) or keeps a double-byte character within the width, then
+// applies kinsoku and word wrapping. Returns false when the row is to read on.
+bool EndFullRow(RowState& row, TextReader& reader, const RowRules& rules, TextMeasurer& measurer,
+                int targetWidth) {
+    if (rules.proportional) {
+        if (!FitProportional(row, reader, rules, measurer, targetWidth)) return false;
+    } else if (row.lastDouble && row.width == rules.width + 1 &&
+               row.length - 2 > row.textStart) {
+        // The character began in the last cell: it begins the next row, unless it is the row's
+        // only character (a row one cell wide), which would leave the row empty.
+        PushBackLastChar(row, reader, rules);
+    }
+    row.endKind = RowEnd::Full;
+
+    if (rules.kinsoku) {
+        // An opening bracket begins the next row, unless it is all the row holds.
+        if (LastCharMustNotEndRow(row, rules) &&
+            row.length - LastCharSize(row, rules) > row.textStart) {
+            PushBackLastChar(row, reader, rules);
+            return true;
+        }
+        // One closing mark may hang beyond the width.
+        int c = ReadChar(reader);
+        if (reader.EndOfText) return true;
+        if (rules.shiftJis && c == kKinsokuLead) {
+            int second = ReadChar(reader);
+            if (reader.EndOfText) {
+                UnreadChar(reader, kKinsokuLead);
+                return true;
+            }
+            if (kLineStartDouble[second]) {
+                PutByte(row, kKinsokuLead);
+                PutByte(row, static_cast<uint8_t>(second));
+                row.width += 2;
+                row.lastDouble = true;
+            } else {
+                UnreadChar(reader, static_cast<uint8_t>(second));
+                UnreadChar(reader, kKinsokuLead);
+            }
+        } else if (kLineStartSingle[c]) {
+            PutByte(row, static_cast<uint8_t>(c));
+            row.width += 1;
+            row.lastDouble = false;
+        } else {
+            UnreadChar(reader, static_cast<uint8_t>(c));
+        }
+    }
+
+    // A line feed right after the full row ends this row, so that no empty row follows.
+    int next = ReadChar(reader);
+    if (reader.EndOfText) return true;
+    if (next == kLineFeed) {
+        EndAtLineFeed(row);
+        return true;
+    }
+    UnreadChar(reader, static_cast<uint8_t>(next));
+
+    if (rules.wordWrapping && row.length > row.textStart &&
+        ByteAt(row, row.length - 1) != kHyphen)
+        WrapWord(row, reader, rules);
+    row.dropLeadingBlanks = true;
+    return true;
+}
+
+}  // namespace
+
+void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]) {
+    uint32_t magnitude = number < 0 ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (count > 5) count = 5;  // the five lowest digits
+    std::memset(out, ' ', kLinePrefixSize);
+    if (count == 5) {
+        for (int i = 0; i < 5; ++i) out[i] = digits[4 - i];
+        out[5] = ':';
+    } else {
+        for (int i = 0; i < count; ++i) out[3 - i] = digits[i];
+        out[4] = ':';
+    }
+}
+
+void ResetRowPass(RowState& row) {
+    ClearRow(row);
+    row.endedByLineFeed = false;
+    row.endKind = RowEnd::EndOfText;
+    row.pendingLead = -1;
+    row.lastDouble = false;
+    row.dropLeadingBlanks = false;
+    row.newLogicalLine = true;
+    row.logicalLineNumber = 1;
+    row.printedRowNumber = 1;
+}
+
+void ClearRow(RowState& row) {
+    if (row.buffer.size() < kRowReserve) row.buffer.resize(kRowReserve, '\0');
+    row.length = 0;
+    row.buffer[0] = '\0';
+    row.width = 0;
+    row.gaps = 0;
+    row.fitSeen = false;
+    row.textStart = 0;
+}
+
+void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
+                 TextMeasurer& measurer, int targetWidth) {
+    const RowRules rules = RulesOf(style);
+    ClearRow(row);
+    WritePrefix(row, rules);
+
+    for (;;) {
+        row.endedByLineFeed = false;
+        int ch = ReadChar(reader);
+        if (reader.EndOfText || ch == kNoChar) {
+            AbandonLead(row);
+            row.endKind = RowEnd::EndOfText;
+            return;
+        }
+        uint8_t c = static_cast<uint8_t>(ch);
+        if (c < 0x20) {
+            switch (c) {
+            case kLineFeed:
+                EndAtLineFeed(row);
+                return;
+            case kFormFeed: {
+                AbandonLead(row);
+                int next = ReadChar(reader);
+                if (!reader.EndOfText) {
+                    if (next == kLineFeed)
+                        row.logicalLineNumber = Next(row.logicalLineNumber);
+                    else
+                        UnreadChar(reader, static_cast<uint8_t>(next));
+                }
+                row.newLogicalLine = true;
+                row.endKind = RowEnd::FormFeed;
+                return;
+            }
+            case kTab:
+                AbandonLead(row);
+                if (rules.tabStop > 0) {
+                    for (int n = rules.tabStop - row.width % rules.tabStop; n > 0; --n)
+                        UnreadChar(reader, kBlank);
+                }
+                continue;
+            case kBackspace:
+                Backspace(row, rules);
+                continue;
+            default:
+                continue;  // other control bytes are not printed
+            }
+        }
+
+        PutByte(row, c);
+        if (rules.dropOrCount) {
+            if (c == kBlank) {
+                if (row.dropLeadingBlanks) {
+                    DropLastByte(row);
+                    continue;
+                }
+                ++row.gaps;
+            } else {
+                row.dropLeadingBlanks = false;
+            }
+        }
+        if (row.pendingLead < 0) {
+            if (rules.shiftJis && IsLeadByte(c)) {
+                row.pendingLead = c;
+                continue;
+            }
+            row.lastDouble = false;
+            row.width += 1;
+        } else {
+            row.lastDouble = true;
+            row.width += 2;
+            row.pendingLead = -1;
+        }
+        if (row.width < rules.width) continue;
+        if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
+    }
+}
+
+}  // namespace lumeko

@@ -1,0 +1,75 @@
+// Row assembly: builds one printed row at a time from the text reader, with the line-number
+// prefix, tabs, backspaces, Japanese line-breaking rules (kinsoku), word wrapping and the fit
+// of proportional rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/device.h"
+#include "settings/style.h"
+#include "text/reader.h"
+
+namespace lumeko {
+
+// How a row ended.
+enum class RowEnd : uint8_t { LineFeed, FormFeed, EndOfText, Full };
+
+constexpr int kRowReserve = 400;    // bytes reserved for a row; longer rows grow the buffer
+constexpr int kLinePrefixSize = 6;  // "1234: " or "12345:"
+
+// The row being built and the counters of the pass it belongs to. One instance per pass; the
+// buffer is reused from row to row, so building rows allocates nothing once it is large enough.
+struct RowState {
+    // The row's bytes, line-number prefix included, at [0, length), with a zero byte at
+    // [length]. The string's size is its capacity, not the row's length.
+    std::string buffer = std::string(kRowReserve, '\0');
+    int length = 0;
+    int width = 0;       // cells of the text (prefix not counted): 1 per single, 2 per double byte
+    int gaps = 0;        // blanks justification may widen (counted with word wrap or justification)
+    bool endedByLineFeed = false;
+    RowEnd endKind = RowEnd::EndOfText;
+    int pendingLead = -1;  // a lead byte whose second byte has not come yet, -1 for none
+    bool lastDouble = false;
+    bool dropLeadingBlanks = false;
+    bool newLogicalLine = true;
+    bool fitSeen = false;
+    int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
+
+    // The pass counters, reset to 1 at the start of every pass.
+    int32_t logicalLineNumber = 1;
+    int32_t printedRowNumber = 1;
+};
+
+// Start of a pass: new logical line set, the carried-over states cleared, both counters 1.
+void ResetRowPass(RowState& row);
+
+// Empties the row before it is built: length, width and gaps 0, fit seen cleared.
+void ClearRow(RowState& row);
+
+// Builds the next row from the reader (AssembleRow empties the row first). targetWidth is the
+// drawn width a proportional row must stay below (device units, prefix included); it and the
+// measurer are used only with Justification on and a variable-pitch text font.
+//
+// Every byte the reader delivers ends up in exactly one row or is dropped by a rule (control
+// bytes, blanks at a break, backspaced bytes). A row never ends empty while text remains: a
+// character that cannot be placed on an empty row by the breaking rules stays on that row.
+// A Width below 1 counts as 1, so every character is a row of its own.
+void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
+                 TextMeasurer& measurer, int targetWidth);
+
+// The whole row, prefix included.
+inline std::string_view RowText(const RowState& row) {
+    return std::string_view(row.buffer.data(), static_cast<size_t>(row.length));
+}
+// The row's text without its line-number prefix (what the form-feed string is compared with).
+inline std::string_view RowBody(const RowState& row) {
+    return RowText(row).substr(static_cast<size_t>(row.textStart));
+}
+
+// The line-number prefix of a number: up to four digits right-aligned in four places and
+// ": ", five digits and ":"; a larger number keeps its five lowest digits. Writes 6 bytes.
+void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]);
+
+}  // namespace lumeko
