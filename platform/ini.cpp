@@ -1,0 +1,153 @@
+// Reading LUMEKO.INI as the Windows profile functions do.
+#include "platform/ini.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/codec.h"
+
+namespace lumeko {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+IniFile ParseIni(std::string_view bytes) {
+    std::string converted;
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
+        converted = Utf8ToCp932(bytes.substr(3));
+        bytes = converted;
+    }
+    IniFile file;
+    IniSection* current = nullptr;
+    while (!bytes.empty()) {
+        size_t end = bytes.find_first_of("\r\n");
+        std::string_view line = bytes.substr(0, end);
+        bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(end + 1);
+        line = Trim(line);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            // The name runs to the closing bracket; a line without one names the rest.
+            size_t close = line.find(']');
+            std::string_view name = line.substr(1, close == std::string_view::npos
+                                                        ? std::string_view::npos
+                                                        : close - 1);
+            file.sections.push_back({std::string(Trim(name)), {}});
+            current = &file.sections.back();
+            continue;
+        }
+        if (current == nullptr) continue;  // entries before the first section belong nowhere
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = Trim(line.substr(0, eq));
+        std::string_view value = Trim(line.substr(eq + 1));
+        // A value enclosed in a matching pair of quotes loses them.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        current->entries.push_back({std::string(key), std::string(value)});
+    }
+    return file;
+}
+
+const std::string* FindIniValue(const IniFile& file, std::string_view section,
+                                std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    for (const IniSection& s : file.sections) {
+        if (!SameName(s.name, section)) continue;
+        // Only the first section of a name is searched, as Windows does.
+        for (const IniEntry& e : s.entries)
+            if (SameName(e.key, key)) return &e.value;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+uint32_t GetPrivateProfileString(const IniFile& file, std::string_view section,
+                                 std::string_view key, std::string_view defaultValue,
+                                 char* buffer, uint32_t size) {
+    if (buffer == nullptr || size == 0) return 0;
+    const std::string* value = FindIniValue(file, section, key);
+    std::string_view text = value ? std::string_view(*value) : defaultValue;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<uint32_t>(n);
+}
+
+int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std::string_view key,
+                             int32_t defaultValue) {
+    const std::string* value = FindIniValue(file, section, key);
+    if (value == nullptr || value->empty()) return defaultValue;
+    // Windows reads the value into a small buffer first, so only its start counts.
+    std::string_view s = std::string_view(*value).substr(0, 29);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    unsigned base = 10;
+    if (s.size() >= 2 && s[0] == '0') {
+        char p = static_cast<char>(s[1] | 0x20);
+        if (p == 'x') base = 16;
+        else if (p == 'o') base = 8;
+        else if (p == 'b') base = 2;
+        if (base != 10) s.remove_prefix(2);
+    }
+    uint32_t result = 0;  // wraps like the 32-bit original
+    for (char c : s) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+        else break;
+        if (digit >= base) break;
+        result = result * base + digit;
+    }
+    if (negative) result = 0u - result;
+    return static_cast<int32_t>(result);
+}
+
+const IniFile& IniSource::File() {
+    struct stat st;
+    if (stat(path_.c_str(), &st) != 0) {
+        file_ = IniFile{};
+        loaded_ = false;
+        size_ = -1;
+        return file_;
+    }
+    int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (loaded_ && mtime == mtimeNs_ && st.st_size == size_ &&
+        static_cast<int64_t>(st.st_ino) == inode_)
+        return file_;
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    file_ = ParseIni(bytes.str());
+    loaded_ = true;
+    mtimeNs_ = mtime;
+    size_ = st.st_size;
+    inode_ = static_cast<int64_t>(st.st_ino);
+    return file_;
+}
+
+}  // namespace lumeko

@@ -1,0 +1,63 @@
+// The read-only INI file (LUMEKO.INI) with the lookup rules of the Windows profile functions
+// GetPrivateProfileStringA and GetPrivateProfileIntA. Values are CP932 bytes; a file that begins
+// with a UTF-8 byte-order mark is read as UTF-8 and converted to CP932. Nothing here writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeko {
+
+struct IniEntry {
+    std::string key;
+    std::string value;  // trimmed, one pair of enclosing quotes removed
+};
+
+struct IniSection {
+    std::string name;
+    std::vector<IniEntry> entries;
+};
+
+// A parsed file: sections in file order, entries in file order.
+struct IniFile {
+    std::vector<IniSection> sections;
+};
+
+// Parses the bytes of a file (CP932, or UTF-8 after a byte-order mark).
+IniFile ParseIni(std::string_view bytes);
+
+// The value of `key` in `section` (both without regard to ASCII case; the first section of that
+// name is searched and its first entry of that key wins), or null.
+const std::string* FindIniValue(const IniFile& file, std::string_view section,
+                                std::string_view key);
+
+// GetPrivateProfileStringA: copies the value, or `defaultValue` when the key is missing, into
+// `buffer` cut to size - 1 bytes and NUL-terminated. Returns the number of bytes copied.
+uint32_t GetPrivateProfileString(const IniFile& file, std::string_view section,
+                                 std::string_view key, std::string_view defaultValue,
+                                 char* buffer, uint32_t size);
+
+// GetPrivateProfileIntA: the value as an integer (leading blanks, an optional sign, then a
+// "0x" hexadecimal, "0o" octal, "0b" binary or decimal number up to the first other character;
+// text without digits gives 0), or `defaultValue` when the key is missing or its value empty.
+int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std::string_view key,
+                             int32_t defaultValue);
+
+// The INI file at a path, read again whenever the file changes (a missing file is an empty
+// one). Cheap to ask repeatedly: each use costs one stat.
+class IniSource {
+public:
+    explicit IniSource(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+    const IniFile& File();
+
+private:
+    std::string path_;
+    IniFile file_;
+    bool loaded_ = false;
+    int64_t mtimeNs_ = 0, size_ = -1, inode_ = 0;
+};
+
+}  // namespace lumeko
