@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -71,7 +72,7 @@ public:
     struct ClipBox { int left, top, right, bottom; };
     std::optional<ClipBox> Clip() const { return clip_; }
     Brush SelectedBrush() const { return brush_; }
-    DevicePen* SelectedPen() const { return pen_; }
+    DevicePen* SelectedPen() const;
 
     int DpiX() const override { return dpiX_; }
     int DpiY() const override { return dpiY_; }
@@ -115,8 +116,6 @@ private:
     int startDocResult_ = 1;
     std::shared_ptr<std::vector<RecordedOp>> log_;
     std::shared_ptr<Tracker> tracker_;
-    DeviceFont* font_ = nullptr;
-    DevicePen* pen_ = nullptr;
     Brush brush_ = Brush::White;
     int justifyExtra_ = 0;
     int justifyBreaks_ = 0;

@@ -1,0 +1,115 @@
+// Row output: the justified path, the per-character path (letter spacing, continuous keisen)
+// and the plain path of one text call per row.
+#include "engine/draw_row.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/keisen.h"
+
+namespace lumeko {
+namespace {
+
+int ClampToInt(int64_t value) {
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void Advance(DrawPosition& pos, int64_t by) { pos.ColumnX = ClampToInt(pos.ColumnX + by); }
+
+void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+                   const DrawPosition& pos, const RowView& row) {
+    std::string_view bytes = row.bytes;
+    size_t i = style.LineNumber != 0 ? 6 : 0;
+    if (i > bytes.size()) i = bytes.size();
+    int gaps = row.gaps;
+    // Leading blanks of the text are neither drawn nor widened.
+    while (i < bytes.size() && bytes[i] == ' ') {
+        ++i;
+        --gaps;
+    }
+    if (style.LineNumber != 0) dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, 5));
+
+    std::string_view text = bytes.substr(i);
+    bool justified = false;
+    // The last row of a paragraph keeps its natural width; so does a row without blanks.
+    if (gaps > 0 && !row.endedByLineFeed) {
+        int measured = dc.TextExtent(text).cx;
+        int target = LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)),
+                               style.LetterSpace);
+        dc.SetTextJustification(ClampToInt(int64_t(target) - measured), gaps);
+        justified = true;
+    }
+    int64_t x = pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
+    dc.TextOut(ClampToInt(x), pos.RowY, text);
+    if (justified) dc.SetTextJustification(0, gaps);
+}
+
+}  // namespace
+
+int DrawRow(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+            DrawPosition& pos, const RowView& row, int rowPitch, bool draw) {
+    if (draw) {
+        if (style.Justification != 0) {
+            DrawJustified(dc, style, device, pos, row);
+        } else if (style.LetterSpace != 0 || style.KeisenRenzoku != 0) {
+            pos.PendingLead = -1;
+            int32_t x = pos.ColumnX;
+            for (char c : row.bytes) DrawRowChar(dc, style, device, pos, static_cast<uint8_t>(c));
+            pos.ColumnX = x;
+            pos.PendingLead = -1;
+        } else {
+            dc.TextOut(pos.ColumnX, pos.RowY, row.bytes);
+        }
+    }
+    pos.RowY = ClampToInt(static_cast<int64_t>(pos.RowY) + rowPitch);
+    return 0;
+}
+
+void DrawRowChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+                 DrawPosition& pos, uint8_t byte) {
+    if (pos.PendingLead >= 0) {
+        uint8_t lead = static_cast<uint8_t>(pos.PendingLead);
+        pos.PendingLead = -1;
+        DrawDoubleChar(dc, style, device, pos, lead, byte);
+        return;
+    }
+    if (style.TextFont.lfCharSet == kShiftJisCharSet && IsLeadByte(byte)) {
+        pos.PendingLead = byte;
+        return;
+    }
+    DrawSingleChar(dc, style, device, pos, byte);
+}
+
+void DrawSingleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+                    DrawPosition& pos, uint8_t byte) {
+    char c = static_cast<char>(byte);
+    std::string_view text(&c, 1);
+    dc.TextOut(pos.ColumnX, pos.RowY, text);
+    Advance(pos, dc.TextExtent(text).cx);
+    if (!device.PreviewMode) {
+        Advance(pos, style.LetterSpace);
+    } else if (style.TextFont.lfWeight == 700 && style.TextFont.lfCharSet == kShiftJisCharSet) {
+        // A bold screen font measures one pixel of overhang in every call; taken back, single
+        // characters drawn one by one do not drift apart.
+        Advance(pos, -1);
+    }
+}
+
+void DrawDoubleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+                    DrawPosition& pos, uint8_t lead, uint8_t second) {
+    const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+    std::string_view text(pair, 2);
+    if (style.KeisenRenzoku != 0 && IsKeisen(lead, second))
+        DrawKeisen(dc, style, device, second, pos.ColumnX, pos.RowY);
+    else
+        dc.TextOut(pos.ColumnX, pos.RowY, text);
+    Advance(pos, dc.TextExtent(text).cx);
+    // One letter spacing per cell of the character.
+    if (!device.PreviewMode) Advance(pos, 2 * static_cast<int64_t>(style.LetterSpace));
+}
+
+}  // namespace lumeko

@@ -1,0 +1,238 @@
+// Device geometry: unit conversions for printer and preview, the character cell, fonts at
+// device size, derived margins and the printer resolution check.
+#include "engine/geometry.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace lumeko {
+
+// "プリンタの解像度が不正です" in CP932.
+const char kBadResolutionMessage[] =
+    "\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcc\x89\xf0\x91\x9c\x93\x78\x82\xaa\x95\x73\x90\xb3"
+    "\x82\xc5\x82\xb7";
+
+// "漢字" sixteen times: 32 full-width characters in 64 bytes.
+const char kShiftJisSample[] =
+    "\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a"
+    "\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a"
+    "\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a"
+    "\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a\x8a\xbf\x8e\x9a";
+const char kSingleByteSample[] =
+    "!?-+*/()ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz:;,.";
+
+static_assert(sizeof(kShiftJisSample) == 65 && sizeof(kSingleByteSample) == 65);
+
+namespace {
+
+constexpr int kSampleLength = 64;
+constexpr int kFallbackDpi = 300;
+
+int ClampToInt(int64_t value) {
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+Extent MeasureSample(TextMeasurer& dc, const StyleValues& style) {
+    std::string_view sample = style.TextFont.lfCharSet == kShiftJisCharSet
+                                  ? std::string_view(kShiftJisSample, kSampleLength)
+                                  : std::string_view(kSingleByteSample, kSampleLength);
+    return dc.TextExtent(sample);
+}
+
+int PrinterMmToDots(int mm, int dpi) {
+    return ClampToInt(static_cast<int64_t>(mm) * dpi * 10 / 254);
+}
+
+int PreviewMmToPixels(int mm, int scale) {
+    return ClampToInt(static_cast<int64_t>(mm) * scale / 2);
+}
+
+// The preview's font scale: ScaleNumber pixels per 2 mm, as points (1/72 inch) scaled by
+// ScaleNumber x 75 / 400.
+int PreviewFontScale(const DeviceState& device) {
+    return ClampToInt(static_cast<int64_t>(device.ScaleNumber) * 75);
+}
+
+int PointsFromStored(const DeviceState& device, int storedHeight) {
+    return MulDiv(storedHeight, 72, device.ScreenDpiY);
+}
+
+int ModeSlot(const DeviceState& device) { return device.PreviewMode ? 1 : 0; }
+int WhichSlot(int which) { return which == 0 ? 0 : 1; }
+
+}  // namespace
+
+DeviceState::~DeviceState() { ReleasePrinterTextFont(*this); }
+
+void ReleasePrinterTextFont(DeviceState& device) {
+    PrinterFontHolder& holder = device.PrinterTextFont;
+    // Only put the old font back into the context the text font was selected into; a context
+    // that has been replaced meanwhile is gone.
+    if (holder.font && holder.dc != nullptr && holder.dc == device.PrinterDC.get() &&
+        holder.dc->SelectedFont() == holder.font.get())
+        holder.dc->SelectFont(holder.replaced);
+    holder.font.reset();
+    holder.dc = nullptr;
+    holder.replaced = nullptr;
+}
+
+void ReplacePrinterContext(DeviceState& device, std::unique_ptr<DeviceContext> dc) {
+    ReleasePrinterTextFont(device);
+    device.PrinterDC = std::move(dc);
+}
+
+int MmToDeviceX(const DeviceState& device, int mm) {
+    return device.PreviewMode ? PreviewMmToPixels(mm, device.ScaleNumber)
+                              : PrinterMmToDots(mm, device.PrinterDpiX);
+}
+
+int MmToDeviceY(const DeviceState& device, int mm) {
+    return device.PreviewMode ? PreviewMmToPixels(mm, device.ScaleNumber)
+                              : PrinterMmToDots(mm, device.PrinterDpiY);
+}
+
+int TenthMmToDeviceY(const DeviceState& device, int tenths) {
+    int64_t tenfold = device.PreviewMode
+                          ? static_cast<int64_t>(tenths) * device.ScaleNumber / 2
+                          : static_cast<int64_t>(tenths) * device.PrinterDpiY * 10 / 254;
+    return ClampToInt((tenfold + 5) / 10);
+}
+
+void CheckPrinterResolution(DeviceState& device, Ui& ui) {
+    // A resolution below 1 cannot be divided by; the user learns of it once, then the common
+    // laser-printer resolution stands in.
+    if (device.PrinterDpiX > 0 && device.PrinterDpiY > 0) return;
+    ShowError(ui, kBadResolutionMessage);
+    device.PrinterDpiX = kFallbackDpi;
+    device.PrinterDpiY = kFallbackDpi;
+}
+
+int DeviceToMmX(DeviceState& device, Ui& ui, int dots) {
+    CheckPrinterResolution(device, ui);
+    return ClampToInt(static_cast<int64_t>(dots) * 254 / device.PrinterDpiX / 10);
+}
+
+int DeviceToMmY(DeviceState& device, Ui& ui, int dots) {
+    CheckPrinterResolution(device, ui);
+    return ClampToInt(static_cast<int64_t>(dots) * 254 / device.PrinterDpiY / 10);
+}
+
+int CellWidth(TextMeasurer& dc, const StyleValues& style) {
+    return MeasureSample(dc, style).cx / kSampleLength;
+}
+
+int CellHeight(TextMeasurer& dc, const StyleValues& style) { return MeasureSample(dc, style).cy; }
+
+int LineWidth(TextMeasurer& dc, const StyleValues& style, const DeviceState& device, int cells,
+              int letterSpace) {
+    int64_t c = static_cast<int64_t>(cells) + (style.LineNumber != 0 ? 6 : 0);
+    int64_t width = c * CellWidth(dc, style);
+    // Letter spacing is printer dots; the preview leaves it out, justification replaces it.
+    if (!device.PreviewMode && style.Justification == 0) width += letterSpace * (c - 1);
+    return ClampToInt(width);
+}
+
+int LinePitch(TextMeasurer& dc, const StyleValues& style, const DeviceState& device) {
+    return ClampToInt(static_cast<int64_t>(CellHeight(dc, style)) +
+                      TenthMmToDeviceY(device, style.LineSpace));
+}
+
+int DeviceFontHeight(const DeviceState& device, int storedHeight) {
+    int points = PointsFromStored(device, storedHeight);
+    return device.PreviewMode ? MulDiv(points, PreviewFontScale(device), 400)
+                              : MulDiv(points, device.PrinterDpiY, 72);
+}
+
+int PrinterTextFontHeight(const DeviceState& device, const StyleValues& style) {
+    int h = MulDiv(PointsFromStored(device, style.TextFont.lfHeight), device.PrinterDpiY, 72);
+    // Even heights only, rounded toward negative heights (an odd value is never INT_MIN).
+    if (h % 2 != 0) h -= 1;
+    return h;
+}
+
+int PreviewTextFontHeight(const DeviceState& device, const StyleValues& style) {
+    int h = MulDiv(PointsFromStored(device, style.TextFont.lfHeight), PreviewFontScale(device),
+                   400);
+    // Even heights only, rounded toward positive heights.
+    if (h % 2 != 0) h = h == std::numeric_limits<int>::max() ? h - 1 : h + 1;
+    return h;
+}
+
+void SelectPrinterTextFont(DeviceState& device, const StyleValues& style) {
+    ReleasePrinterTextFont(device);
+    DeviceContext* dc = device.PrinterDC.get();
+    if (dc == nullptr) return;
+    LogFont lf = style.TextFont;
+    lf.lfHeight = PrinterTextFontHeight(device, style);
+    PrinterFontHolder& holder = device.PrinterTextFont;
+    holder.font = dc->CreateFont(lf);
+    if (!holder.font) return;
+    holder.dc = dc;
+    holder.replaced = dc->SelectFont(holder.font.get());
+}
+
+std::unique_ptr<DeviceFont> MakePreviewTextFont(DeviceContext& dc, const StyleValues& style,
+                                                const DeviceState& device) {
+    LogFont lf = style.TextFont;
+    lf.lfHeight = PreviewTextFontHeight(device, style);
+    return dc.CreateFont(lf);
+}
+
+int MeasureHeaderFooterFont(DeviceContext& dc, const StyleValues& style, DeviceState& device,
+                            int which) {
+    LogFont lf = WhichSlot(which) == 0 ? style.HeaderFont : style.FooterFont;
+    lf.lfHeight = DeviceFontHeight(device, lf.lfHeight);
+    int height = 0;
+    std::unique_ptr<DeviceFont> font = dc.CreateFont(lf);
+    if (font) {
+        FontSelection selection(dc, font.get());
+        height = dc.TextExtent("a").cy;
+    }
+    device.HeaderFooterHeightCache[WhichSlot(which)][ModeSlot(device)] = height;
+    return height;
+}
+
+int HeaderFooterHeight(const DeviceState& device, int which) {
+    return device.HeaderFooterHeightCache[WhichSlot(which)][ModeSlot(device)];
+}
+
+int ComputeBottomMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& device, Ui& ui,
+                        int top, int lines, int lineSpace, int gap) {
+    int64_t h = static_cast<int64_t>(lines) * CellHeight(dc, style) +
+                (static_cast<int64_t>(lines) - 1) * TenthMmToDeviceY(device, lineSpace) +
+                static_cast<int64_t>(style.FooterPrint) * HeaderFooterHeight(device, 1) +
+                static_cast<int64_t>(style.HeaderPrint) * HeaderFooterHeight(device, 0);
+    int64_t t = DeviceToMmY(device, ui, ClampToInt(h)) +
+                2 * static_cast<int64_t>(style.TextBorderMargin) * style.TextBorder +
+                static_cast<int64_t>(style.HeaderMargin) * style.HeaderPrint +
+                static_cast<int64_t>(style.FooterMargin) * style.FooterPrint;
+    // Two halves stacked on the sheet: the text height twice, with the gap between them.
+    if (style.Fukurotoji == 2) t = gap + 2 * t;
+    return ClampToInt(device.PaperHeightMM - static_cast<int64_t>(top) - t);
+}
+
+int ComputeRightMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& device, Ui& ui,
+                       int left, int width, int letterSpace, int cols, int gap) {
+    // Halves side by side leave no room for columns; otherwise cols + 1 columns stand side by
+    // side, each with its own text border.
+    int64_t k = style.Fukurotoji == 2 ? 0 : cols;
+    int64_t lineWidth = LineWidth(dc, style, device, width, letterSpace);
+    int64_t w = DeviceToMmX(device, ui, ClampToInt((k + 1) * lineWidth));
+    int64_t result = device.PaperWidthMM - static_cast<int64_t>(left) - w - k * gap -
+                     2 * (k + 1) * style.TextBorderMargin * static_cast<int64_t>(style.TextBorder);
+    return ClampToInt(result);
+}
+
+std::unique_ptr<DeviceContext> CreatePrinterContext(PrinterService& printers,
+                                                    std::string_view deviceName,
+                                                    const PrinterSettings& settings) {
+    std::string entry = printers.GetProfileString(kDevicesSection, deviceName, "", 64);
+    std::vector<std::string> parts = SplitCommas(entry);
+    std::string driver = parts.size() > 0 ? parts[0] : std::string();
+    std::string port = parts.size() > 1 ? parts[1] : std::string();
+    return printers.CreateDC(driver, deviceName, port, settings);
+}
+
+}  // namespace lumeko
