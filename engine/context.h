@@ -67,8 +67,10 @@ struct Context {
     MacroFields macroFields;
 
     // The printer service that makes printer device contexts (not owned; none in tests that
-    // never renew a printer document).
+    // never renew a printer document), and the settings record of the current printer, from
+    // which a printer device context is made again (copy count included).
     PrinterService* printers = nullptr;
+    PrinterSettings printerSettings;
     // Where messages go (not owned); none: standard error.
     Ui* ui = nullptr;
 
