@@ -1,0 +1,202 @@
+// The style's printer made live: default printer, settings record, printer device context,
+// page metrics, printer setup, copies, the start-up printer and the print-position values.
+#include "settings/printer_setup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "settings/store.h"
+
+namespace lumeko {
+
+const char kPrinterSetupFailedMessage[] =
+    "\203v\203\212\203\223\203^\202\314\220\335\222\350\202\252\223\307\202\335\215\236\202\337"
+    "\202\334\202\271\202\361\201B\012Lumeko\202\360\215\304\213N\223\256\202\265\202\304\203v"
+    "\203\212\203\223\203^\220\335\222\350\202\360\215s\202\301\202\304\211\272\202\263\202\242"
+    "\201B";
+
+namespace {
+
+constexpr size_t kProfileTextSize = 128;  // the `device` entry and PrinterName
+constexpr size_t kDevicesEntrySize = 64;  // a `devices` entry: at most 63 bytes
+
+struct StandardPaper {
+    int32_t width;
+    int32_t height;
+};
+// A5, B5 (JIS), A4, B4 (JIS), A3, in the order they are tried.
+constexpr StandardPaper kStandardPapers[] = {
+    {148, 210}, {182, 257}, {210, 297}, {257, 364}, {297, 420}};
+
+void ReadPageMetrics(DeviceState& device, DeviceContext& dc) {
+    device.PaperWidthMM = dc.HorzSizeMM();
+    device.PaperHeightMM = dc.VertSizeMM();
+    device.PrinterDpiX = dc.DpiX();
+    device.PrinterDpiY = dc.DpiY();
+    SnapPaperSize(device.PaperWidthMM, device.PaperHeightMM);
+}
+
+// Writes an empty PrinterName (the whole 128-byte field, all zero) into the style's Printer
+// key, so that the next load of the style takes the default printer.
+void ClearStoredPrinterName(SettingsStore& store, std::string_view styleKeyName) {
+    SettingsKey key = CreateSettingsKey(store, std::string(styleKeyName) + "\\Printer");
+    const char empty[kStyleTextSize] = {};
+    WriteSettingSz(key, "PrinterName", empty, sizeof empty);
+    CloseSettingsKey(key);
+}
+
+}  // namespace
+
+void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printers) {
+    state.StartupDefaultPrinter =
+        printers.GetProfileString(kWindowsSection, kDeviceKey, "", kProfileTextSize);
+}
+
+int SelectStylePrinter(Style& style, PrinterSetupState& state, DeviceState& device,
+                       PrinterService& printers, Ui& ui, SettingsStore* store,
+                       std::string_view styleKeyName) {
+    std::string_view printerName = FixedText(style.work.PrinterName);
+    std::string previousDefault = printers.DefaultPrinterEntry();
+    if (!printerName.empty())
+        printers.WriteProfileString(kWindowsSection, kDeviceKey, printerName);
+
+    std::optional<PrinterSettings> settings = printers.DefaultPrinterSettings();
+    std::unique_ptr<DeviceContext> dc;
+    std::string deviceName;
+    if (settings) {
+        settings->dmOrientation = style.work.PaperOrient;
+        settings->dmPaperSize = style.work.PaperSize;
+        settings->dmDefaultSource = style.work.PaperBin;
+        if (style.work.PaperSize == kUserPaperSize) {
+            settings->dmPaperLength = style.work.PaperLength;
+            settings->dmPaperWidth = style.work.PaperWidth;
+        }
+        deviceName = std::string(CutAtComma(settings->dmDeviceName));
+        dc = CreatePrinterContext(printers, deviceName, *settings);
+    }
+
+    if (!dc) {
+        // The printer cannot be used: say so, and forget it for this style, so that the next
+        // load takes the default printer. The default printer itself is put back: a printer
+        // that does not exist must not become the program's default for every later style.
+        if (!printerName.empty()) printers.SetDefaultPrinterEntry(previousDefault);
+        ShowError(ui, kPrinterSetupFailedMessage);
+        SetFixedText(style.work.PrinterName, "");
+        SetFixedText(style.saved.PrinterName, "");
+        if (store) ClearStoredPrinterName(*store, styleKeyName);
+        return 1;
+    }
+
+    state.Record.DevMode = std::move(*settings);
+    device.DeviceName = deviceName;
+    ReadPageMetrics(device, *dc);
+    ReplacePrinterContext(device, std::move(dc));
+    return 0;
+}
+
+int PrinterSetup(Style& style, PrinterSetupState& state, DeviceState& device,
+                 PrinterService& printers, std::optional<PrinterSetupResult> result) {
+    if (!result) return 1;
+    std::string deviceName(CutAtComma(result->settings.dmDeviceName));
+    if (deviceName.empty()) deviceName = std::string(CutAtComma(FixedText(style.work.PrinterName)));
+    std::unique_ptr<DeviceContext> dc = std::move(result->dc);
+    if (!dc) dc = CreatePrinterContext(printers, deviceName, result->settings);
+    if (!dc) return 1;  // the chosen printer cannot be opened: keep the one we have
+
+    const PrinterSettings& s = result->settings;
+    style.work.PaperOrient = s.dmOrientation;
+    style.work.PaperSize = s.dmPaperSize;
+    style.work.PaperBin = s.dmDefaultSource;
+    if (s.dmPaperSize == kUserPaperSize) {
+        style.work.PaperLength = s.dmPaperLength;
+        style.work.PaperWidth = s.dmPaperWidth;
+    }
+    state.Record.DevMode = result->settings;
+    device.DeviceName = deviceName;
+    ReadPageMetrics(device, *dc);
+    ReplacePrinterContext(device, std::move(dc));
+    SelectPrinterTextFont(device, style.work);
+
+    std::string entry = printers.GetProfileString(kDevicesSection, deviceName, "", kDevicesEntrySize);
+    SetFixedText(style.work.PrinterName, deviceName + "," + entry);
+    return 0;
+}
+
+void SnapPaperSize(int32_t& widthMM, int32_t& heightMM) {
+    const int32_t w0 = widthMM, h0 = heightMM;
+    for (const StandardPaper& p : kStandardPapers) {
+        if (p.width - 25 <= w0 && w0 <= p.width && p.height - 25 <= h0 && h0 <= p.height) {
+            widthMM = p.width;
+            heightMM = p.height;
+            return;
+        }
+        if (p.height - 25 <= w0 && w0 <= p.height && p.width - 25 <= h0 && h0 <= p.width) {
+            widthMM = p.height;
+            heightMM = p.width;
+            return;
+        }
+    }
+}
+
+DeviceContext* PrepareCopies(DeviceState& device, PrinterSetupState& state,
+                             PrinterService& printers, int copies, bool collate) {
+    // Without a settings record there is nothing to make a context from; the one we have is
+    // the best there is.
+    if (!state.Record.DevMode) return device.PrinterDC.get();
+    ReplacePrinterContext(device, nullptr);
+    PrinterSettings& s = *state.Record.DevMode;
+    s.dmCopies = collate ? 1 : static_cast<int16_t>(std::clamp(copies, 1, 32767));
+    ReplacePrinterContext(device, CreatePrinterContext(printers, device.DeviceName, s));
+    return device.PrinterDC.get();
+}
+
+int DriverCopies(PrinterService& printers, std::string_view deviceName) {
+    std::string entry = printers.GetProfileString(kDevicesSection, deviceName, "", kDevicesEntrySize);
+    std::vector<std::string> parts = SplitCommas(entry);
+    std::string port = parts.size() > 1 ? parts[1] : std::string();
+    int copies = printers.DeviceCopies(deviceName, port);
+    return copies < 0 ? 0 : copies;
+}
+
+bool RestoreStartupPrinter(const PrinterSetupState& state, const StyleValues& work,
+                           PrinterService& printers) {
+    if (state.StartupDefaultPrinter == FixedText(work.PrinterName)) return false;
+    return printers.WriteProfileString(kWindowsSection, kDeviceKey, state.StartupDefaultPrinter);
+}
+
+PrintPositionFields OpenPrintPosition(const StyleValues& work, const DeviceState& device) {
+    return PrintPositionFields{std::to_string(work.HoseiTopMargin),
+                               std::to_string(work.HoseiLeftMargin),
+                               std::to_string(device.PaperWidthMM),
+                               std::to_string(device.PaperHeightMM)};
+}
+
+void AcceptPrintPosition(StyleValues& work, const PrintPositionFields& fields) {
+    work.HoseiTopMargin = ParseSignedField(fields.HoseiTop);
+    work.HoseiLeftMargin = ParseSignedField(fields.HoseiLeft);
+}
+
+int32_t ParseSignedField(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return 0;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace lumeko
