@@ -1,0 +1,278 @@
+// Drawing of the text origin, the text frames, the header and footer lines and their rules.
+#include "decor/header_footer.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "decor/macros.h"
+#include "engine/context.h"
+#include "engine/geometry.h"
+#include "platform/device.h"
+
+namespace lumeko {
+
+namespace {
+
+int Clamp(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// The conversions of one millimetre sum, taken as a whole (each conversion truncates, so the
+// grouping of the sums decides the positions).
+int MX(const Context& c, int64_t mm) { return MmToDeviceX(c.device, Clamp(mm)); }
+int MY(const Context& c, int64_t mm) { return MmToDeviceY(c.device, Clamp(mm)); }
+
+bool EvenSheet(const Context& c) { return c.composer.SheetNumber % 2 == 0; }
+
+bool Portrait(const Context& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
+
+// The sizes of one column that every position sum uses, measured on dc with the text font.
+struct ColumnSizes {
+    int CW = 0;  // column width
+    int TH = 0;  // height of one column's rows
+    int HO = 0;  // device part of the offset of the second of two stacked halves
+    int hh = 0;  // cached header height
+    int fh = 0;  // cached footer height
+};
+
+ColumnSizes MeasureColumn(const Context& c, DeviceContext& dc) {
+    const StyleValues& s = c.style.work;
+    ColumnSizes z;
+    z.hh = HeaderFooterHeight(c.device, kHeaderLine);
+    z.fh = HeaderFooterHeight(c.device, kFooterLine);
+    z.CW = LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
+    int64_t cellHeight = CellHeight(dc, s);
+    z.TH = Clamp(s.Length * cellHeight +
+                 (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
+    z.HO = Clamp(z.TH + static_cast<int64_t>(s.FooterPrint) * (z.fh + 4) +
+                 static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4));
+    return z;
+}
+
+}  // namespace
+
+void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
+                   int yDevice) {
+    const StyleValues& s = context.style.work;
+    DeviceState& device = context.device;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t left = s.LeftMargin + frame;
+    int64_t top = s.TopMargin;
+
+    // Even sheets (both halves of a bag-bound one) may mirror the margins. The derived margin
+    // is computed on the printer when printing (and counting) and kept for the preview.
+    if (EvenSheet(context)) {
+        if (s.EvenPageMargin == 1) {
+            if (!device.PreviewMode && device.PrinterDC) {
+                decor.KeptRightMargin =
+                    ComputeRightMargin(*device.PrinterDC, s, device, UiOf(context), s.LeftMargin,
+                                       s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
+            }
+            left = decor.KeptRightMargin + frame;
+        } else if (s.EvenPageMargin == 2) {
+            if (!device.PreviewMode && device.PrinterDC) {
+                decor.KeptBottomMargin =
+                    ComputeBottomMargin(*device.PrinterDC, s, device, UiOf(context), s.TopMargin,
+                                        s.Length, s.LineSpace, s.DankanMargin);
+            }
+            top = decor.KeptBottomMargin;
+        }
+    }
+
+    // The printer's position correction is given for portrait paper; on landscape paper the
+    // printer's top edge is the sheet's left edge.
+    if (!device.PreviewMode) {
+        if (Portrait(context)) {
+            left -= s.HoseiLeftMargin;
+            top -= s.HoseiTopMargin;
+        } else {
+            left -= s.HoseiTopMargin;
+            top -= s.HoseiLeftMargin;
+        }
+    }
+
+    DrawPosition& pos = context.position;
+    pos.ColumnX = Clamp(static_cast<int64_t>(MX(context, xMm + left)) + xDevice);
+    pos.RowY = Clamp(static_cast<int64_t>(MY(context, yMm + top)) + yDevice);
+    if (device.PreviewMode) {
+        pos.ColumnX += pos.PreviewOrigin.x;
+        pos.RowY += pos.PreviewOrigin.y;
+    }
+}
+
+void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style.work;
+    SetTextOrigin(context, decor, 0, 0, 0, 0);
+    if (s.TextBorder != 0) {
+        ColumnSizes z = MeasureColumn(context, dc);
+        DrawPosition& pos = context.position;
+        // Down to the level of the first row.
+        if (s.HeaderPrint != 0)
+            pos.RowY += MY(context, static_cast<int64_t>(s.TextBorderMargin) + s.HeaderMargin) +
+                        z.hh + 4;
+        else
+            pos.RowY += MY(context, s.TextBorderMargin);
+
+        int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
+        int h = p / 2;
+        int ox = h + MX(context, s.TextBorderMargin) + 2;
+        int oy = h + MY(context, s.TextBorderMargin) + 2;
+        int64_t gap = MX(context, s.DankanMargin + 2 * static_cast<int64_t>(s.TextBorderMargin));
+        int64_t band =
+            static_cast<int64_t>(s.FooterPrint) * (z.fh + 4) +
+            static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4) +
+            MY(context, static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint +
+                            static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+                            2 * static_cast<int64_t>(s.TextBorderMargin) + s.DankanMargin);
+
+        std::unique_ptr<DevicePen> pen = dc.CreatePen(p);
+        PenSelection penSelection(dc, pen.get());
+        BrushSelection brushSelection(dc, Brush::White);
+        int64_t X = pos.ColumnX;
+        int64_t Y = pos.RowY;
+        for (int64_t k = 0; k <= s.Dangumi; ++k) {
+            int64_t left, top, right, bottom;
+            if (s.Fukurotoji == 2) {  // halves one above the other
+                left = X - ox;
+                top = Y - oy + k * (z.TH + band);
+                right = X + ox + z.CW;
+                bottom = Y + oy + z.TH + k * (z.TH + band);
+            } else {  // columns, or halves side by side
+                left = X - ox + k * (z.CW + gap);
+                top = Y - oy;
+                right = X + k * (z.CW + gap) + ox + z.CW;
+                bottom = Y + oy + z.TH;
+            }
+            if (s.TextBorderRound == 0) {
+                dc.Rectangle(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom));
+            } else {
+                dc.RoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom),
+                             MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin)) + 2,
+                             MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin)) + 2);
+            }
+        }
+    }
+    SetTextOrigin(context, decor, 0, 0, 0, 0);
+}
+
+void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style.work;
+    const ComposerState& composer = context.composer;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+
+    if (!composer.Counting && composer.PageSelected && composer.State == PageState::NotBegun)
+        DrawTextBorder(context, decor, dc);  // once per sheet: all columns and both halves
+
+    if (composer.State == PageState::HalfPending) {
+        ColumnSizes z = MeasureColumn(context, dc);
+        if (s.Fukurotoji == 2) {
+            SetTextOrigin(context, decor, 0, 0,
+                          Clamp(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
+                                static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+                                s.DankanMargin),
+                          z.HO);
+        } else {
+            SetTextOrigin(context, decor, Clamp(s.DankanMargin + 2 * frame), z.CW, 0, 0);
+        }
+    }
+
+    if (s.HeaderPrint != 0) {
+        DrawHeaderFooterLine(context, dc, FixedText(s.HeaderForm), kHeaderLine);
+        context.position.RowY += MY(context, frame + s.HeaderMargin);
+    } else {
+        context.position.RowY += MY(context, frame);
+    }
+}
+
+void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style.work;
+    if (s.FooterPrint == 0) return;
+    const DeviceState& device = context.device;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+
+    int64_t top = s.TopMargin;
+    if (s.EvenPageMargin == 2 && EvenSheet(context)) top = decor.KeptBottomMargin;
+    if (!device.PreviewMode) top -= Portrait(context) ? s.HoseiTopMargin : s.HoseiLeftMargin;
+
+    ColumnSizes z = MeasureColumn(context, dc);
+    int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint;
+    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4) + z.TH + MY(context, headerMm + top);
+    if (context.composer.ContentMarker == kContentBottomFooter) {
+        // The bottom half of a sheet split into top and bottom halves.
+        y += z.HO + MY(context, headerMm + 2 * frame +
+                                    static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+                                    s.DankanMargin);
+    }
+    if (device.PreviewMode) y += context.position.PreviewOrigin.y;
+    y += MY(context, s.FooterMargin + 2 * frame) + 4;
+    context.position.RowY = Clamp(y);
+
+    DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
+}
+
+int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+                         int which) {
+    const ComposerState& composer = context.composer;
+    if (composer.Counting || !composer.PageSelected) return 1;
+
+    const StyleValues& s = context.style.work;
+    const DeviceState& device = context.device;
+    bool footer = which != kHeaderLine;
+
+    PrepareDateFields(context.macroFields);
+    ExpansionValues values;
+    values.CurrentFile = context.shell.CurrentFile;
+    values.DisplayedPage = composer.DisplayedPageNumber;
+    values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.shell.PageCount;
+    values.LogicalPage = composer.LogicalPageNumber;
+    values.EvenPageHeader = s.EvenPageHeader;
+    values.References = &context.references;
+    ExpandedFormat texts = ExpandFormat(format, context.macroFields, values);
+
+    // The line spans one half in bag binding, else all columns with their gaps.
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t cw = LineWidth(dc, s, device, s.Width, s.LetterSpace);
+    int64_t W = s.Fukurotoji != 0
+                    ? cw
+                    : cw + (cw + MX(context, s.DankanMargin + 2 * frame)) * s.Dangumi;
+    int64_t B = MX(context, frame);
+
+    LogFont lf = footer ? s.FooterFont : s.HeaderFont;
+    lf.lfHeight = DeviceFontHeight(device, lf.lfHeight);
+    std::unique_ptr<DeviceFont> font = dc.CreateFont(lf);
+    FontSelection fontSelection(dc, font.get());
+
+    int64_t L = CellHeight(dc, s);
+    int64_t Wc = dc.TextExtent(texts.Centre).cx;
+    int64_t Wr = dc.TextExtent(texts.Right).cx;
+
+    BrushSelection brushSelection(dc, Brush::White);
+    int p = device.PreviewMode ? 1 : (footer ? s.FooterKeisenWidth : s.HeaderKeisenWidth);
+    int64_t h = p / 2;
+    std::unique_ptr<DevicePen> pen = dc.CreatePen(p);
+    PenSelection penSelection(dc, pen.get());
+
+    DrawPosition& pos = context.position;
+    int64_t X = pos.ColumnX;
+    int64_t Y = pos.RowY;
+    int kind = footer ? s.FooterKeisen : s.HeaderKeisen;
+    if (kind == 1) {
+        int64_t ruleY = footer ? Y - h - 2 : Y + L + h + 2;  // over the footer, under the header
+        dc.Line(Clamp(X - B - 2), Clamp(ruleY), Clamp(X + W + B + 2), Clamp(ruleY));
+    } else if (kind == 2) {
+        dc.Rectangle(Clamp(X - h - B - 2), Clamp(Y - h - 2), Clamp(X + W + B + h + 2),
+                     Clamp(Y + L + h + 2));
+    }
+
+    // Empty texts would draw nothing visible; they are left out.
+    if (!texts.Left.empty()) dc.TextOut(Clamp(X), Clamp(Y), texts.Left);
+    if (!texts.Centre.empty()) dc.TextOut(Clamp(X + (W - Wc) / 2), Clamp(Y), texts.Centre);
+    if (!texts.Right.empty()) dc.TextOut(Clamp(X + W - Wr), Clamp(Y), texts.Right);
+
+    pos.RowY = Clamp(Y + L + 4);
+    return 0;
+}
+
+}  // namespace lumeko

@@ -1,0 +1,52 @@
+// Drawing of the text origin, the text frames, the header and footer lines and their rules, on
+// the page composer's behalf.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace lumeko {
+
+struct Context;
+class DeviceContext;
+
+// What this drawing keeps between calls, in millimetres: the derived right and bottom margins
+// that the last printing-mode SetTextOrigin on an even sheet computed. The preview of an even
+// sheet uses them instead of computing anew (the preview's units are not the printer's).
+struct DecorState {
+    int32_t KeptRightMargin = 0;
+    int32_t KeptBottomMargin = 0;
+};
+
+// Which line DrawHeaderFooterLine draws.
+constexpr int kHeaderLine = 0;
+constexpr int kFooterLine = 1;
+
+// Places ColumnX and RowY at (xMm mm + xDevice, yMm mm + yDevice) from the sheet's text origin:
+// the margins (mirrored on even sheets as EvenPageMargin says), the frame margin, the printer's
+// position correction when printing (exchanged on landscape paper) and, in preview mode,
+// PreviewOrigin. Each millimetre sum is converted as a whole before the device parts are added.
+void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
+                   int yDevice);
+
+// Draws the frames of all columns (or both halves) of the current sheet when TextBorder is on;
+// leaves the origin at the sheet's top left.
+void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc);
+
+// The top of a column: the frames once per drawn sheet, the origin of the second half of a
+// bag-bound sheet, the header line, and RowY at the first row.
+void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc);
+
+// The footer line of the current sheet (or half), placed from the sheet's top so that a short
+// last column gets it at the height of a full one. Nothing when FooterPrint is 0.
+void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc);
+
+// Expands the format and draws its left, centre and right texts across the line at
+// (ColumnX, RowY) with the header (which 0) or footer (which 1) font and rule, then moves RowY
+// below the line. Returns 0 when drawn, 1 when skipped (counting, or the sheet is not drawn).
+// The texts are drawn whole, however long their macros made them; what lies beyond the sheet
+// is clipped by the device.
+int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+                         int which);
+
+}  // namespace lumeko
