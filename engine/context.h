@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "decor/header_footer.h"
 #include "decor/macros.h"
 #include "engine/composer.h"
 #include "engine/draw_row.h"
@@ -61,6 +62,7 @@ struct Context {
     RowState rows;
     ComposerState composer;
     DrawPosition position;
+    DecorState decor;
     PrintSettings print;
     ShellState shell;
     BodyReferenceTable references;
