@@ -1,0 +1,355 @@
+// The page composer: reads the file from its first byte, builds rows, places them into columns,
+// half-pages and sheets, and draws the selected sheets with their headers, footers and frames.
+#include "engine/composer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decor/header_footer.h"
+#include "engine/context.h"
+
+namespace lumeko {
+namespace {
+
+// Closes the reader on every way out of a pass.
+class ReaderCloser {
+public:
+    explicit ReaderCloser(TextReader& reader) : reader_(reader) {}
+    ~ReaderCloser() { Close(reader_); }
+    ReaderCloser(const ReaderCloser&) = delete;
+    ReaderCloser& operator=(const ReaderCloser&) = delete;
+
+private:
+    TextReader& reader_;
+};
+
+bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A row that the breaking rules ended full while it holds nothing would be built again from
+// the same input for ever. The row builder avoids that itself; should it ever not, the next
+// character is put on the row here, so that every pass moves through the text.
+void EnsureProgress(Context& c) {
+    RowState& row = c.rows;
+    if (row.endKind != RowEnd::Full || row.length != row.textStart) return;
+    const int first = ReadChar(c.reader);
+    if (first == kNoChar) {
+        row.endKind = RowEnd::EndOfText;
+        return;
+    }
+    int second = kNoChar;
+    if (c.style.work.TextFont.lfCharSet == kShiftJisCharSet && IsLeadByte(static_cast<uint8_t>(first)))
+        second = ReadChar(c.reader);
+    if (row.buffer.size() < static_cast<size_t>(row.length) + 3) row.buffer.resize(row.length + 3);
+    row.buffer[row.length++] = static_cast<char>(first);
+    row.width += 1;
+    if (second != kNoChar) {
+        row.buffer[row.length++] = static_cast<char>(second);
+        row.width += 1;
+    }
+    row.buffer[row.length] = '\0';
+}
+
+void Notify(Context& c, int command) {
+    if (c.composer.Counting || !c.print.ProgressWindow) return;
+    c.print.ProgressWindow->OnProgressCommand(c, command);
+}
+
+// Pass setup step 4: counters, page state, columns, reader push-back and the row state.
+void ResetPassCounters(Context& c) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    k.SheetNumber = 1;
+    k.LogicalPageNumber = 1;
+    k.DisplayedPageNumber = c.print.RangeKind == 0
+                                ? c.print.PageNumberBase
+                                : c.print.PageNumberBase - c.print.FromPage + 1;
+    k.RowsInColumn = 0;
+    k.ColumnsLeft = s.Dangumi;
+    k.TopLine = 0;
+    k.State = PageState::NotBegun;
+    k.ContentMarker = kContentNone;
+    k.PageSelected = true;
+    ResetRowPass(c.rows);
+}
+
+// Row loop step 1: whether the current sheet is drawn; false in `passEnds` when the sheet lies
+// beyond the range.
+void SelectPage(Context& c, bool& passEnds) {
+    ComposerState& k = c.composer;
+    const int32_t doubleSide = c.style.work.DoubleSide;
+    k.PageSelected = !(doubleSide != 0 && k.SheetNumber % 2 != k.PassParity);
+    passEnds = false;
+    if (c.print.RangeKind != 0) {
+        if (c.print.FromPage == c.print.ToPage) k.PageSelected = true;
+        if (k.SheetNumber < c.print.FromPage) k.PageSelected = false;
+        if (k.SheetNumber > c.print.ToPage) passEnds = true;
+    }
+}
+
+// Whether the finished row is the form-feed string (the row's text after its prefix, byte for
+// byte, over the whole row).
+bool MatchesFormFeedString(const Context& c) {
+    std::string_view ff = FixedText(c.style.work.FormFeedString);
+    return !ff.empty() && RowBody(c.rows) == ff;
+}
+
+// Counts a drawn row in its column: the column ends after its Length-th row.
+void CountRow(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    if (k.RowsInColumn < c.style.work.Length - 1)
+        ++k.RowsInColumn;
+    else
+        EndColumn(c, dc);
+    Notify(c, kProgressRowDone);
+}
+
+void DrawCurrentRow(Context& c, DeviceContext& dc) {
+    RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
+    const bool draw = !c.composer.Counting && c.composer.PageSelected;
+    DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, draw);
+}
+
+// Sheet end: the counters move on, the origin returns to the sheet's top left.
+void FinishSheet(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    k.ContentMarker = kContentNone;
+    ++k.DisplayedPageNumber;
+    ++k.SheetNumber;
+    ++k.LogicalPageNumber;
+    k.State = PageState::NotBegun;
+    k.RowsInColumn = 0;
+    SetTextOrigin(c, c.decor, 0, 0, 0, 0);
+    EndSheet(c, dc);
+}
+
+bool EqualNoCase(uint8_t a, uint8_t b) {
+    auto lower = [](uint8_t x) { return (x >= 'A' && x <= 'Z') ? static_cast<uint8_t>(x - 'A' + 'a') : x; };
+    return lower(a) == lower(b);
+}
+
+}  // namespace
+
+int StartDocument(DeviceContext& dc, std::string_view path) { return dc.StartDoc(path); }
+
+DeviceContext* RenewPrinterDocument(Context& c) {
+    DeviceState& device = c.device;
+    if (device.PrinterDC) device.PrinterDC->EndDoc();
+    // The old context goes first (its text font with it), as a deleted device context would.
+    ReplacePrinterContext(device, nullptr);
+    std::unique_ptr<DeviceContext> fresh;
+    if (c.printers) {
+        PrinterSettings settings = c.printerSettings;
+        fresh = CreatePrinterContext(*c.printers, device.DeviceName, settings);
+    }
+    ReplacePrinterContext(device, std::move(fresh));
+    return device.PrinterDC.get();
+}
+
+void CaptureBodyReferences(Context& c) {
+    const std::string_view text = RowBody(c.rows);
+    for (BodyReference& ref : c.references) {
+        if (!ref.Pending || ref.Keyword[0] == '\0') continue;
+        const std::string_view keyword = FixedText(ref.Keyword);
+        // Columns count from 1; a column below 1 is taken as the first.
+        const size_t keyAt = static_cast<size_t>(std::max(ref.PosKey, 1) - 1);
+        if (keyAt > text.size() || text.size() - keyAt < keyword.size()) continue;
+        bool match = true;
+        for (size_t i = 0; i < keyword.size() && match; ++i) {
+            const uint8_t a = static_cast<uint8_t>(text[keyAt + i]);
+            const uint8_t b = static_cast<uint8_t>(keyword[i]);
+            match = ref.LSflag == 1 ? a == b : EqualNoCase(a, b);
+        }
+        if (!match) continue;
+        const size_t refAt = static_cast<size_t>(std::max(ref.PosRef, 1) - 1);
+        std::string_view captured;
+        if (refAt < text.size()) {
+            captured = text.substr(refAt);
+            if (ref.LenRef > 0) captured = captured.substr(0, static_cast<size_t>(ref.LenRef));
+        }
+        SetCapturedText(ref, captured);  // cut to 255 bytes
+        ref.Pending = false;
+    }
+}
+
+void BeginColumn(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    if (k.State != PageState::NotBegun && k.State != PageState::HalfPending) return;
+    if (k.State == PageState::NotBegun && !k.Counting && k.PageSelected) dc.StartPage();
+    // Starting a page resets the printer device context's selected objects.
+    if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, c.style.work);
+    DrawColumnTop(c, c.decor, dc);
+    k.State = PageState::Begun;
+    k.ContentMarker = kContentBegun;
+    k.TopLine = c.rows.logicalLineNumber - 1;
+}
+
+void EndSheet(Context& c, DeviceContext& dc) {
+    if (!c.device.PreviewMode && !c.composer.Counting && c.composer.PageSelected) dc.EndPage();
+}
+
+void EndColumn(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    if (k.State != PageState::Begun) return;
+    // A column count below 0 cannot come from the layout dialog; it is taken as one column.
+    if (s.Dangumi <= 0) {
+        DrawFooter(c, c.decor, dc);
+        FinishSheet(c, dc);
+        return;
+    }
+    if (k.ColumnsLeft > 0) {
+        // A further column follows on this sheet; its footer was drawn after the first one.
+        if (k.ColumnsLeft == s.Dangumi) DrawFooter(c, c.decor, dc);
+        const int hh = HeaderFooterHeight(c.device, 0);
+        const int fh = HeaderFooterHeight(c.device, 1);
+        if (s.Fukurotoji == 2) {
+            const int mm = s.HeaderMargin * s.HeaderPrint + s.FooterMargin * s.FooterPrint +
+                           s.TextBorderMargin * s.TextBorder + s.DankanMargin;
+            const int dev = s.FooterPrint * (fh + 4) + s.HeaderPrint * (hh + 4) +
+                            s.Length * CellHeight(dc, s) +
+                            (s.Length - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
+            SetTextOrigin(c, c.decor, 0, 0, mm, dev);
+        } else {
+            const int n = s.Dangumi - k.ColumnsLeft + 1;
+            const int xMm = n * (s.DankanMargin + 2 * s.TextBorderMargin * s.TextBorder);
+            const int xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
+            const int yMm = s.HeaderMargin * s.HeaderPrint + s.TextBorderMargin * s.TextBorder;
+            const int yDev = s.HeaderPrint * (hh + 4);
+            SetTextOrigin(c, c.decor, xMm, xDev, yMm, yDev);
+        }
+        --k.ColumnsLeft;
+        k.RowsInColumn = 0;
+        if (s.Fukurotoji != 0) {
+            // The second half of a bag-bound sheet gets its own header and page number.
+            ++k.LogicalPageNumber;
+            ++k.DisplayedPageNumber;
+            k.State = PageState::HalfPending;
+        }
+        return;
+    }
+    if (s.Fukurotoji != 0) {
+        if (s.Fukurotoji == 2) k.ContentMarker = kContentBottomFooter;
+        DrawFooter(c, c.decor, dc);
+    }
+    k.ColumnsLeft = s.Dangumi;
+    FinishSheet(c, dc);
+}
+
+int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) {
+    ComposerState& k = c.composer;
+    const std::string path(pathView);
+    DeviceContext* dc = &firstDc;
+
+    // The reader and the row state are reset before the file is tried, so that a pass over a
+    // file that cannot be read leaves the totals of an empty document behind.
+    ResetPassCounters(c);
+    if (!ResetReader(c.reader, path.c_str(), c.style.work)) return 1;
+    ReaderCloser closer(c.reader);
+
+    const StyleValues& s = c.style.work;
+    k.RowPitch = LinePitch(*dc, s, c.device);
+    k.TargetWidth = LineWidth(*dc, s, c.device, s.Width, s.LetterSpace);
+    c.print.SecondPassWanted = 1;
+    k.PassParity = s.DoubleSide % 2;
+    c.macroFields.TimeStamp = PassTime(c);
+    PrepareFileFields(c.macroFields, c.shell.CurrentFile);
+    if (k.Counting) ResetCapturedTexts(c.references);
+
+    for (;;) {
+        // One side: every pass (also the second side) starts here.
+        Notify(c, kProgressPassStart);
+        ResetPassCounters(c);
+        SetTextOrigin(c, c.decor, 0, 0, 0, 0);
+
+        for (;;) {
+            bool rangeEnded = false;
+            SelectPage(c, rangeEnded);
+            if (rangeEnded) break;
+
+            const int32_t lineAtStart = c.rows.logicalLineNumber;
+            AssembleRow(c.rows, c.reader, s, *dc, k.TargetWidth);
+            EnsureProgress(c);
+            if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
+                c.shell.CurrentPage = k.SheetNumber;
+                c.shell.JumpLine = 0;
+            }
+            // An empty last row is never drawn.
+            if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) break;
+
+            const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
+            const bool formFeedString = !formFeed && MatchesFormFeedString(c);
+            if (formFeed || formFeedString) {
+                if (formFeedString) ClearRow(c.rows);
+                // A row that ends in a form feed keeps its text: it is drawn, also at the top
+                // of a column. An empty one at the top of a column begins nothing, so a form
+                // feed never makes an empty sheet.
+                if (k.RowsInColumn > 0 || c.rows.width > 0) {
+                    BeginColumn(c, *dc);
+                    DrawCurrentRow(c, *dc);
+                    CountRow(c, *dc);
+                }
+                EndColumn(c, *dc);
+                c.rows.newLogicalLine = true;
+            } else {
+                if (k.Counting) CaptureBodyReferences(c);
+                BeginColumn(c, *dc);
+                DrawCurrentRow(c, *dc);
+                CountRow(c, *dc);
+            }
+            if (!c.device.PreviewMode && c.print.AbortPrinting) return 1;
+        }
+
+        // Pass end: the text or the range ended.
+        Close(c.reader);
+        EndColumn(c, *dc);
+        if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
+            // The text ended in a column other than the last one.
+            ++k.SheetNumber;
+            EndSheet(c, *dc);
+        }
+        if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return 0;
+
+        // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
+        // carries the back of the last one out of the printer.
+        if (s.DoubleSide != 0 && c.print.ToPage - c.print.FromPage > 1 &&
+            ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
+             (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
+            k.PageSelected = true;
+            dc->StartPage();
+            dc->TextOut(c.position.ColumnX, c.position.RowY, " ");
+            EndSheet(c, *dc);
+        }
+
+        if (s.DoubleSide + k.PassParity != 2) return 0;
+        // The first side of a double-sided job is done: a new document for the second.
+        dc = RenewPrinterDocument(c);
+        if (k.SheetNumber > 2) Notify(c, kProgressTurnPaper);
+        if (c.print.SecondPassWanted == 0) return 0;
+        if (!dc) return 1;
+        if (!ResetReader(c.reader, path.c_str(), s)) return 1;
+        if (StartDocument(*dc, path) <= 0) return 1;
+        k.PassParity = 1 - k.PassParity;
+    }
+}
+
+void CountPages(Context& c, std::string_view path) {
+    ComposerState& k = c.composer;
+    StyleValues& s = c.style.work;
+    k.Counting = true;
+    const int32_t doubleSide = s.DoubleSide;
+    const int32_t rangeKind = c.print.RangeKind;
+    s.DoubleSide = 0;
+    c.print.RangeKind = 0;
+    // A file that cannot be read leaves the totals of an empty document and no captures.
+    ResetCapturedTexts(c.references);
+    ResetPassCounters(c);
+    if (DeviceContext* dc = c.device.PrinterDC.get()) ComposePages(c, *dc, path);
+    c.shell.PageCount = k.SheetNumber - 1;
+    k.LogicalPageCount = k.LogicalPageNumber - 1;
+    c.shell.LineCount = c.rows.logicalLineNumber;
+    s.DoubleSide = doubleSide;
+    c.print.RangeKind = rangeKind;
+    k.Counting = false;
+}
+
+}  // namespace lumeko
