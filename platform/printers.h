@@ -31,13 +31,6 @@ struct PrinterSettings {
     bool operator==(const PrinterSettings&) const = default;
 };
 
-// The print-setup record kept between printer calls: the settings record of the current
-// printer, which printer device contexts are made from (none before the first printer has been
-// set up). The printer setup fills it; the composer makes its renewed contexts from it.
-struct PrintSetupRecord {
-    std::optional<PrinterSettings> DevMode;
-};
-
 constexpr int16_t kPortrait = 1;
 constexpr int16_t kLandscape = 2;
 constexpr int16_t kPaperA4 = 9;

@@ -53,10 +53,11 @@ void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printer
         printers.GetProfileString(kWindowsSection, kDeviceKey, "", kProfileTextSize);
 }
 
-int SelectStylePrinter(Style& style, PrinterSetupState& state, DeviceState& device,
-                       PrinterService& printers, Ui& ui, SettingsStore* store,
-                       std::string_view styleKeyName) {
-    std::string_view printerName = FixedText(style.work.PrinterName);
+int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view styleKeyName) {
+    if (!context.printers) return 1;
+    PrinterService& printers = *context.printers;
+    Style& style = context.style;
+    std::string printerName(FixedText(style.work.PrinterName));
     std::string previousDefault = printers.DefaultPrinterEntry();
     if (!printerName.empty())
         printers.WriteProfileString(kWindowsSection, kDeviceKey, printerName);
@@ -81,45 +82,47 @@ int SelectStylePrinter(Style& style, PrinterSetupState& state, DeviceState& devi
         // load takes the default printer. The default printer itself is put back: a printer
         // that does not exist must not become the program's default for every later style.
         if (!printerName.empty()) printers.SetDefaultPrinterEntry(previousDefault);
-        ShowError(ui, kPrinterSetupFailedMessage);
+        ShowError(UiOf(context), kPrinterSetupFailedMessage);
         SetFixedText(style.work.PrinterName, "");
         SetFixedText(style.saved.PrinterName, "");
         if (store) ClearStoredPrinterName(*store, styleKeyName);
         return 1;
     }
 
-    state.Record.DevMode = std::move(*settings);
-    device.DeviceName = deviceName;
-    ReadPageMetrics(device, *dc);
-    ReplacePrinterContext(device, std::move(dc));
+    context.printerSettings = std::move(*settings);
+    context.device.DeviceName = deviceName;
+    ReadPageMetrics(context.device, *dc);
+    ReplacePrinterContext(context.device, std::move(dc));
     return 0;
 }
 
-int PrinterSetup(Style& style, PrinterSetupState& state, DeviceState& device,
-                 PrinterService& printers, std::optional<PrinterSetupResult> result) {
-    if (!result) return 1;
+int PrinterSetup(Context& context, std::optional<PrinterSetupResult> result) {
+    if (!result || !context.printers) return 1;
+    StyleValues& work = context.style.work;
     std::string deviceName(CutAtComma(result->settings.dmDeviceName));
-    if (deviceName.empty()) deviceName = std::string(CutAtComma(FixedText(style.work.PrinterName)));
+    if (deviceName.empty()) deviceName = std::string(CutAtComma(FixedText(work.PrinterName)));
     std::unique_ptr<DeviceContext> dc = std::move(result->dc);
-    if (!dc) dc = CreatePrinterContext(printers, deviceName, result->settings);
+    if (!dc) dc = CreatePrinterContext(*context.printers, deviceName, result->settings);
     if (!dc) return 1;  // the chosen printer cannot be opened: keep the one we have
 
     const PrinterSettings& s = result->settings;
-    style.work.PaperOrient = s.dmOrientation;
-    style.work.PaperSize = s.dmPaperSize;
-    style.work.PaperBin = s.dmDefaultSource;
+    work.PaperOrient = s.dmOrientation;
+    work.PaperSize = s.dmPaperSize;
+    work.PaperBin = s.dmDefaultSource;
     if (s.dmPaperSize == kUserPaperSize) {
-        style.work.PaperLength = s.dmPaperLength;
-        style.work.PaperWidth = s.dmPaperWidth;
+        work.PaperLength = s.dmPaperLength;
+        work.PaperWidth = s.dmPaperWidth;
     }
-    state.Record.DevMode = result->settings;
-    device.DeviceName = deviceName;
-    ReadPageMetrics(device, *dc);
-    ReplacePrinterContext(device, std::move(dc));
-    SelectPrinterTextFont(device, style.work);
+    context.printerSettings = result->settings;
+    context.printerSettings.dmDeviceName = deviceName;
+    context.device.DeviceName = deviceName;
+    ReadPageMetrics(context.device, *dc);
+    ReplacePrinterContext(context.device, std::move(dc));
+    SelectPrinterTextFont(context.device, work);
 
-    std::string entry = printers.GetProfileString(kDevicesSection, deviceName, "", kDevicesEntrySize);
-    SetFixedText(style.work.PrinterName, deviceName + "," + entry);
+    std::string entry =
+        context.printers->GetProfileString(kDevicesSection, deviceName, "", kDevicesEntrySize);
+    SetFixedText(work.PrinterName, deviceName + "," + entry);
     return 0;
 }
 
@@ -139,15 +142,16 @@ void SnapPaperSize(int32_t& widthMM, int32_t& heightMM) {
     }
 }
 
-DeviceContext* PrepareCopies(DeviceState& device, PrinterSetupState& state,
-                             PrinterService& printers, int copies, bool collate) {
+DeviceContext* PrepareCopies(Context& context, int copies, bool collate) {
+    DeviceState& device = context.device;
     // Without a settings record there is nothing to make a context from; the one we have is
     // the best there is.
-    if (!state.Record.DevMode) return device.PrinterDC.get();
+    if (context.printerSettings.dmDeviceName.empty() || !context.printers)
+        return device.PrinterDC.get();
     ReplacePrinterContext(device, nullptr);
-    PrinterSettings& s = *state.Record.DevMode;
+    PrinterSettings& s = context.printerSettings;
     s.dmCopies = collate ? 1 : static_cast<int16_t>(std::clamp(copies, 1, 32767));
-    ReplacePrinterContext(device, CreatePrinterContext(printers, device.DeviceName, s));
+    ReplacePrinterContext(device, CreatePrinterContext(*context.printers, device.DeviceName, s));
     return device.PrinterDC.get();
 }
 
