@@ -1,0 +1,45 @@
+// lumeko-inspect count: the counting pass over a file on the recording printer, with the
+// totals and the captured body references.
+#include <cstdio>
+#include <memory>
+
+#include "engine/composer.h"
+#include "tools/inspect_pass.h"
+
+namespace lumeko::inspect {
+namespace {
+
+struct RecorderSize {
+    int dpiX, dpiY, widthMM, heightMM;
+};
+
+std::unique_ptr<DeviceContext> MakeRecorder(void* data, const PrinterSettings&) {
+    const auto* size = static_cast<const RecorderSize*>(data);
+    return std::make_unique<RecordingDevice>(size->dpiX, size->dpiY, size->widthMM, size->heightMM);
+}
+
+int RunCount(Options& options) {
+    if (options.args.size() != 1) return UsageError("count needs one FILE");
+    const std::string path = options.args[0];
+    RecorderSize size{options.dpiX, options.dpiY, options.paperW, options.paperH};
+    ToolPrinterService service("Recorder", MakeRecorder, &size);
+    Context context;
+    if (!PrepareContext(options, context, MakeRecorder(&size, {}), service, path)) return 2;
+    if (!CheckReadable(path)) return 1;
+    CountPages(context, path);
+    std::printf("sheets %d\npages %d\nlines %d\n", context.shell.PageCount,
+                context.composer.LogicalPageCount, context.shell.LineCount);
+    for (int i = 0; i < kBodyReferenceCount; ++i) {
+        const BodyReference& ref = context.references[i];
+        if (ref.Keyword[0] == '\0') continue;
+        std::printf("ref %c %s\n", 'A' + i, Quote(CapturedText(ref)).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+LUMEKO_INSPECT_COMMAND("count", "count [--set NAME=VALUE]... [--macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG]... FILE",
+                       RunCount);
+
+}  // namespace lumeko::inspect

@@ -1,0 +1,97 @@
+// The composer commands' shared set-up: a context from the options, the tool's printer service
+// and the print job's run of one copy.
+#include "tools/inspect_pass.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/composer.h"
+#include "engine/geometry.h"
+
+namespace lumeko::inspect {
+
+std::optional<std::string> ToolPrinterService::DevicesEntry(std::string_view deviceName) const {
+    if (deviceName != name_) return std::nullopt;
+    return std::string("tool,TOOL:");
+}
+
+std::optional<PrinterSettings> ToolPrinterService::DefaultPrinterSettings() {
+    PrinterSettings settings;
+    settings.dmDeviceName = name_;
+    return settings;
+}
+
+std::unique_ptr<DeviceContext> ToolPrinterService::CreateDC(std::string_view, std::string_view deviceName,
+                                                            std::string_view,
+                                                            const PrinterSettings& settings) {
+    if (deviceName != name_) return nullptr;
+    return factory_(data_, settings);
+}
+
+bool CheckReadable(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        std::fprintf(stderr, "lumeko-inspect: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceContext> printer,
+                    PrinterService& service, const std::string& path) {
+    if (!BuildStyle(options, c.style)) return false;
+    c.printers = &service;
+    c.printerSettings = service.DefaultPrinterSettings().value_or(PrinterSettings{});
+    c.device.DeviceName = c.printerSettings.dmDeviceName;
+    c.device.PrinterDpiX = printer->DpiX();
+    c.device.PrinterDpiY = printer->DpiY();
+    // The paper size as the printer setup snaps it.
+    c.device.PaperWidthMM = options.paperW;
+    c.device.PaperHeightMM = options.paperH;
+    c.device.ScreenDpiY = options.screenDpi;
+    c.device.ScaleNumber = options.scale;
+    ReplacePrinterContext(c.device, std::move(printer));
+    // As a style load does: the text font on the printer, the header and footer heights.
+    SelectPrinterTextFont(c.device, c.style.work);
+    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
+    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+
+    for (const MacroOption& m : options.macros) {
+        BodyReference& ref = BodyReferenceFor(c.references, m.letter);
+        SetFixedText(ref.Keyword, m.keyword);
+        ref.PosKey = static_cast<int32_t>(m.posKey);
+        ref.PosRef = static_cast<int32_t>(m.posRef);
+        ref.LenRef = static_cast<int32_t>(m.lenRef);
+        ref.LSflag = static_cast<int32_t>(m.lsFlag);
+    }
+    if (options.time) {
+        c.UseFixedTime = true;
+        c.FixedTime = *options.time;
+    }
+    c.shell.CurrentFile = path;
+    return true;
+}
+
+int RunPrintJob(Context& c, ProgressListener& listener) {
+    const std::string path = c.shell.CurrentFile;
+    c.print.AbortPrinting = false;
+    CountPages(c, path);
+    if (!c.device.PrinterDC) return 1;
+    SelectPrinterTextFont(c.device, c.style.work);
+    c.print.ProgressWindow = &listener;
+    int result = 1;
+    if (StartDocument(*c.device.PrinterDC, path) > 0) {
+        result = ComposePages(c, *c.device.PrinterDC, path);
+        RenewPrinterDocument(c);
+        SelectPrinterTextFont(c.device, c.style.work);
+    }
+    c.print.ProgressWindow = nullptr;
+    c.print.AbortPrinting = false;
+    return result;
+}
+
+}  // namespace lumeko::inspect
