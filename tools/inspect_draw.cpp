@@ -1,0 +1,111 @@
+// lumeko-inspect draw: every operation of one printing pass (both sides of a double-sided
+// job), or of one preview paint, on the recording device, one per line.
+#include <cstdio>
+#include <memory>
+
+#include "engine/composer.h"
+#include "engine/geometry.h"
+#include "tools/inspect_pass.h"
+
+namespace lumeko::inspect {
+namespace {
+
+// Every printer context the job makes records into one log, so that both documents of a
+// double-sided job are listed.
+struct SharedRecorder {
+    int dpiX, dpiY, widthMM, heightMM;
+    std::shared_ptr<std::vector<RecordedOp>> log = std::make_shared<std::vector<RecordedOp>>();
+};
+
+std::unique_ptr<DeviceContext> MakeSharedRecorder(void* data, const PrinterSettings&) {
+    auto* shared = static_cast<SharedRecorder*>(data);
+    auto dc = std::make_unique<RecordingDevice>(shared->dpiX, shared->dpiY, shared->widthMM,
+                                                shared->heightMM);
+    dc->ShareLog(shared->log);
+    return dc;
+}
+
+// The progress window's answer to the paper-turn prompt.
+class TurnAnswer final : public ProgressListener {
+public:
+    explicit TurnAnswer(bool decline) : decline_(decline) {}
+    void OnProgressCommand(Context& context, int command) override {
+        if (command == kProgressTurnPaper && decline_) context.print.SecondPassWanted = 0;
+    }
+
+private:
+    bool decline_;
+};
+
+// One preview paint's composer pass on a recording window device: the shown sheet only,
+// numbered as in the document, at the preview scale, from PreviewOrigin.
+void RunPreviewPass(Context& c, RecordingDevice& window, int page) {
+    StyleValues& s = c.style.work;
+    const PrintSettings savedPrint = c.print;
+    const int32_t savedDoubleSide = s.DoubleSide;
+    const int32_t savedDangumi = s.Dangumi;
+    s.DoubleSide = 0;
+    c.print.RangeKind = 1;
+    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = page;
+    c.shell.CurrentPage = page;
+
+    // The derived margins on the printer, kept for the even-sheet origin of the preview.
+    DeviceContext& printer = *c.device.PrinterDC;
+    c.decor.KeptRightMargin = ComputeRightMargin(printer, s, c.device, UiOf(c), s.LeftMargin,
+                                                 s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
+    c.decor.KeptBottomMargin = ComputeBottomMargin(printer, s, c.device, UiOf(c), s.TopMargin,
+                                                   s.Length, s.LineSpace, s.DankanMargin);
+
+    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(window, s, c.device);
+    {
+        FontSelection selection(window, font.get());
+        c.device.PreviewMode = true;
+        if (s.Fukurotoji == 2) s.Dangumi = 1;
+        MeasureHeaderFooterFont(window, s, c.device, 1);
+        MeasureHeaderFooterFont(window, s, c.device, 0);
+        if (!c.print.ProgressWindow) ComposePages(c, window, c.shell.CurrentFile);
+        c.device.PreviewMode = false;
+    }
+    s.DoubleSide = savedDoubleSide;
+    s.Dangumi = savedDangumi;
+    c.print = savedPrint;
+}
+
+int RunDraw(Options& options) {
+    if (options.args.size() != 1) return UsageError("draw needs one FILE");
+    if (options.scale < 1 || options.scale > 8) return UsageError("--scale must be 1 to 8");
+    const std::string path = options.args[0];
+    SharedRecorder recorder{options.dpiX, options.dpiY, options.paperW, options.paperH};
+    ToolPrinterService service("Recorder", MakeSharedRecorder, &recorder);
+    Context context;
+    if (!PrepareContext(options, context, MakeSharedRecorder(&recorder, {}), service, path)) return 2;
+    if (!CheckReadable(path)) return 1;
+    if (options.range) {
+        context.print.RangeKind = 4;
+        context.print.FromPage = options.range->first;
+        context.print.ToPage = options.range->second;
+    }
+    if (options.base) context.print.PageNumberBase = *options.base;
+
+    if (options.previewPage) {
+        // The shell counts when a document is opened; the paint then lays out up to its sheet.
+        CountPages(context, path);
+        RecordingDevice window(options.screenDpi, options.screenDpi, options.paperW, options.paperH);
+        RunPreviewPass(context, window, *options.previewPage);
+        std::fputs(window.Listing().c_str(), stdout);
+        return 0;
+    }
+    TurnAnswer answer(options.declineTurn);
+    RunPrintJob(context, answer);
+    std::fputs(FormatRecording(*recorder.log).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+LUMEKO_INSPECT_COMMAND("draw",
+                       "draw [--set NAME=VALUE]... [--range FROM,TO] [--base N] [--decline-turn] "
+                       "[--preview PAGE [--scale S]] FILE",
+                       RunDraw);
+
+}  // namespace lumeko::inspect
