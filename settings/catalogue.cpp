@@ -1,0 +1,250 @@
+// The style catalogue: style numbers, the ask-to-save step, the choice by file name, the
+// reordering of slots through the scratch slots, and the title and filter texts.
+#include "settings/catalogue.h"
+
+#include <sys/stat.h>
+
+#include "platform/codec.h"
+
+namespace lumeko {
+
+const char kProductName[] = "Lumeko";
+const char kStyleChangedQuestion[] =
+    "\214\273\215\335\202\314\203X\203^\203C\203\213\202\311\225\317\215X\223_\202\252\202\240"
+    "\202\350\202\334\202\267\201B\012\225\333\221\266\202\265\202\334\202\267\202\251?";
+const char kOverwriteStyleQuestion[] =
+    "\202\261\202\314\203X\203^\203C\203\213\202\311\217\343\217\221\202\253\202\265\202\304"
+    "\225\333\221\266\202\265\202\334\202\267\202\251?";
+
+namespace {
+
+// "関連付ﾌｧｲﾙ(" in CP932; the label's closing bracket follows the patterns.
+const char kStyleFilterLabelStart[] = "\212\326\230A\225t\314\247\262\331(";
+
+constexpr size_t kPatternLimit = kStyleTextSize - 1;
+
+// "Lumeko [name]": the caption of the style questions (CP932).
+std::string StyleCaption(std::string_view styleName) {
+    return std::string(kProductName) + " [" + std::string(styleName) + "]";
+}
+
+char32_t FoldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// UTF-8 as code points, each byte of a broken sequence standing for itself (as 0xDC00 plus
+// the byte, so that it can only match itself or "?").
+std::u32string CodePoints(std::string_view utf8) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char b = utf8[i];
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= utf8.size();
+        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; ok && k < len; ++k) {
+            unsigned char t = utf8[i + k];
+            if ((t & 0xC0) != 0x80) ok = false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xDC00 + b);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += len;
+    }
+    return out;
+}
+
+// Glob match of "*" (any run, also empty) and "?" (one character), with the usual
+// backtracking to the last star, so that the work stays proportional to the product of the
+// lengths at worst.
+bool Glob(const std::u32string& pattern, const std::u32string& name) {
+    size_t p = 0, n = 0, starP = std::u32string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == U'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == U'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+bool ConfirmStyleChanges(StyleCatalogue& c) {
+    SaveStyleWindowState(c.store, c.app.CurrentStyle, c.app);
+    if (!StyleChanged(c.style)) return true;
+    c.ui.Beep(Sound::Question);
+    Answer answer = c.ui.Message(kStyleChangedQuestion, StyleCaption(FixedText(c.style.work.StyleName)),
+                                 MessageIcon::Question, Buttons::YesNoCancel, Answer::Yes);
+    if (answer == Answer::Cancel) return false;
+    if (answer == Answer::Yes) {
+        // A save that failed has been reported; going on would lose the changes.
+        return SaveStyle(c.store, c.app.CurrentStyle, c.style, c.app, c.hooks) == 0;
+    }
+    return true;
+}
+
+std::vector<std::string> SplitExtensionPatterns(std::string_view extension) {
+    std::vector<std::string> patterns;
+    size_t start = 0;
+    for (size_t i = 0; i <= extension.size(); ++i) {
+        if (i < extension.size() && extension[i] != ' ' && extension[i] != ';') continue;
+        // A Shift-JIS second byte is 0x40 or more, so it is never taken for a separator.
+        if (i > start) patterns.emplace_back(extension.substr(start, std::min(i - start, kPatternLimit)));
+        start = i + 1;
+    }
+    return patterns;
+}
+
+bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
+    if (path.empty() || pattern.empty()) return false;
+    std::string utf8Pattern = Cp932ToUtf8(pattern);
+    if (utf8Pattern.find('/') != std::string::npos) return false;
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return false;
+    // The file must be an entry of its folder, as the folder search would list it.
+    struct stat st;
+    if (::lstat(std::string(path).c_str(), &st) != 0) return false;
+    return Glob(CodePoints(utf8Pattern), CodePoints(name));
+}
+
+bool SelectStyleByExtension(StyleCatalogue& c, std::string_view currentFile) {
+    for (int i = 0; i < c.options.MaxStyleNumber; ++i) {
+        char name[kStyleTextSize];
+        char extension[kStyleTextSize];
+        ReadStyleSummary(c.store, i, name, extension);
+        for (const std::string& pattern : SplitExtensionPatterns(FixedText(extension))) {
+            if (!FileMatchesPattern(currentFile, pattern)) continue;
+            if (!ConfirmStyleChanges(c)) return false;
+            c.app.CurrentStyle = i;
+            LoadStyle(c.store, i, c.style, c.app, c.hooks);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LoadChosenStyle(StyleCatalogue& c, int slot) {
+    c.app.CurrentStyle = slot;
+    c.app.StyleNumber = slot;
+    LoadStyle(c.store, slot, c.style, c.app, c.hooks);
+}
+
+Answer AskOverwriteStyle(StyleCatalogue& c, int slot) {
+    char name[kStyleTextSize];
+    char extension[kStyleTextSize];
+    ReadStyleSummary(c.store, slot, name, extension);
+    c.ui.Beep(Sound::Question);
+    return c.ui.Message(kOverwriteStyleQuestion, StyleCaption(FixedText(name)), MessageIcon::Question,
+                        Buttons::YesNoCancel, Answer::Cancel);
+}
+
+int SaveChosenStyle(StyleCatalogue& c, int slot, std::string_view name, std::string_view extension) {
+    c.app.CurrentStyle = slot;
+    c.app.StyleNumber = slot;
+    SetFixedText(c.style.work.StyleName, name);
+    SetFixedText(c.style.work.Extension, extension);
+    SaveStyleWindowState(c.store, slot, c.app);
+    return SaveStyle(c.store, slot, c.style, c.app, c.hooks);
+}
+
+int MoveStyle(StyleCatalogue& c, int p, int s) {
+    // The saved copy is put back at the end, so that unsaved changes of the current style
+    // still show as changes after the move (its stored values only changed slot).
+    const StyleValues savedBefore = c.style.saved;
+    auto save = [&](int n) { return SaveStyle(c.store, n, c.style, c.app, c.hooks) == 0; };
+    auto load = [&](int n) { LoadStyle(c.store, n, c.style, c.app, c.hooks); };
+
+    if (!save(-1)) return 1;  // nothing written; the working copy is untouched
+    load(p);
+    bool ok = save(-2);
+    if (ok) {
+        load(s);
+        ok = save(p);
+        if (ok) {
+            load(-2);
+            if (!save(s)) {
+                // Slot p already holds s's style: give p its own back from the scratch slot.
+                load(-2);
+                save(p);
+                ok = false;
+            }
+        }
+    }
+    load(-1);
+    c.style.saved = savedBefore;
+    if (!ok) return 1;
+
+    auto follow = [&](int32_t& number) {
+        if (number == s)
+            number = p;
+        else if (number == p)
+            number = s;
+    };
+    follow(c.app.CurrentStyle);
+    follow(c.app.StyleNumber);
+    return 0;
+}
+
+int MoveStyleUp(StyleCatalogue& c, int s) {
+    if (s <= 0) {
+        c.ui.Beep(Sound::Warning);
+        return s;
+    }
+    return MoveStyle(c, s - 1, s) == 0 ? s - 1 : s;
+}
+
+int MoveStyleDown(StyleCatalogue& c, int s) {
+    if (s >= c.options.MaxStyleNumber - 1) {
+        c.ui.Beep(Sound::Warning);
+        return s;
+    }
+    return MoveStyle(c, s + 1, s) == 0 ? s + 1 : s;
+}
+
+std::string StyleTitle(const Style& style, std::string_view currentFile) {
+    std::string title = std::string(kProductName) + " [";
+    if (StyleChanged(style)) title += "*";
+    title += Cp932ToUtf8(FixedText(style.work.StyleName));
+    title += "]";
+    if (!currentFile.empty()) {
+        size_t slash = currentFile.rfind('/');
+        title += " - ";
+        title += slash == std::string_view::npos ? currentFile : currentFile.substr(slash + 1);
+    }
+    return title;
+}
+
+std::string FileFilter::QtFilter() const {
+    std::string text = label + " (";
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (i) text += " ";
+        text += patterns[i];
+    }
+    return text + ")";
+}
+
+std::optional<FileFilter> StyleFileFilter(const StyleValues& work) {
+    std::string_view extension = FixedText(work.Extension);
+    if (extension.empty()) return std::nullopt;
+    FileFilter filter;
+    filter.label = Cp932ToUtf8(std::string(kStyleFilterLabelStart) + std::string(extension) + ")");
+    for (const std::string& pattern : SplitExtensionPatterns(extension))
+        filter.patterns.push_back(Cp932ToUtf8(pattern));
+    return filter;
+}
+
+}  // namespace lumeko
