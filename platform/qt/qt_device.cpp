@@ -3,12 +3,17 @@
 #include "platform/qt/qt_device.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,6 +22,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -29,28 +35,88 @@ constexpr int kMaxDpi = 9600;
 constexpr int kScreenDpi = 96;
 constexpr int kPaperUserCode = 256;
 
+int ClampToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
 int ValidDpi(int dpi, int fallback) { return dpi >= 1 && dpi <= kMaxDpi ? dpi : fallback; }
+
+// One character of a text call as the device lays it out: its glyph in the font's own face
+// (0 when the face has none and Qt's fallback fonts draw it), its place in the text and its
+// advance in whole device units.
+struct LaidChar {
+    quint32 glyph = 0;
+    qsizetype pos = 0;
+    qsizetype len = 1;
+    int advance = 0;
+};
 
 class QtFont final : public DeviceFont {
 public:
     QtFont(const LogFont& lf, const QPaintDevice* device)
-        : record_(lf), font_(MakeQFont(lf, device)), metrics_(font_, device) {
+        : record_(lf), font_(MakeQFont(lf, device)), metrics_(font_, device),
+          raw_(QRawFont::fromFont(font_)) {
         QFontMetrics whole(font_, device);
         ascent_ = whole.ascent();
         descent_ = whole.descent();
     }
     const LogFont& Record() const override { return record_; }
     const QFont& Font() const { return font_; }
-    const QFontMetricsF& Metrics() const { return metrics_; }
+    const QRawFont& Raw() const { return raw_; }
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
 
+    // Every character advances by its own width rounded to whole units, as the Windows text
+    // calls measured: a string is as wide as its characters together, wherever it is cut.
+    std::vector<LaidChar> Layout(const QString& text) const {
+        std::vector<LaidChar> chars;
+        chars.reserve(static_cast<size_t>(text.size()));
+        for (qsizetype i = 0; i < text.size();) {
+            qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() &&
+                                    text[i + 1].isLowSurrogate()
+                                ? 2
+                                : 1;
+            char32_t code = len == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                     : char32_t(text[i].unicode());
+            const Metric& m = MetricOf(code, text.mid(i, len));
+            chars.push_back({m.glyph, i, len, m.advance});
+            i += len;
+        }
+        return chars;
+    }
+
 private:
+    struct Metric {
+        quint32 glyph;
+        int advance;
+    };
+
+    const Metric& MetricOf(char32_t code, const QString& ch) const {
+        auto found = cache_.find(code);
+        if (found != cache_.end()) return found->second;
+        Metric m{0, 0};
+        if (raw_.isValid() && ch.size() == 1) {
+            int count = 1;
+            QChar c = ch[0];
+            if (!raw_.glyphIndexesForChars(&c, 1, &m.glyph, &count) || count != 1) m.glyph = 0;
+        }
+        if (m.glyph != 0) {
+            QList<QPointF> advances =
+                raw_.advancesForGlyphIndexes(QList<quint32>{m.glyph}, QRawFont::UseDesignMetrics);
+            m.advance = advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
+        } else {
+            m.advance = static_cast<int>(std::lround(metrics_.horizontalAdvance(ch)));
+        }
+        return cache_.emplace(code, m).first->second;
+    }
+
     LogFont record_;
     QFont font_;
     QFontMetricsF metrics_;
+    QRawFont raw_;
     int ascent_ = 0;
     int descent_ = 0;
+    mutable std::unordered_map<char32_t, Metric> cache_;
 };
 
 class QtPen final : public DevicePen {
@@ -81,8 +147,8 @@ QRectF NormalRect(int left, int top, int right, int bottom) {
 // Where the text of one call goes: its characters, and the extra justification space each
 // blank gets, taken from the pending justification without using it up.
 struct Justified {
-    std::vector<int> extraAtBlank;  // one per blank, in order
-    int total = 0;
+    std::vector<int64_t> extraAtBlank;  // one per blank, in order
+    int64_t total = 0;
 };
 
 // The device. It draws through `painter_` (owned for printers and images, the caller's
@@ -131,9 +197,9 @@ public:
     Extent TextExtent(std::string_view bytes) override {
         const QtFont& font = CurrentFont();
         QString text = BytesToText(bytes, font.Record().lfCharSet);
-        Justified j = Justify(text);
-        int cx = static_cast<int>(std::lround(font.Metrics().horizontalAdvance(text))) + j.total;
-        return {cx, font.CellHeight()};
+        int64_t cx = Justify(text).total;
+        for (const LaidChar& c : font.Layout(text)) cx += c.advance;
+        return {ClampToInt(cx), font.CellHeight()};
     }
 
     void SetTextJustification(int extra, int breaks) override {
@@ -150,32 +216,37 @@ public:
         const QtFont& font = CurrentFont();
         QString text = BytesToText(bytes, font.Record().lfCharSet);
         Justified j = Justify(text);
-        used_ += static_cast<int>(j.extraAtBlank.size());
+        used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
         if (!Drawing() || text.isEmpty()) return;
         painter_->setFont(font.Font());
         painter_->setPen(QPen(Qt::black));
-        double baseline = double(y) + font.Ascent();
-        if (j.total == 0) {
-            painter_->drawText(QPointF(x, baseline), text);
-            return;
-        }
-        // Justified: each run between blanks goes where the widened blanks before it put it.
-        int extraSoFar = 0;
+        const double baseline = double(y) + font.Ascent();
+        // The characters the face has go out as one glyph run at their laid-out places (the
+        // PDF keeps them as text); the few it lacks are drawn one by one through Qt's
+        // fallback fonts at the same places.
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        int64_t at = 0;
         size_t blank = 0;
-        qsizetype runStart = 0;
-        auto drawRun = [&](qsizetype end) {
-            if (end > runStart) {
-                double at = x + font.Metrics().horizontalAdvance(text.left(runStart)) + extraSoFar;
-                painter_->drawText(QPointF(at, baseline), text.mid(runStart, end - runStart));
+        for (const LaidChar& c : font.Layout(text)) {
+            if (c.glyph != 0) {
+                glyphs.append(c.glyph);
+                positions.append(QPointF(double(at), 0));
+            } else if (text[c.pos] != QLatin1Char(' ')) {
+                painter_->drawText(QPointF(x + double(at), baseline), text.mid(c.pos, c.len));
             }
-        };
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] != QLatin1Char(' ')) continue;
-            drawRun(i);
-            extraSoFar += j.extraAtBlank[blank++];
-            runStart = i + 1;
+            at += c.advance;
+            if (text[c.pos] == QLatin1Char(' ') && blank < j.extraAtBlank.size())
+                at += j.extraAtBlank[blank++];
         }
-        drawRun(text.size());
+        if (glyphs.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(font.Raw());
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(font.Font().underline());
+        run.setStrikeOut(font.Font().strikeOut());
+        painter_->drawGlyphRun(QPointF(x, baseline), run);
     }
 
     void Line(int x1, int y1, int x2, int y2) override {
@@ -263,8 +334,8 @@ private:
             if (c != QLatin1Char(' ')) continue;
             // Blanks beyond the announced breaks get nothing: the row never grows past the
             // width it was justified to.
-            int extra = 0;
-            if (index < breaks_) extra = base + (index < std::abs(rest) ? unit : 0);
+            int64_t extra = 0;
+            if (index < breaks_) extra = int64_t(base) + (index < std::abs(rest) ? unit : 0);
             j.extraAtBlank.push_back(extra);
             j.total += extra;
             ++index;

@@ -39,9 +39,9 @@ int CellHeight(const QFont& font, const QPaintDevice* device) {
     return metrics.ascent() + metrics.descent();
 }
 
-// Heights beyond this are clamped: no page is larger, and the font engine's own limits and
-// integer overflow stay far away.
-constexpr int kMaxPixelSize = 20000;
+// Heights beyond this are clamped: a character of 10000 dots is larger than any sheet at
+// 600 dpi, and the font engine's metrics overflow not far above (near 18000 pixels).
+constexpr int kMaxPixelSize = 10000;
 constexpr int kDefaultPixelSize = 12;
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string FaceForFamily(const QString& family);
 // A QFont for lf on `device` (nullptr: no device; the pixel sizes are the same). lfHeight is
 // in device pixels: negative is the character height (the em size, the pixel size of the
 // font), positive the cell height (ascent + descent; the pixel size is chosen to match it),
-// 0 a default of 12 pixels. Weight (0 = normal) and italic as stored; fixed pitch when
+// 0 a default of 12 pixels; sizes are kept within 1..10000 pixels. Weight (0 = normal) and italic as stored; fixed pitch when
 // lfPitchAndFamily & 3 is 1. lfUnderline and lfStrikeOut are kept.
 QFont MakeQFont(const LogFont& lf, const QPaintDevice* device);
 
