@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "settings/store.h"
+#include <stdlib.h>
+#include <filesystem>
 
 namespace lumeko {
 namespace {
@@ -168,6 +171,32 @@ TEST(SelectStylePrinter, MissingPrinterIsReportedAndForgotten) {
     // The printer that is gone does not stay the default: the next load works.
     EXPECT_EQ(f.printers.DefaultPrinterEntry(), "PDF,lumeko,PDF");
     EXPECT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
+}
+
+TEST(SelectStylePrinter, MissingPrinterIsClearedInTheStore) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumeko-printer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Fixture f;
+    {
+        SettingsStore store(pattern, f.ui);
+        AppState app;
+        StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}};
+        f.SetPrinterName("Gone,fakedrv,LPT2:");
+        ASSERT_EQ(SaveStyle(store, 2, f.context.style, app, plain), 0);
+
+        StyleLoadHooks hooks = plain;
+        hooks.SelectStylePrinter = [&](const std::string& key) {
+            SelectStylePrinter(f.context, &store, key);
+        };
+        LoadStyle(store, 2, f.context.style, app, hooks);
+        EXPECT_EQ(f.ui.shown.size(), 1u);
+        EXPECT_EQ(FixedText(f.context.style.work.PrinterName), "");
+
+        Style probe;
+        LoadStyle(store, 2, probe, app, plain);
+        EXPECT_EQ(FixedText(probe.work.PrinterName), "");  // stored empty, not the default
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 TEST(SelectStylePrinter, FailureAtStartUpLeavesTheInitialMetrics) {
