@@ -59,6 +59,7 @@ bool FillBuffer(TextReader& r) {
             continue;
         }
         if (n <= 0) return false;
+        r.position = 0;
         r.filled = static_cast<int>(n);
         r.fileOffset += n;
         return true;
@@ -68,13 +69,14 @@ bool FillBuffer(TextReader& r) {
 int RawByte(TextReader& r) {
     if (r.rawAheadCount > 0) return r.rawAhead[--r.rawAheadCount];
     if (r.inputExhausted) return kNoChar;
-    if (r.position == 0 && !FillBuffer(r)) {
-        r.inputExhausted = true;
-        return kNoChar;
+    if (r.position == r.filled) {
+        r.position = r.filled = 0;
+        if (!FillBuffer(r)) {
+            r.inputExhausted = true;
+            return kNoChar;
+        }
     }
-    uint8_t b = r.buffer[r.position];
-    if (++r.position == r.filled) r.position = 0;
-    return b;
+    return r.buffer[r.position++];
 }
 
 // At most two bytes are ever returned at once (the two after a percent sign), and a byte is
@@ -217,6 +219,7 @@ void Close(TextReader& reader) {
     reader.file.Reset();
     reader.filled = 0;
     reader.position = 0;
+    reader.fastLimit = 0;
     reader.fileOffset = 0;
     reader.seekable = true;
     reader.pushBack.clear();
@@ -226,7 +229,9 @@ void Close(TextReader& reader) {
     reader.decoder = KanjiDecoder{};
 }
 
-int ReadCharFiltered(TextReader& r) {
+namespace {
+
+int ReadThroughFilters(TextReader& r) {
     if (!r.pushBack.empty()) {
         uint8_t b = r.pushBack.back();
         r.pushBack.pop_back();
@@ -291,6 +296,17 @@ int ReadCharFiltered(TextReader& r) {
         int out = DecodeKanji(r.decoder, static_cast<uint8_t>(b));
         if (out >= 0) return out;
     }
+}
+
+}  // namespace
+
+int ReadCharFiltered(TextReader& r) {
+    int c = ReadThroughFilters(r);
+    // Let ReadChar take the following bytes straight from the buffer again once nothing is
+    // waiting in front of them; never after the end of the text, whose buffer may still hold
+    // the bytes after an end-of-file mark.
+    r.fastLimit = r.pushBack.empty() && r.rawAheadCount == 0 && !r.inputExhausted ? r.filled : 0;
+    return c;
 }
 
 }  // namespace lumeko

@@ -3,7 +3,9 @@
 // push-back for the row builder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +51,10 @@ struct TextReader {
     ReaderFile file;  // file descriptor, -1 when closed
     uint8_t buffer[kReaderBlockSize];
     int filled = 0;
-    int position = 0;  // 0: the next raw read refills the buffer
+    int position = 0;  // the next byte; equal to filled when the next raw read refills
+    // ReadChar takes bytes straight from the buffer below this index: filled while nothing is
+    // pushed back or returned to the raw input, else 0.
+    int fastLimit = 0;
     int64_t fileOffset = 0;   // where the next block is read from
     bool seekable = true;     // false for pipes, which are read in order
     // Bytes pushed back, returned last-in first-out. Starts with room for 128 and grows, so a
@@ -83,10 +88,12 @@ int ReadCharFiltered(TextReader& reader);
 // pushed back, a byte in the buffer that no filter touches) stays inline: the row builder calls
 // this for every byte of every pass.
 inline int ReadChar(TextReader& reader) {
-    if (reader.position != 0 && reader.pushBack.empty() && reader.rawAheadCount == 0) {
-        uint8_t b = reader.buffer[reader.position];
+    // The index is never negative; comparing unsigned tells the compiler so (it warns about
+    // a negative index on inlined paths it cannot rule out otherwise).
+    if (static_cast<unsigned>(reader.position) < static_cast<unsigned>(reader.fastLimit)) {
+        uint8_t b = reader.buffer[static_cast<unsigned>(reader.position)];
         if (!reader.special[b]) {
-            if (++reader.position == reader.filled) reader.position = 0;
+            ++reader.position;
             return b;
         }
     }
@@ -97,7 +104,23 @@ inline int ReadChar(TextReader& reader) {
 // EndOfText.
 inline void UnreadChar(TextReader& reader, uint8_t byte) {
     reader.pushBack.push_back(byte);
+    reader.fastLimit = 0;
     reader.EndOfText = false;
+}
+
+// The bytes that the next ReadChar calls would deliver one by one from the buffer, unchanged:
+// no push-back before them, no filter touching them. Lets a caller scan a run of plain text
+// with a cursor of its own; it then takes the bytes it used with TakePlainRun. Empty when the
+// next byte needs ReadChar (the buffer is used up, or a filter or the push-back comes first).
+inline std::span<const uint8_t> PlainRun(const TextReader& reader) {
+    int end = reader.position;
+    while (end < reader.fastLimit && !reader.special[reader.buffer[end]]) ++end;
+    return {reader.buffer + reader.position, static_cast<size_t>(end - reader.position)};
+}
+
+// Takes the first count bytes of the PlainRun as delivered (count at most its size).
+inline void TakePlainRun(TextReader& reader, size_t count) {
+    reader.position += static_cast<int>(count);
 }
 
 // Closes the file; safe to call on a closed reader. A closed reader delivers nothing.

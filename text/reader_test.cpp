@@ -56,6 +56,8 @@ protected:
             int c = ReadChar(reader_);
             if (reader_.EndOfText) {
                 EXPECT_EQ(c, kNoChar);
+                EXPECT_EQ(ReadChar(reader_), kNoChar) << "the end of the text is final";
+                EXPECT_TRUE(reader_.EndOfText);
                 break;
             }
             EXPECT_GE(c, 0);
@@ -289,6 +291,51 @@ TEST_F(ReaderTest, PushBackBeforeBytesReturnedToTheInput) {
     EXPECT_EQ(ReadChar(reader_), '\r');
     EXPECT_EQ(ReadChar(reader_), 'q');
     EXPECT_EQ(ReadChar(reader_), kNoChar);
+}
+
+std::string RunText(const TextReader& reader) {
+    auto run = PlainRun(reader);
+    return std::string(run.begin(), run.end());
+}
+
+TEST_F(ReaderTest, PlainRunsStopWhereReadCharIsNeeded) {
+    ASSERT_TRUE(ResetReader(reader_, WriteFile("ab+cd\r\nef\x1A" "gh").c_str(), StyleWith(kCgi)));
+    EXPECT_EQ(RunText(reader_), "");  // nothing read yet: the first ReadChar fills the buffer
+    EXPECT_EQ(ReadChar(reader_), 'a');
+    EXPECT_EQ(RunText(reader_), "b");
+    TakePlainRun(reader_, 1);
+    EXPECT_EQ(RunText(reader_), "");  // the plus needs decoding
+    EXPECT_EQ(ReadChar(reader_), ' ');
+    EXPECT_EQ(RunText(reader_), "cd");
+    UnreadChar(reader_, ' ');
+    EXPECT_EQ(RunText(reader_), "");  // the pushed byte comes first
+    EXPECT_EQ(ReadChar(reader_), ' ');
+    EXPECT_EQ(RunText(reader_), "cd");
+    TakePlainRun(reader_, 2);
+    EXPECT_EQ(ReadChar(reader_), '\n');
+    EXPECT_EQ(RunText(reader_), "ef");
+    TakePlainRun(reader_, 2);
+    EXPECT_EQ(ReadChar(reader_), kNoChar);  // the end-of-file mark
+    EXPECT_EQ(RunText(reader_), "");        // and nothing after it
+}
+
+TEST_F(ReaderTest, PlainRunsEndWithTheBlockAndNeverServeTheDecoder) {
+    const std::string a(kReaderBlockSize + 10, 'a');
+    ASSERT_TRUE(ResetReader(reader_, WriteFile(a).c_str(), StyleWith(kPlain)));
+    std::string out(1, static_cast<char>(ReadChar(reader_)));
+    for (;;) {
+        auto run = PlainRun(reader_);
+        out.append(run.begin(), run.end());
+        TakePlainRun(reader_, run.size());
+        int c = ReadChar(reader_);
+        if (reader_.EndOfText) break;
+        out += static_cast<char>(c);
+    }
+    EXPECT_EQ(out, a);
+
+    ASSERT_TRUE(ResetReader(reader_, WriteFile("abc").c_str(), StyleWith(kKanji)));
+    EXPECT_EQ(ReadChar(reader_), 'a');
+    EXPECT_EQ(RunText(reader_), "");
 }
 
 TEST_F(ReaderTest, FilesThatCannotBeOpened) {
