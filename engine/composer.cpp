@@ -303,8 +303,10 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         Close(c.reader);
         EndColumn(c, *dc);
         if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
-            // The text ended in a column other than the last one.
+            // The text ended in a column other than the last one. The sheet ends, and with it
+            // its logical page; a bag-bound sheet counted its second half's page already.
             ++k.SheetNumber;
+            if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
             EndSheet(c, *dc);
         }
         if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return 0;
