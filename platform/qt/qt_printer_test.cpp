@@ -1,0 +1,257 @@
+// The printer device on the built-in PDF printer, read back with poppler: sheet geometry,
+// pages, extractable text at the measured places, justification, lines, embedded subset
+// fonts, and the document calls' results.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/qt/qt_device.h"
+#include "platform/qt/qt_test_support.h"
+
+namespace lumeko {
+namespace {
+
+using test::Font;
+using test::Sjis;
+
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;  // points
+};
+
+std::vector<Word> Words(const QString& pdf, int page) {
+    QString html = RunTool("pdftotext", {"-bbox", "-f", QString::number(page), "-l",
+                                     QString::number(page), pdf, "-"});
+    std::vector<Word> words;
+    QRegularExpression re(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        auto m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+const Word* Find(const std::vector<Word>& words, const QString& text, double nearYpt = -1) {
+    for (const Word& w : words)
+        if (w.text == text && (nearYpt < 0 || (w.yMin <= nearYpt + 30 && w.yMax >= nearYpt)))
+            return &w;
+    return nullptr;
+}
+
+class QtPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::EnsureApp();
+        ASSERT_TRUE(dir_.isValid());
+    }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+    PrinterDeviceSettings Pdf(const char* name) const {
+        PrinterDeviceSettings s;
+        s.outputFile = Path(name).toStdString();
+        return s;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(QtPrinterTest, PdfSheetGeometryFollowsPaperOrientationAndResolution) {
+    struct Case {
+        int paper, width, length, orientation, resolution;
+        int dpi, horzMM, vertMM;
+    } cases[] = {
+        {9, 0, 0, 1, 600, 600, 210, 297},      // A4
+        {9, 0, 0, 2, 600, 600, 297, 210},      // A4 landscape
+        {11, 0, 0, 1, 300, 300, 148, 210},     // A5
+        {13, 0, 0, 1, 600, 600, 182, 257},     // B5 (JIS)
+        {256, 1000, 1500, 1, 600, 600, 100, 150},  // user size, tenths of mm
+        {0, 0, 0, 7, 0, 600, 210, 297},        // nothing usable: A4 portrait, 600 dpi
+        {256, -5, 1500, 1, -1, 600, 210, 297}, // a negative user size: A4
+        {9999, 0, 0, 1, 100000, 600, 210, 297},// an unknown number, an absurd resolution
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paper << " " << c.orientation << " " << c.resolution);
+        PrinterDeviceSettings s = Pdf("g.pdf");
+        s.paperSize = c.paper;
+        s.paperWidth = c.width;
+        s.paperLength = c.length;
+        s.orientation = c.orientation;
+        s.resolution = c.resolution;
+        auto dc = MakePrinterDevice(s);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dc->DpiX(), c.dpi);
+        EXPECT_EQ(dc->DpiY(), c.dpi);
+        EXPECT_EQ(dc->HorzSizeMM(), c.horzMM);
+        EXPECT_EQ(dc->VertSizeMM(), c.vertMM);
+        ASSERT_NE(PrinterOf(*dc), nullptr);
+        PrinterDeviceSettings back = ReadPrinterSettings(*PrinterOf(*dc));
+        EXPECT_EQ(back.printerName, "PDF");
+        EXPECT_EQ(back.resolution, c.dpi);
+    }
+}
+
+// Two sheets at 600 dpi: Japanese text, a plain and a justified Latin row and a line, read
+// back from the PDF at the places the device measured.
+TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
+    auto dc = MakePrinterDevice(Pdf("doc.pdf"));
+    ASSERT_NE(dc, nullptr);
+    auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));  // 12 points at 600 dpi
+    auto gothic = dc->CreateFont(Font("ＭＳ Ｐゴシック", -100));
+    const std::string latin = "alpha beta gamma";
+    int prefix1, prefix2;
+    {
+        FontSelection sel(*dc, gothic.get());
+        prefix1 = dc->TextExtent("alpha ").cx;  // measured before the document, as a count does
+        prefix2 = dc->TextExtent("alpha beta ").cx;
+    }
+    ASSERT_EQ(dc->StartDoc("/tmp/some folder/doc.txt"), 1);
+    ASSERT_EQ(dc->StartPage(), 1);
+    {
+        FontSelection sel(*dc, mincho.get());
+        EXPECT_EQ(dc->TextExtent(Sjis("日本語の印刷")), (Extent{600, 110}));
+        dc->TextOut(600, 600, Sjis("日本語の印刷"));
+    }
+    {
+        FontSelection sel(*dc, gothic.get());
+        EXPECT_EQ(dc->TextExtent("alpha ").cx, prefix1);
+        dc->TextOut(600, 900, latin);
+        dc->SetTextJustification(600, 2);  // 300 dots (36 points) to each blank
+        EXPECT_EQ(dc->TextExtent(latin).cx, dc->TextExtent("alpha beta gamma").cx);
+        dc->TextOut(600, 1200, latin);
+        dc->SetTextJustification(0, 0);
+    }
+    auto pen = dc->CreatePen(12);
+    {
+        PenSelection sel(*dc, pen.get());
+        dc->Line(600, 2400, 4200, 2400);  // 1 to 7 inches across, 4 inches down
+    }
+    EXPECT_EQ(dc->EndPage(), 1);
+    ASSERT_EQ(dc->StartPage(), 1);
+    {
+        FontSelection sel(*dc, gothic.get());
+        dc->TextOut(600, 600, "Page two");
+    }
+    EXPECT_EQ(dc->EndPage(), 1);
+    ASSERT_EQ(dc->EndDoc(), 1);
+    dc.reset();
+
+    const QString pdf = Path("doc.pdf");
+    QString info = RunTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+2\n)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page size:\s+595(\.\d+)? x 84[12](\.\d+)? pts \(A4\))")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Title:\s+/tmp/some folder/doc.txt)")));
+
+    const double pt = 72.0 / 600;  // points per dot
+    auto words = Words(pdf, 1);
+    const Word* japanese = Find(words, QString::fromUtf8("日本語の印刷"));
+    ASSERT_NE(japanese, nullptr);
+    EXPECT_NEAR(japanese->xMin, 600 * pt, 0.3);
+    EXPECT_NEAR(japanese->xMax, 1200 * pt, 0.3);
+    // Plain row: words where the measured prefixes put them.
+    const double plainY = 900 * pt, wideY = 1200 * pt;
+    ASSERT_NE(Find(words, "gamma", plainY), nullptr);
+    EXPECT_NEAR(Find(words, "alpha", plainY)->xMin, 600 * pt, 0.3);
+    EXPECT_NEAR(Find(words, "beta", plainY)->xMin, (600 + prefix1) * pt, 0.3);
+    EXPECT_NEAR(Find(words, "gamma", plainY)->xMin, (600 + prefix2) * pt, 0.3);
+    // Justified row: the first blank widened by 300 dots, both by 600.
+    ASSERT_NE(Find(words, "gamma", wideY), nullptr);
+    EXPECT_NEAR(Find(words, "alpha", wideY)->xMin, 600 * pt, 0.3);
+    EXPECT_NEAR(Find(words, "beta", wideY)->xMin, (600 + prefix1 + 300) * pt, 0.3);
+    EXPECT_NEAR(Find(words, "gamma", wideY)->xMin, (600 + prefix2 + 600) * pt, 0.3);
+    auto page2 = Words(pdf, 2);
+    EXPECT_NE(Find(page2, "two"), nullptr);
+
+    // The line, rendered at 60 dpi (a tenth of a dot per pixel): row 240 from 60 to 420.
+    ASSERT_TRUE(RunTool("pdftoppm", {"-r", "60", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf,
+                                 Path("page")}).isEmpty());
+    QImage page(Path("page.pgm"));
+    ASSERT_FALSE(page.isNull());
+    for (int x = 62; x < 418; ++x) ASSERT_LT(qGray(page.pixel(x, 240)), 128) << x;
+    EXPECT_GT(qGray(page.pixel(56, 240)), 128);
+    EXPECT_GT(qGray(page.pixel(424, 240)), 128);
+    EXPECT_GT(qGray(page.pixel(240, 236)), 128);
+    EXPECT_GT(qGray(page.pixel(240, 244)), 128);
+
+    // Fonts are embedded with a Unicode map (Qt does not tag its subsets by name, but a
+    // file holding two Japanese fonts stays small only when they are subsets).
+    QString fonts = RunTool("pdffonts", {pdf});
+    EXPECT_TRUE(fonts.contains(QRegularExpression(R"(IPAMincho\s+CID TrueType.*yes\s+\w+\s+yes)")))
+        << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QRegularExpression(R"(IPAPGothic\s+CID TrueType.*yes\s+\w+\s+yes)")));
+    EXPECT_LT(QFileInfo(pdf).size(), 60 * 1024);
+}
+
+TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
+    {
+        auto dc = MakePrinterDevice(Pdf("calls.pdf"));
+        EXPECT_EQ(dc->StartPage(), -1);  // no document yet
+        EXPECT_EQ(dc->EndPage(), -1);
+        EXPECT_EQ(dc->EndDoc(), -1);
+        EXPECT_EQ(dc->AbortDoc(), -1);
+        dc->TextOut(0, 0, "ignored");  // nothing to draw on: nothing happens
+        dc->Line(0, 0, 10, 10);
+        ASSERT_EQ(dc->StartDoc("calls"), 1);
+        EXPECT_EQ(dc->StartDoc("again"), -1);
+        EXPECT_EQ(dc->StartPage(), 1);
+        EXPECT_TRUE(QFile::exists(Path("calls.pdf")));
+        EXPECT_EQ(dc->AbortDoc(), 1);  // an aborted document leaves no file
+        EXPECT_FALSE(QFile::exists(Path("calls.pdf")));
+        // The device can run the next document.
+        ASSERT_EQ(dc->StartDoc("calls"), 1);
+        EXPECT_EQ(dc->StartPage(), 1);
+        EXPECT_EQ(dc->EndPage(), 1);
+        EXPECT_EQ(dc->EndDoc(), 1);
+        EXPECT_TRUE(QFile::exists(Path("calls.pdf")));
+    }
+    {
+        // A document left open when the device goes is dropped.
+        auto dc = MakePrinterDevice(Pdf("left.pdf"));
+        ASSERT_EQ(dc->StartDoc("left"), 1);
+        EXPECT_EQ(dc->StartPage(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(Path("left.pdf")));
+
+    // Without a fixed file the device asks for one per document name.
+    PrinterDeviceSettings s;
+    std::vector<std::string> asked;
+    s.pdfOutputFor = [&](std::string_view name, std::string*) {
+        asked.emplace_back(name);
+        return asked.size() == 1 ? Path("named.pdf").toStdString() : std::string();
+    };
+    auto dc = MakePrinterDevice(s);
+    ASSERT_EQ(dc->StartDoc("/home/u/notes.txt"), 1);
+    EXPECT_EQ(dc->StartPage(), 1);
+    EXPECT_EQ(dc->EndDoc(), 1);
+    EXPECT_TRUE(QFile::exists(Path("named.pdf")));
+    EXPECT_EQ(dc->StartDoc("second"), -1);  // no file for it
+    EXPECT_EQ(asked, (std::vector<std::string>{"/home/u/notes.txt", "second"}));
+
+    auto nowhere = MakePrinterDevice(PrinterDeviceSettings{});  // neither file nor callback
+    EXPECT_EQ(nowhere->StartDoc("x"), -1);
+    PrinterDeviceSettings bad = Pdf("no such folder/x.pdf");
+    auto unwritable = MakePrinterDevice(bad);
+    EXPECT_EQ(unwritable->StartDoc("x"), -1);
+    EXPECT_EQ(unwritable->EndDoc(), -1);
+
+    std::string error;
+    PrinterDeviceSettings queue;
+    queue.printerName = "lumeko-no-such-queue";
+    EXPECT_EQ(MakePrinterDevice(queue, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace lumeko
