@@ -1,0 +1,119 @@
+// lumeko-inspect store: the dump of a real store and the style that --home, --style and --set
+// make, run through the built tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/ui.h"
+#include "settings/store.h"
+
+namespace lumeko {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun Inspect(const std::string& args) {
+    std::string command = std::string(LUMEKO_INSPECT) + " " + args + " 2>/dev/null";
+    ToolRun r{-1, {}};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class InspectStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lumeko-inspect-store-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+    }
+    void TearDown() override { fs::remove_all(home); }
+    std::string home;
+    StderrUi ui;
+};
+
+TEST_F(InspectStoreTest, DumpPrintsEveryKeyAndValueInNameOrder) {
+    SettingsStore store(home, ui);
+    {
+        StoreOperation op(store, StoreTransaction::Mode::Write);
+        SettingsKey option = CreateSettingsKey(store, "Option");
+        WriteSettingDword(option, "MaxStyleNumber", 30);
+        WriteSettingSz(option, "Editor", "vi", 3);
+        SettingsKey toolBar = CreateSettingsSubkey(option, "ToolBar");  // a key without values
+        SettingsKey layout = CreateSettingsKey(store, "STYLE0\\Layout");
+        WriteSettingDword(layout, "Width", 80);
+        SettingsKey printer = CreateSettingsKey(store, "STYLE0\\Printer");
+        const unsigned char a4[] = {9, 0};
+        WriteSettingBinary(printer, "PaperSize", a4, 2);
+        SettingsKey a = CreateSettingsKey(store, "a");
+        WriteSettingBinary(a, "B", nullptr, 0);
+    }
+    ToolRun r = Inspect("store dump --home " + home);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "[a]\n"
+              "B binary \n"
+              "[Option]\n"
+              "Editor sz 766900\n"
+              "MaxStyleNumber dword 1e000000\n"
+              "[Option\\ToolBar]\n"
+              "[STYLE0]\n"
+              "[STYLE0\\Layout]\n"
+              "Width dword 50000000\n"
+              "[STYLE0\\Printer]\n"
+              "PaperSize binary 0900\n");
+    // Without a database the tree is empty, and nothing is made.
+    ToolRun empty = Inspect("store dump --home " + home + "/none");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+    EXPECT_FALSE(fs::exists(home + "/none"));
+}
+
+TEST_F(InspectStoreTest, StyleComesFromTheStoreBeforeTheSetOptions) {
+    {
+        SettingsStore store(home, ui);
+        Style s;
+        AppState app;
+        LoadStyle(store, 3, s, app, {});
+        s.work.Width = 50;
+        SetFixedText(s.work.HeaderForm, "%f");
+        ASSERT_EQ(SaveStyle(store, 3, s, app, {}), 0);
+    }
+    std::ofstream(home + "/LUMEKO.INI") << "[STYLE4]\nTabStop=4\nHeaderFontHeight=-20\n";
+    auto has = [](const ToolRun& r, const std::string& line) {
+        return r.out.find("\n" + line + "\n") != std::string::npos;
+    };
+    ToolRun three = Inspect("store style --home " + home + " --style 3 --set Length=20");
+    EXPECT_EQ(three.status, 0);
+    EXPECT_TRUE(has(three, "Width 50")) << three.out;
+    EXPECT_TRUE(has(three, "Length 20"));
+    EXPECT_TRUE(has(three, "HeaderForm \"%f\""));
+    EXPECT_EQ(three.out.rfind("StyleName \"STYLE3\"\n", 0), 0u);
+
+    ToolRun four = Inspect("store style --home " + home + " --style 4");
+    EXPECT_TRUE(has(four, "TabStop 4"));
+    EXPECT_TRUE(has(four, "HeaderFont.FontHeight -20"));
+    EXPECT_TRUE(has(four, "TextFont.FontHeight -13"));
+
+    // Neither --home nor --style: the defaults, whatever the user's own store holds.
+    ToolRun plain = Inspect("store style");
+    EXPECT_TRUE(has(plain, "Width 80"));
+    EXPECT_EQ(Inspect("store frobnicate").status, 2);
+}
+
+}  // namespace
+}  // namespace lumeko
