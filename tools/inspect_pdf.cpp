@@ -1,0 +1,124 @@
+// lumeko-inspect pdf: prints a file with the real fonts through the Qt printer backend into a
+// PDF file, as the print job does for one copy without a dialog.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/composer.h"
+#include "tools/inspect_pass.h"
+
+#ifdef LUMEKO_WITH_QT
+#include <QGuiApplication>
+
+#include "platform/qt/qt_device.h"
+#endif
+
+namespace lumeko::inspect {
+namespace {
+
+#ifdef LUMEKO_WITH_QT
+
+// The PDF printer of the command: the first document goes to OUT, a second one (the other side
+// of a double-sided job) to "OUT-stem (2).pdf", and so on.
+struct PdfPrinter {
+    std::string output;
+    int dpi = 600;
+    int widthMM = 210, heightMM = 297;
+    int documents = 0;
+    std::string lastError;
+
+    std::string NextFile() {
+        ++documents;
+        if (documents == 1) return output;
+        std::string stem = output;
+        if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
+        return stem + " (" + std::to_string(documents) + ").pdf";
+    }
+};
+
+std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings&) {
+    auto* pdf = static_cast<PdfPrinter*>(data);
+    PrinterDeviceSettings settings;
+    settings.printerName = "PDF";
+    settings.pdfOutputFor = [pdf](std::string_view, std::string*) { return pdf->NextFile(); };
+    settings.resolution = pdf->dpi;
+    if (pdf->widthMM == 210 && pdf->heightMM == 297) {
+        settings.paperSize = 9;  // A4
+    } else {
+        settings.paperSize = 256;
+        settings.paperWidth = pdf->widthMM * 10;
+        settings.paperLength = pdf->heightMM * 10;
+    }
+    return MakePrinterDevice(settings, &pdf->lastError);
+}
+
+// Accepts every paper-turn prompt: the second side goes to its own file.
+class AcceptTurn final : public ProgressListener {
+public:
+    explicit AcceptTurn(bool decline) : decline_(decline) {}
+    void OnProgressCommand(Context& context, int command) override {
+        if (command == kProgressTurnPaper && decline_) context.print.SecondPassWanted = 0;
+    }
+
+private:
+    bool decline_;
+};
+
+int RunPdf(Options& options) {
+    if (options.args.size() != 2) return UsageError("pdf needs FILE and OUT.pdf");
+    if (options.dpiX <= 0 || options.dpiX > 9600) return UsageError("--dpi must be 1 to 9600");
+    if (options.paperW <= 0 || options.paperH <= 0) return UsageError("--paper must be positive");
+    const std::string path = options.args[0];
+    // Fonts need a GUI application; without a display it runs offscreen.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "lumeko-inspect";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (!QGuiApplication::instance()) app = std::make_unique<QGuiApplication>(argc, argv);
+
+    PdfPrinter pdf;
+    pdf.output = options.args[1];
+    pdf.dpi = options.dpiX;
+    pdf.widthMM = options.paperW;
+    pdf.heightMM = options.paperH;
+    ToolPrinterService service("PDF", MakePdfDevice, &pdf);
+    std::unique_ptr<DeviceContext> printer = MakePdfDevice(&pdf, {});
+    if (!printer) {
+        std::fprintf(stderr, "lumeko-inspect: cannot make the PDF printer: %s\n", pdf.lastError.c_str());
+        return 1;
+    }
+    Context context;
+    if (!PrepareContext(options, context, std::move(printer), service, path)) return 2;
+    if (!CheckReadable(path)) return 1;
+    if (options.range) {
+        context.print.RangeKind = 4;
+        context.print.FromPage = options.range->first;
+        context.print.ToPage = options.range->second;
+    }
+    if (options.base) context.print.PageNumberBase = *options.base;
+    AcceptTurn answer(options.declineTurn);
+    RunPrintJob(context, answer);
+    if (pdf.documents == 0) {
+        std::fprintf(stderr, "lumeko-inspect: cannot write %s\n", pdf.output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+#else
+
+int RunPdf(Options&) {
+    std::fprintf(stderr, "lumeko-inspect: pdf needs the Qt backends (built without them)\n");
+    return 2;
+}
+
+#endif
+
+}  // namespace
+
+LUMEKO_INSPECT_COMMAND("pdf", "pdf [--set NAME=VALUE]... [--dpi X,Y] [--paper W,H] FILE OUT.pdf", RunPdf);
+
+}  // namespace lumeko::inspect
