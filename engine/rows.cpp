@@ -430,7 +430,9 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
             row.width += 2;
             row.pendingLead = -1;
         }
-        if (row.width < rules.width) continue;
+        // Once a proportional row has been measured narrower than the target, every further
+        // character is measured, even when taking characters off brought it below the width.
+        if (row.width < rules.width && !row.fitSeen) continue;
         if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
     }
 }
