@@ -329,13 +329,12 @@ private:
         int base = extra_ / breaks_;
         int rest = extra_ % breaks_;  // same sign as extra_
         int unit = rest < 0 ? -1 : 1;
-        int index = used_;
+        int64_t index = used_;
         for (QChar c : text) {
             if (c != QLatin1Char(' ')) continue;
-            // Blanks beyond the announced breaks get nothing: the row never grows past the
-            // width it was justified to.
-            int64_t extra = 0;
-            if (index < breaks_) extra = int64_t(base) + (index < std::abs(rest) ? unit : 0);
+            // Every blank gets the even share; the remainder goes one unit at a time to the
+            // first blanks after the justification was set, across the calls that follow.
+            int64_t extra = int64_t(base) + (index < std::abs(rest) ? unit : 0);
             j.extraAtBlank.push_back(extra);
             j.total += extra;
             ++index;

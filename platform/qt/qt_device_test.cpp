@@ -185,13 +185,13 @@ TEST_F(QtDeviceTest, JustificationWidensTheBlanksOfFollowingCalls) {
     const int word = dc->TextExtent("ab").cx;
     ASSERT_EQ(blank, 10);  // half-width cells of a 20-pixel fixed font
     ASSERT_EQ(word, 20);
-    dc->SetTextJustification(7, 2);  // 4 to the first blank, 3 to the second
+    dc->SetTextJustification(7, 2);  // 3 to every blank, the first one more
     EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80 + 7);
     EXPECT_EQ(dc->TextExtent("ab cd").cx, 50 + 4);
     dc->TextOut(0, 0, "ab cd");  // uses the first blank up
     EXPECT_EQ(dc->TextExtent(" ef").cx, 30 + 3);
     dc->TextOut(0, 0, " ef");
-    EXPECT_EQ(dc->TextExtent(" ef").cx, 30);  // blanks beyond the breaks get nothing
+    EXPECT_EQ(dc->TextExtent(" ef").cx, 30 + 3);  // the remainder is used up: the even share
     dc->SetTextJustification(-3, 2);  // compressing: -2 and -1
     EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80 - 3);
     dc->SetTextJustification(0, 0);
