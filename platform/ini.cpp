@@ -88,7 +88,7 @@ uint32_t GetPrivateProfileString(const IniFile& file, std::string_view section,
     const std::string* value = FindIniValue(file, section, key);
     std::string_view text = value ? std::string_view(*value) : defaultValue;
     size_t n = std::min<size_t>(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), n);
+    if (n > 0) std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<uint32_t>(n);
 }

@@ -228,7 +228,7 @@ void ReadSettingText(const SettingsKey& key, std::string_view section, std::stri
         return;
     }
     size_t n = std::min<size_t>(defaultValue.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, defaultValue.data(), n);
+    if (n > 0) std::memcpy(buffer, defaultValue.data(), n);
     buffer[n] = '\0';
 }
 
