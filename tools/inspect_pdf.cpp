@@ -100,8 +100,7 @@ int RunPdf(Options& options) {
     }
     if (options.base) context.print.PageNumberBase = *options.base;
     AcceptTurn answer(options.declineTurn);
-    RunPrintJob(context, answer);
-    if (pdf.documents == 0) {
+    if (RunPrintJob(context, answer) != 0) {
         std::fprintf(stderr, "lumeko-inspect: cannot write %s\n", pdf.output.c_str());
         return 1;
     }

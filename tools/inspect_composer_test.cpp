@@ -1,0 +1,193 @@
+// lumeko-inspect count, draw and pdf run through the built tool: totals and references, the
+// listing of a print job and of a preview paint, exit statuses, and a PDF read back with
+// poppler-utils (page count, page size, the text of every page).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
+
+#include "platform/codec.h"
+
+namespace lumeko {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun Shell(const std::string& command) {
+    ToolRun r{-1, {}};
+    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+ToolRun Inspect(const std::string& args) { return Shell(std::string(LUMEKO_INSPECT) + " " + args); }
+
+class InspectComposerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lumeko-inspect-composer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string File(const std::string& name, const std::string& bytes) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string dir;
+};
+
+TEST_F(InspectComposerTest, CountPrintsTotalsAndReferences) {
+    std::string path = File("doc.txt", "intro\ntitle:Report\nline\n");
+    ToolRun r = Inspect("count --set Length=2 --macro 'A=Title:,1,7,0,0' --macro 'B=Title:,1,7,0,1' " + path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 2\npages 2\nlines 4\nref A \"Report\"\nref B \"\"\n");
+}
+
+TEST_F(InspectComposerTest, CountOfAnEmptyFile) {
+    ToolRun r = Inspect("count " + File("empty.txt", ""));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 0\npages 0\nlines 1\n");
+}
+
+TEST_F(InspectComposerTest, DrawListsEveryOperationOfThePrintJob) {
+    std::string path = File("doc.txt", "ab\ncd\nef\n");
+    ToolRun r = Inspect("draw --set Width=10 --set Length=2 --set HeaderPrint=1 --set HeaderForm=H " + path);
+    EXPECT_EQ(r.status, 0);
+    // 600 dpi: the 10 mm margins are 236 dots; the header font (-13 at 96 dpi) is 83 dots
+    // high, the text font 84 (made even); the first row follows the header by 83 + 4 and the
+    // 10 mm header margin.
+    EXPECT_EQ(r.out,
+              "StartDoc \"" + path + "\"\n"
+              "StartPage\n"
+              "Text 236 236 -83 \"H\"\n"
+              "Text 236 559 -84 \"ab\"\n"
+              "Text 236 643 -84 \"cd\"\n"
+              "EndPage\n"
+              "StartPage\n"
+              "Text 236 236 -83 \"H\"\n"
+              "Text 236 559 -84 \"ef\"\n"
+              "EndPage\n"
+              "EndDoc\n");
+}
+
+TEST_F(InspectComposerTest, DrawPreviewOfOneSheet) {
+    std::string path = File("doc.txt", "ab\ncd\nef\n");
+    ToolRun r = Inspect("draw --set Width=10 --set Length=2 --set HeaderPrint=1 --set HeaderForm=H%p "
+                    "--preview 2 --scale 2 " + path);
+    EXPECT_EQ(r.status, 0);
+    // One pixel per millimetre from PreviewOrigin (24, 54); fonts of 4 pixels.
+    EXPECT_EQ(r.out,
+              "StartPage\n"
+              "Text 34 64 -4 \"H2\"\n"
+              "Text 34 82 -4 \"ef\"\n");
+}
+
+TEST_F(InspectComposerTest, DrawDoubleSidedAndRange) {
+    std::string path = File("doc.txt", "1\n2\n3\n4\n5\n");
+    // "[" and "]" per sheet, "|" per document end, the text of each row in between.
+    auto sheets = [](const std::string& listing) {
+        std::string out, line;
+        std::istringstream in(listing);
+        while (std::getline(in, line)) {
+            if (line == "StartPage") out += "[";
+            if (line == "EndPage") out += "]";
+            if (line == "EndDoc") out += "|";
+            if (line.rfind("Text ", 0) == 0) {
+                size_t open = line.find('"');
+                out += line.substr(open + 1, line.size() - open - 2);
+            }
+        }
+        return out;
+    };
+    ToolRun both = Inspect("draw --set Length=1 --set DoubleSide=1 --range 1,5 " + path);
+    EXPECT_EQ(both.status, 0);
+    EXPECT_EQ(sheets(both.out), "[1][3][5]|[2][4][ ]|");
+    ToolRun declined = Inspect("draw --set Length=1 --set DoubleSide=1 --decline-turn " + path);
+    EXPECT_EQ(sheets(declined.out), "[1][3][5]||");
+    ToolRun range = Inspect("draw --set Length=1 --range 2,3 " + path);
+    EXPECT_EQ(sheets(range.out), "[2][3]|");
+}
+
+TEST_F(InspectComposerTest, ExitStatuses) {
+    std::string path = File("doc.txt", "a\n");
+    EXPECT_EQ(Inspect("count --dpi 600 " + path).status, 2);
+    EXPECT_EQ(Inspect("draw --set NoSuchValue=1 " + path).status, 2);
+    EXPECT_EQ(Inspect("draw " + path + " " + path).status, 2);
+    EXPECT_EQ(Inspect("pdf " + path).status, 2);
+    EXPECT_EQ(Inspect("count " + dir + "/missing.txt").status, 1);
+    EXPECT_EQ(Inspect("draw " + dir + "/missing.txt").status, 1);
+    EXPECT_EQ(Inspect("pdf " + dir + "/missing.txt " + dir + "/out.pdf").status, 1);
+    EXPECT_FALSE(fs::exists(dir + "/out.pdf"));
+    EXPECT_EQ(Inspect("pdf " + path + " " + dir + "/no/such/dir/out.pdf").status, 1);
+}
+
+// A multi-page document with header, footer, frame, two columns and keisen, printed to PDF
+// and read back.
+TEST_F(InspectComposerTest, PdfHasThePagesSizeAndTextOfTheDocument) {
+    if (Shell("command -v pdfinfo && command -v pdftotext").status != 0) GTEST_SKIP() << "no poppler-utils";
+    std::string text;
+    for (int i = 1; i <= 100; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "Line %03d\n", i);
+        text += line;
+        if (i == 30) text += Utf8ToCp932("日本語の行\n┌──┐\n└──┘\n");
+    }
+    std::string path = File("report.txt", text);
+    std::string out = dir + "/report.pdf";
+    // Two columns of 20 rows: 103 rows make three sheets (40, 40, 23).
+    ToolRun r = Inspect("pdf --set Width=40 --set Length=20 --set Dangumi=1 --set TextBorder=1 "
+                    "--set KeisenRenzoku=1 --set HeaderPrint=1 --set 'HeaderForm=Head %p/%P' "
+                    "--set FooterPrint=1 --set 'FooterForm=|Foot %p' --paper 182,257 " +
+                    path + " " + out);
+    ASSERT_EQ(r.status, 0);
+    ToolRun info = Shell("pdfinfo " + out);
+    ASSERT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("Pages:           3\n"), std::string::npos) << info.out;
+    // B5, 182 x 257 mm: 515.9 x 728.5 points.
+    double w = 0, h = 0;
+    size_t at = info.out.find("Page size:");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(info.out.c_str() + at, "Page size: %lf x %lf", &w, &h), 2);
+    EXPECT_NEAR(w, 515.9, 1.0);
+    EXPECT_NEAR(h, 728.5, 1.0);
+
+    struct PageCase {
+        int page;
+        std::vector<std::string> present, absent;
+    } pages[] = {
+        {1, {"Head 1/3", "Foot 1", "Line 001", "Line 020", "Line 021", "Line 030", "日本語の行", "Line 037"},
+         {"Line 038", "Head 2/3"}},
+        {2, {"Head 2/3", "Foot 2", "Line 038", "Line 077"}, {"Line 037", "Line 078"}},
+        {3, {"Head 3/3", "Foot 3", "Line 078", "Line 100"}, {"Line 077"}},
+    };
+    for (const PageCase& pc : pages) {
+        SCOPED_TRACE(pc.page);
+        ToolRun t = Shell("pdftotext -f " + std::to_string(pc.page) + " -l " + std::to_string(pc.page) +
+                      " " + out + " -");
+        ASSERT_EQ(t.status, 0);
+        for (const std::string& s : pc.present) EXPECT_NE(t.out.find(s), std::string::npos) << s << "\n" << t.out;
+        for (const std::string& s : pc.absent) EXPECT_EQ(t.out.find(s), std::string::npos) << s;
+        // Keisen are drawn as lines, not as characters.
+        EXPECT_EQ(t.out.find("┌"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace lumeko
