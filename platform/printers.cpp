@@ -112,100 +112,9 @@ std::string ReservePdfOutputFile(const std::string& folder, std::string_view doc
 }
 
 // ---------------------------------------------------------------------------------------
-// FakePrinterDevice
-
-namespace {
-
-class FakeFont final : public DeviceFont {
-public:
-    explicit FakeFont(const LogFont& lf) : lf_(lf) {}
-    const LogFont& Record() const override { return lf_; }
-
-private:
-    LogFont lf_;
-};
-
-class FakePen final : public DevicePen {
-public:
-    explicit FakePen(int width) : width_(width) {}
-    int Width() const override { return width_; }
-
-private:
-    int width_;
-};
-
-}  // namespace
-
-FakePrinterDevice::FakePrinterDevice(PrinterSettings settings, int dpiX, int dpiY, int horzMM,
-                                     int vertMM)
-    : settings_(std::move(settings)), dpiX_(dpiX), dpiY_(dpiY), horzMM_(horzMM), vertMM_(vertMM) {}
-
-Extent FakePrinterDevice::TextExtent(std::string_view bytes) {
-    // Half a cell wide per byte, a cell as high as the font asks for (or 10 dots).
-    int height = font_ ? std::abs(font_->Record().lfHeight) : 10;
-    if (height == 0) height = 10;
-    return Extent{static_cast<int>(bytes.size()) * height / 2, height};
-}
-
-std::unique_ptr<DeviceFont> FakePrinterDevice::CreateFont(const LogFont& lf) {
-    return std::make_unique<FakeFont>(lf);
-}
-
-DeviceFont* FakePrinterDevice::SelectFont(DeviceFont* font) {
-    DeviceFont* previous = font_;
-    font_ = font;
-    return previous;
-}
-
-std::unique_ptr<DevicePen> FakePrinterDevice::CreatePen(int width) {
-    return std::make_unique<FakePen>(width);
-}
-
-DevicePen* FakePrinterDevice::SelectPen(DevicePen* pen) {
-    DevicePen* previous = pen_;
-    pen_ = pen;
-    return previous;
-}
-
-Brush FakePrinterDevice::SelectBrush(Brush brush) {
-    Brush previous = brush_;
-    brush_ = brush;
-    return previous;
-}
-
-int FakePrinterDevice::StartDoc(std::string_view name) {
-    if (inDoc_) return -1;
-    inDoc_ = true;
-    currentDoc_ = std::string(name);
-    pages_ = 0;
-    return 1;
-}
-
-int FakePrinterDevice::StartPage() { return inDoc_ ? 1 : -1; }
-
-int FakePrinterDevice::EndPage() {
-    if (!inDoc_) return -1;
-    ++pages_;
-    return 1;
-}
-
-int FakePrinterDevice::EndDoc() {
-    if (!inDoc_) return -1;
-    inDoc_ = false;
-    documents_.push_back(currentDoc_);
-    lastPages_ = pages_;
-    return 1;
-}
-
-int FakePrinterDevice::AbortDoc() {
-    inDoc_ = false;
-    return 1;
-}
-
-// ---------------------------------------------------------------------------------------
 // FakePrinterService
 
-FakePrinterService::FakePrinterService() {
+FakePrinterService::FakePrinterService() : log_(std::make_shared<std::vector<RecordedOp>>()) {
     Printer pdf;
     pdf.name = kPdfPrinterName;
     auto parts = SplitCommas(kPdfDevicesEntry);
@@ -268,7 +177,9 @@ std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view, st
     if (!p) return nullptr;
     int horz = p->horzMM, vert = p->vertMM;
     if (settings.dmOrientation == kLandscape) std::swap(horz, vert);
-    return std::make_unique<FakePrinterDevice>(settings, p->dpiX, p->dpiY, horz, vert);
+    auto dc = std::make_unique<RecordingDevice>(p->dpiX, p->dpiY, horz, vert);
+    dc->ShareLog(log_);
+    return dc;
 }
 
 int FakePrinterService::DeviceCopies(std::string_view deviceName, std::string_view) {

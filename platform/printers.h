@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/recording_device.h"
 
 namespace lumeko {
 
@@ -104,55 +105,10 @@ std::string_view CutAtComma(std::string_view text);
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
                                  std::string* error = nullptr);
 
-// A printer device that draws nothing and counts documents and pages; what
-// FakePrinterService creates.
-class FakePrinterDevice final : public DeviceContext {
-public:
-    FakePrinterDevice(PrinterSettings settings, int dpiX, int dpiY, int horzMM, int vertMM);
-
-    const PrinterSettings& Settings() const { return settings_; }
-    const std::vector<std::string>& Documents() const { return documents_; }  // finished ones
-    int PagesOfLastDocument() const { return lastPages_; }
-
-    int DpiX() const override { return dpiX_; }
-    int DpiY() const override { return dpiY_; }
-    int HorzSizeMM() const override { return horzMM_; }
-    int VertSizeMM() const override { return vertMM_; }
-    Extent TextExtent(std::string_view bytes) override;
-    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override;
-    DeviceFont* SelectFont(DeviceFont* font) override;
-    DeviceFont* SelectedFont() const override { return font_; }
-    std::unique_ptr<DevicePen> CreatePen(int width) override;
-    DevicePen* SelectPen(DevicePen* pen) override;
-    Brush SelectBrush(Brush brush) override;
-    void TextOut(int, int, std::string_view) override {}
-    void SetTextJustification(int, int) override {}
-    void Line(int, int, int, int) override {}
-    void Rectangle(int, int, int, int) override {}
-    void RoundRect(int, int, int, int, int, int) override {}
-    void SetClipRect(int, int, int, int) override {}
-    void ClearClip() override {}
-    int StartDoc(std::string_view name) override;
-    int StartPage() override;
-    int EndPage() override;
-    int EndDoc() override;
-    int AbortDoc() override;
-
-private:
-    PrinterSettings settings_;
-    int dpiX_, dpiY_, horzMM_, vertMM_;
-    DeviceFont* font_ = nullptr;
-    DevicePen* pen_ = nullptr;
-    Brush brush_ = Brush::White;
-    std::string currentDoc_;
-    bool inDoc_ = false;
-    int pages_ = 0;
-    int lastPages_ = 0;
-    std::vector<std::string> documents_;
-};
-
 // An in-memory printer service for tests: printers are added by hand with their printable
 // size, resolution and copy limit; "PDF" is always installed (600 dpi, A4 sheet, no copies).
+// Its device contexts are recording devices (platform/recording_device.h) that share one log,
+// so that a test sees the documents of every context the service made.
 class FakePrinterService final : public PrinterService {
 public:
     struct Printer {
@@ -176,6 +132,8 @@ public:
     const std::vector<PrinterSettings>& CreatedWith() const { return createdWith_; }
     // How often the `device` entry was written.
     int DeviceWrites() const { return deviceWrites_; }
+    // What the devices made by CreateDC recorded, all together.
+    const std::vector<RecordedOp>& Recorded() const { return *log_; }
 
     std::vector<std::string> PrinterNames() const override;
     std::string DefaultPrinterEntry() const override { return defaultEntry_; }
@@ -195,6 +153,7 @@ private:
     bool failDefault_ = false;
     int deviceWrites_ = 0;
     std::vector<PrinterSettings> createdWith_;
+    std::shared_ptr<std::vector<RecordedOp>> log_;
 };
 
 }  // namespace lumeko

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -121,6 +123,51 @@ int16_t PaperSourceFromQt(int qtSource) {
     return 7;  // automatic
 }
 
+namespace {
+
+PrinterDeviceSettings DeviceSettingsFor(const PrinterSettings& settings) {
+    PrinterDeviceSettings device;
+    device.orientation = settings.dmOrientation;
+    device.paperSize = settings.dmPaperSize;
+    if (settings.dmPaperSize == kPaperUser || QPageSize::id(settings.dmPaperSize) == QPageSize::Custom) {
+        device.paperWidth = settings.dmPaperWidth;
+        device.paperLength = settings.dmPaperLength;
+    }
+    device.copies = settings.dmCopies > 0 ? settings.dmCopies : 1;
+    return device;
+}
+
+}  // namespace
+
+void PrepareSetupPrinter(QPrinter& printer, const PrinterSettings& settings) {
+    PrinterDeviceSettings device = DeviceSettingsFor(settings);
+    std::string name(CutAtComma(settings.dmDeviceName));
+    QPrinterInfo queue = FindQueue(name);
+    if (queue.isNull()) {
+        device.printerName = kPdfPrinterName;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        device.printerName = queue.printerName().toStdString();
+        printer.setPrinterName(queue.printerName());
+        device.resolution = QueueResolution(queue);
+        printer.setPaperSource(static_cast<QPrinter::PaperSource>(PaperSourceToQt(settings.dmDefaultSource)));
+    }
+    ConfigurePrinter(printer, device);
+}
+
+PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
+    PrinterDeviceSettings device = ReadPrinterSettings(printer);
+    PrinterSettings s;
+    s.dmDeviceName = IsPdfPrinterName(device.printerName) ? std::string(kPdfPrinterName) : device.printerName;
+    s.dmOrientation = static_cast<int16_t>(device.orientation);
+    s.dmPaperSize = static_cast<int16_t>(device.paperSize);
+    s.dmPaperWidth = static_cast<int16_t>(std::clamp(device.paperWidth, 0, 32767));
+    s.dmPaperLength = static_cast<int16_t>(std::clamp(device.paperLength, 0, 32767));
+    s.dmCopies = static_cast<int16_t>(std::clamp(device.copies, 1, 32767));
+    s.dmDefaultSource = s.dmDeviceName == kPdfPrinterName ? 1 : PaperSourceFromQt(printer.paperSource());
+    return s;
+}
+
 QtPrinterService::QtPrinterService() {
     QString system = QPrinterInfo::defaultPrinterName();
     std::string name = system.toStdString();
@@ -177,13 +224,7 @@ std::optional<PrinterSettings> QtPrinterService::DefaultPrinterSettings() {
 std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std::string_view deviceName,
                                                           std::string_view,
                                                           const PrinterSettings& settings) {
-    PrinterDeviceSettings device;
-    device.orientation = settings.dmOrientation;
-    device.paperSize = settings.dmPaperSize;
-    if (settings.dmPaperSize == kPaperUser || QPageSize::id(settings.dmPaperSize) == QPageSize::Custom) {
-        device.paperWidth = settings.dmPaperWidth;
-        device.paperLength = settings.dmPaperLength;
-    }
+    PrinterDeviceSettings device = DeviceSettingsFor(settings);
     QPrinterInfo queue;
     if (IsPdfPrinterName(deviceName)) {
         device.printerName = kPdfPrinterName;
@@ -197,7 +238,6 @@ std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std:
         queue = FindQueue(deviceName);
         if (queue.isNull()) return nullptr;
         device.printerName = queue.printerName().toStdString();
-        device.copies = settings.dmCopies > 0 ? settings.dmCopies : 1;
         device.resolution = QueueResolution(queue);
     }
     std::unique_ptr<DeviceContext> dc = MakePrinterDevice(device);

@@ -10,6 +10,8 @@
 
 #include "platform/printers.h"
 
+class QPrinter;
+
 namespace lumeko {
 
 class QtPrinterService final : public PrinterService {
@@ -41,6 +43,12 @@ private:
     std::string pdfFolder_;
     std::string defaultEntry_;
 };
+
+// The printer setup dialog's side: a QPrinter set up from the current settings record, so
+// that the dialog opens with the current printer and paper, and the record read back from it
+// after OK (the device name is "PDF" when the dialog chose the PDF output).
+void PrepareSetupPrinter(QPrinter& printer, const PrinterSettings& settings);
+PrinterSettings PrinterSettingsFrom(const QPrinter& printer);
 
 // Whether a name is the built-in PDF printer's (letters compared without case).
 bool IsPdfPrinterName(std::string_view name);

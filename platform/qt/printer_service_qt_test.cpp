@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
@@ -271,6 +272,39 @@ TEST_F(PrinterServiceTest, PrinterThatIsGoneIsReportedAndCleared) {
     EXPECT_EQ(f.context.device.PrinterDC.get(), before);
     EXPECT_EQ(f.context.device.DeviceName, kQueue);
     EXPECT_EQ(f.printers.DefaultPrinterEntry(), "LumekoTest,CUPS,LumekoTest");
+}
+
+TEST_F(PrinterServiceTest, SetupDialogPrinterRoundTripsAndChangesTheStylesPrinter) {
+    REQUIRE_CUPS_QUEUE();
+    PrinterFixture f;
+    f.SetPrinterName("PDF,lumeko,PDF");
+    ASSERT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
+    std::string defaultBefore = f.printers.DefaultPrinterEntry();
+
+    // What the dialog would open with and hand back when the user picks the queue, B5
+    // landscape, three copies.
+    PrinterSettings chosen;
+    chosen.dmDeviceName = kQueue;
+    chosen.dmOrientation = 2;
+    chosen.dmPaperSize = 13;
+    chosen.dmCopies = 3;
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareSetupPrinter(printer, chosen);
+    PrinterSettings back = PrinterSettingsFrom(printer);
+    EXPECT_EQ(back.dmDeviceName, kQueue);
+    EXPECT_EQ(back.dmOrientation, 2);
+    EXPECT_EQ(back.dmPaperSize, 13);
+    EXPECT_EQ(back.dmCopies, 3);
+
+    ASSERT_EQ(PrinterSetup(f.context, PrinterSetupResult{back, nullptr}), 0);
+    EXPECT_EQ(FixedText(f.context.style.work.PrinterName), "LumekoTest,CUPS,LumekoTest");
+    EXPECT_EQ(f.context.style.work.PaperOrient, 2);
+    EXPECT_EQ(f.context.style.work.PaperSize, 13);
+    EXPECT_TRUE(StyleChanged(f.context.style));
+    EXPECT_EQ(f.context.device.DeviceName, kQueue);
+    EXPECT_EQ(f.context.device.PaperWidthMM, 257);  // B5 landscape
+    EXPECT_EQ(f.context.device.PaperHeightMM, 182);
+    EXPECT_EQ(f.printers.DefaultPrinterEntry(), defaultBefore);
 }
 
 // Waits for the backend to store the job whose title holds `tag`; returns its path.
