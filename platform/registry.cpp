@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +42,15 @@ static_assert(kApplicationId == 1280133970);
 
 bool Exists(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Something stands at the database's path that can never be opened as one: a folder, a
+// device, or a file that this user may not read.
+bool Unopenable(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0;  // dangling link
+    return !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0;
 }
 
 bool IsDamage(int rc) {
@@ -157,6 +166,10 @@ bool StoreTransaction::Open() {
     // fresh database.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool created = false;
+        if (Exists(registry_.dbPath) && Unopenable(registry_.dbPath)) {
+            MoveAside();
+            continue;
+        }
         if (mode_ == Mode::Read) {
             if (!Exists(registry_.dbPath)) return false;
             if (!OpenFile(SQLITE_OPEN_READWRITE) && !OpenFile(SQLITE_OPEN_READONLY)) return false;

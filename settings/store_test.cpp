@@ -434,6 +434,39 @@ TEST_F(StoreTest, ADamagedDatabaseIsMovedAsideOnceAndTheNextSaveStartsAfresh) {
     }
 }
 
+TEST_F(StoreTest, SomethingThatIsNoDatabaseFileIsMovedAsideToo) {
+    fs::create_directories(folder + "/registry.db/inner");
+    Style s = Load(0);
+    EXPECT_EQ(ui.messages, 1);
+    EXPECT_FALSE(fs::exists(folder + "/registry.db"));
+    s.work.Width = 33;
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    EXPECT_EQ(Load(0).work.Width, 33);
+    EXPECT_EQ(ui.messages, 1);
+}
+
+TEST_F(StoreTest, ASaveThatCannotBeWrittenKeepsTheWorkingCopyAndSaysSo) {
+    Style s = Load(0);
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    // Another process holds the write lock for longer than this store waits.
+    CountingUi otherUi;
+    Registry other(folder, otherUi);
+    StoreTransaction holder(other, Mode::Write);
+    ASSERT_TRUE(holder.Active());
+    store->registry.busyTimeoutMs = 50;
+    s.work.Width = 99;
+    EXPECT_EQ(SaveStyle(*store, 0, s, app, hooks), 1);
+    EXPECT_EQ(s.work.Width, 99);
+    EXPECT_TRUE(StyleChanged(s));
+    EXPECT_EQ(ui.messages, 1);
+    ProgramOptions options;
+    EXPECT_EQ(SaveOptions(*store, options), 1);
+    EXPECT_EQ(ui.messages, 2);
+    holder.Commit();
+    EXPECT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    EXPECT_EQ(Load(0).work.Width, 99);
+}
+
 // Two styles that differ in every group, so that a mix of them shows.
 StyleValues Variant(int which) {
     StyleValues v = DefaultStyleValues(0, kPrinter);
