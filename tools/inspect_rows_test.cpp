@@ -1,0 +1,124 @@
+// lumeko-inspect rows, run as a program: exit statuses, rows of a small file under kinsoku and
+// word wrap, and the quoting of the row bytes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class InspectRows : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(testing::TempDir()) /
+               ("inspect_rows_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+
+    Outcome Inspect(const std::string& args) {
+        std::filesystem::path errFile = dir_ / "stderr";
+        std::string cmd = ShellQuote(LUMEKO_INSPECT) + " rows " + args + " 2>" +
+                          ShellQuote(errFile.string());
+        Outcome run;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return run;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
+        int raw = ::pclose(p);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.err = ReadAll(errFile);
+        return run;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(InspectRows, KinsokuAndWordWrap) {
+    // あいうえお fill ten cells, 。 hangs, か begins the next row; the blank at the word wrap
+    // is dropped.
+    std::string text = "abcde fg hijk\n"
+                       "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x81\x42\x82\xa9\n";
+    std::string file = Write("kinsoku.txt", text);
+    Outcome run = Inspect("--set Width=10 --set Kinsoku=1 --set WordWrapping=1 " + ShellQuote(file));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "FULL 8 1 \"abcde fg\"\n"
+              "LF 4 0 \"hijk\"\n"
+              "FULL 12 0 \"\\x82\\xa0\\x82\\xa2\\x82\\xa4\\x82\\xa6\\x82\\xa8\\x81B\"\n"
+              "LF 2 0 \"\\x82\\xa9\"\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(InspectRows, QuotesRowBytesWithTheLinePrefix) {
+    std::string file = Write("quotes.txt", "a\"b\\c\x7f\xa1\n\f");
+    Outcome run = Inspect("--set LineNumber=1 " + ShellQuote(file));
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The form feed at the very end ends the text without a row of its own.
+    EXPECT_EQ(run.out, "LF 7 0 \"   1: a\\\"b\\\\c\\x7f\\xa1\"\n");
+}
+
+TEST_F(InspectRows, EmptyFilePrintsNothing) {
+    Outcome run = Inspect(ShellQuote(Write("empty.txt", "")));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(InspectRows, ErrorsGoToStandardErrorWithTheirStatus) {
+    std::string file = Write("ok.txt", "x\n");
+    struct {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {ShellQuote((dir_ / "missing.txt").string()), 1, "cannot open"},
+        {"--set NoSuchValue=1 " + ShellQuote(file), 2, "NoSuchValue"},
+        {"--set Width=wide " + ShellQuote(file), 2, "Width=wide"},
+        {"", 2, "expected one FILE"},
+        {ShellQuote(file) + " " + ShellQuote(file), 2, "expected one FILE"},
+    };
+    for (const auto& c : cases) {
+        Outcome run = Inspect(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    }
+}
+
+}  // namespace
