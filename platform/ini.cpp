@@ -30,11 +30,11 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 IniFile ParseIni(std::string_view bytes) {
-    std::string converted;
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
-        converted = Utf8ToCp932(bytes.substr(3));
-        bytes = converted;
-    }
+    // The structure ([, ], =, quotes) is ASCII, so both encodings parse alike; the values are
+    // then kept both as CP932 and as UTF-8 from the file's own bytes.
+    const bool utf8 = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0;
+    if (utf8) bytes.remove_prefix(3);
+    auto cp932 = [utf8](std::string_view s) { return utf8 ? Utf8ToCp932(s) : std::string(s); };
     IniFile file;
     IniSection* current = nullptr;
     while (!bytes.empty()) {
@@ -49,7 +49,7 @@ IniFile ParseIni(std::string_view bytes) {
             std::string_view name = line.substr(1, close == std::string_view::npos
                                                         ? std::string_view::npos
                                                         : close - 1);
-            file.sections.push_back({std::string(Trim(name)), {}});
+            file.sections.push_back({cp932(Trim(name)), {}});
             current = &file.sections.back();
             continue;
         }
@@ -62,20 +62,27 @@ IniFile ParseIni(std::string_view bytes) {
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->entries.push_back({std::string(key), std::string(value)});
+        current->entries.push_back({cp932(key), cp932(value),
+                                    utf8 ? std::string(value) : Cp932ToUtf8(value)});
     }
     return file;
 }
 
 const std::string* FindIniValue(const IniFile& file, std::string_view section,
                                 std::string_view key) {
+    const IniEntry* e = FindIniEntry(file, section, key);
+    return e ? &e->value : nullptr;
+}
+
+const IniEntry* FindIniEntry(const IniFile& file, std::string_view section,
+                             std::string_view key) {
     section = Trim(section);
     key = Trim(key);
     for (const IniSection& s : file.sections) {
         if (!SameName(s.name, section)) continue;
         // Only the first section of a name is searched, as Windows does.
         for (const IniEntry& e : s.entries)
-            if (SameName(e.key, key)) return &e.value;
+            if (SameName(e.key, key)) return &e;
         return nullptr;
     }
     return nullptr;

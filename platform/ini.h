@@ -12,7 +12,8 @@ namespace lumeko {
 
 struct IniEntry {
     std::string key;
-    std::string value;  // trimmed, one pair of enclosing quotes removed
+    std::string value;   // CP932; trimmed, one pair of enclosing quotes removed
+    std::string native;  // the same value as UTF-8, for native paths and commands
 };
 
 struct IniSection {
@@ -32,6 +33,9 @@ IniFile ParseIni(std::string_view bytes);
 // name is searched and its first entry of that key wins), or null.
 const std::string* FindIniValue(const IniFile& file, std::string_view section,
                                 std::string_view key);
+
+// The entry FindIniValue finds, or null.
+const IniEntry* FindIniEntry(const IniFile& file, std::string_view section, std::string_view key);
 
 // GetPrivateProfileStringA: copies the value, or `defaultValue` when the key is missing, into
 // `buffer` cut to size - 1 bytes and NUL-terminated. Returns the number of bytes copied.

@@ -76,6 +76,10 @@ TEST(Ini, Utf8FileWithByteOrderMarkIsReadAsCp932) {
     // Without the mark the bytes are CP932 already and stay as they are.
     IniFile raw = ParseIni("[STYLE0]\nFontFaceName=\x96\xbe\x92\xa9\n");
     EXPECT_EQ(Get(raw, "STYLE0", "FontFaceName"), "\x96\xbe\x92\xa9");
+    // Native texts (paths) come out as UTF-8 from either file, with nothing lost to CP932.
+    IniFile paths = ParseIni("\xEF\xBB\xBF[Lumeko]\nOpenFileDir=/home/\xC3\xA9t\xC3\xA9\n");
+    EXPECT_EQ(FindIniEntry(paths, "lumeko", "openfiledir")->native, "/home/\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(FindIniEntry(raw, "STYLE0", "FontFaceName")->native, "\xE6\x98\x8E\xE6\x9C\x9D");
 }
 
 TEST(Ini, SourceRereadsTheFileWhenItChanges) {

@@ -241,9 +241,10 @@ std::string ReadSettingString(const SettingsKey& key, std::string_view section,
         data.resize(strnlen(data.data(), length));
         return data;
     }
-    const std::string* value = key.store ? FindIniValue(key.store->ini.File(), section, name)
-                                         : nullptr;
-    std::string_view text = value ? std::string_view(*value) : defaultValue;
+    // The INI file is CP932 (or UTF-8): its native form is taken.
+    const IniEntry* entry = key.store ? FindIniEntry(key.store->ini.File(), section, name)
+                                      : nullptr;
+    std::string_view text = entry ? std::string_view(entry->native) : defaultValue;
     return std::string(text.substr(0, limit > 0 ? limit - 1 : 0));
 }
 

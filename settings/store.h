@@ -85,7 +85,8 @@ void ReadSettingText(const SettingsKey& key, std::string_view section, std::stri
 void ReadSettingText(const SettingsKey& key, std::string_view section, std::string_view name,
                      std::string_view iniName, char* buffer, int size,
                      std::string_view defaultValue);
-// A text of any length up to `limit` bytes (for native paths and the editor command).
+// A text of any length up to `limit` bytes (for native paths and the editor command, which are
+// UTF-8: an INI value is converted from CP932, or taken as it is from a UTF-8 file).
 std::string ReadSettingString(const SettingsKey& key, std::string_view section,
                               std::string_view name, std::string_view defaultValue,
                               uint32_t limit = 4096);
