@@ -88,9 +88,14 @@ void SelectPage(Context& c, bool& passEnds) {
 
 // Whether the finished row is the form-feed string (the row's text after its prefix, byte for
 // byte, over the whole row).
-bool MatchesFormFeedString(const Context& c) {
-    std::string_view ff = FixedText(c.style.work.FormFeedString);
-    return !ff.empty() && RowBody(c.rows) == ff;
+bool MatchesFormFeedString(const Context& c, std::string_view formFeedString) {
+    return !formFeedString.empty() && RowBody(c.rows) == formFeedString;
+}
+
+int CountPendingReferences(const BodyReferenceTable& table) {
+    int n = 0;
+    for (const BodyReference& ref : table) n += ref.Pending && ref.Keyword[0] != '\0';
+    return n;
 }
 
 // Counts a drawn row in its column: the column ends after its Length-th row.
@@ -104,9 +109,13 @@ void CountRow(Context& c, DeviceContext& dc) {
 }
 
 void DrawCurrentRow(Context& c, DeviceContext& dc) {
+    if (c.composer.Counting) {
+        // Nothing is drawn; the row only moves the position on, as DrawRow would.
+        c.position.RowY += c.composer.RowPitch;
+        return;
+    }
     RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
-    const bool draw = !c.composer.Counting && c.composer.PageSelected;
-    DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, draw);
+    DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, c.composer.PageSelected);
 }
 
 // Sheet end: the counters move on, the origin returns to the sheet's top left.
@@ -146,6 +155,7 @@ DeviceContext* RenewPrinterDocument(Context& c) {
 }
 
 void CaptureBodyReferences(Context& c) {
+    if (c.composer.PendingReferences <= 0) return;
     const std::string_view text = RowBody(c.rows);
     for (BodyReference& ref : c.references) {
         if (!ref.Pending || ref.Keyword[0] == '\0') continue;
@@ -168,6 +178,7 @@ void CaptureBodyReferences(Context& c) {
         }
         SetCapturedText(ref, captured);  // cut to 255 bytes
         ref.Pending = false;
+        --c.composer.PendingReferences;
     }
 }
 
@@ -254,6 +265,8 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     c.macroFields.TimeStamp = PassTime(c);
     PrepareFileFields(c.macroFields, c.shell.CurrentFile);
     if (k.Counting) ResetCapturedTexts(c.references);
+    k.PendingReferences = k.Counting ? CountPendingReferences(c.references) : 0;
+    const std::string formFeedText(FixedText(s.FormFeedString));
 
     for (;;) {
         // One side: every pass (also the second side) starts here.
@@ -277,7 +290,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
             if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) break;
 
             const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
-            const bool formFeedString = !formFeed && MatchesFormFeedString(c);
+            const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
             if (formFeed || formFeedString) {
                 if (formFeedString) ClearRow(c.rows);
                 // A row that ends in a form feed keeps its text: it is drawn, also at the top

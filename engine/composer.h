@@ -63,6 +63,9 @@ struct ComposerState {
     int32_t RowPitch = 0;    // LinePitch
     int32_t TargetWidth = 0; // LineWidth(Width, LetterSpace)
 
+    // Body references still looking for their first match in this counting pass.
+    int32_t PendingReferences = 0;
+
     // Results of the last counting pass (the sheet total is the shell's PageCount, the line
     // total its LineCount).
     int32_t LogicalPageCount = 0;
