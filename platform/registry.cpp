@@ -292,22 +292,29 @@ void StoreTransaction::MoveAside() {
     // together, so that a fresh database never picks up the old journal.
     Close();
     failed_ = true;
-    std::string target = registry_.dbPath + ".damaged-" + Timestamp();
-    for (int n = 2; Exists(target); ++n)
-        target = registry_.dbPath + ".damaged-" + Timestamp() + "-" + std::to_string(n);
+    const std::string base = registry_.dbPath + ".damaged-" + Timestamp();
+    std::string target = base;
+    for (int n = 2; Exists(target); ++n) target = base + "-" + std::to_string(n);
     if (std::rename(registry_.dbPath.c_str(), target.c_str()) != 0) {
-        // Another process moved it first; it has told its user.
-        if (errno == ENOENT) return;
+        if (errno == ENOENT) return;  // another process moved it first and told its user
+        // It stays where it is; say so once, and work without it.
+        if (registry_.ui && !registry_.unmovableReported) {
+            registry_.unmovableReported = true;
+            ShowError(*registry_.ui,
+                      Utf8ToCp932("設定データベース " + registry_.dbPath +
+                                  " が壊れていますが、移すことができません。\n"
+                                  "LUMEKO.INI と既定の設定で続けます。"));
+        }
+        return;
     }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::string from = registry_.dbPath + suffix;
         if (Exists(from)) std::rename(from.c_str(), (target + suffix).c_str());
     }
     if (registry_.ui) {
-        std::string text =
-            "設定データベース " + registry_.dbPath + " が壊れているため、" + target +
-            " に移しました。\nLUMEKO.INI と既定の設定で続けます。";
-        ShowError(*registry_.ui, Utf8ToCp932(text));
+        ShowError(*registry_.ui,
+                  Utf8ToCp932("設定データベース " + registry_.dbPath + " が壊れているため、" +
+                              target + " に移しました。\nLUMEKO.INI と既定の設定で続けます。"));
     }
 }
 

@@ -40,6 +40,7 @@ struct Registry {
     Ui* ui = nullptr;    // receives the one warning about a damaged database
     int busyTimeoutMs = 5000;      // how long a transaction waits for another writer
     bool integrityChecked = false;  // the database has been checked once in this run
+    bool unmovableReported = false;  // a damaged database that could not be moved was reported
 
     Registry(std::string configFolder, Ui& userInterface);
 };

@@ -46,7 +46,8 @@ public:
 };
 
 // Holds one store operation's transaction; keys opened while it lives share it. Nested scopes
-// join the outer one. Abort rolls the whole operation back.
+// join the outer one (a write joined to a read operation fails). Abort rolls the whole
+// operation back.
 class StoreOperation {
 public:
     StoreOperation(SettingsStore& store, StoreTransaction::Mode mode);
@@ -73,7 +74,7 @@ SettingsKey OpenSettingsKey(SettingsStore& store, std::string_view subkey);
 SettingsKey CreateSettingsKey(SettingsStore& store, std::string_view subkey);
 // Closes the key (and commits its own transaction, if it has one).
 void CloseSettingsKey(SettingsKey& key);
-// A subkey of an open key, in the same transaction.
+// A subkey of an open key, in the same transaction; close (or drop) it before its parent.
 SettingsKey OpenSettingsSubkey(const SettingsKey& parent, std::string_view name);
 SettingsKey CreateSettingsSubkey(const SettingsKey& parent, std::string_view name);
 
