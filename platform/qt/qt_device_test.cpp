@@ -79,6 +79,33 @@ TEST_F(QtDeviceTest, HeightsGiveCharacterOrCellHeight) {
     }
 }
 
+// The IPA fonts have no bold or italic faces: Qt makes them, and glyphs drawn through the
+// device keep them.
+TEST_F(QtDeviceTest, BoldAndItalicAreDrawn) {
+    auto inkOf = [](int weight, uint8_t italic) {
+        QImage image = WhiteImage(200, 60);
+        auto dc = MakeImageDevice(image, 96);
+        LogFont lf = Font("ＭＳ 明朝", -40);
+        lf.lfWeight = weight;
+        lf.lfItalic = italic;
+        auto font = dc->CreateFont(lf);
+        dc->SelectFont(font.get());
+        dc->TextOut(5, 5, Sjis("日本語"));
+        dc->SelectFont(nullptr);
+        dc.reset();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += test::Ink(image, x, y);
+        return std::pair<int, QImage>(count, image);
+    };
+    auto [normal, normalImage] = inkOf(400, 0);
+    auto [bold, boldImage] = inkOf(700, 0);
+    auto [italic, italicImage] = inkOf(400, 1);
+    EXPECT_GT(bold, normal * 11 / 10);
+    EXPECT_FALSE(italicImage == normalImage);
+    EXPECT_NEAR(italic, normal, normal / 5);  // slanted, not thicker
+}
+
 TEST_F(QtDeviceTest, CharacterSetChoosesTheCodec) {
     EXPECT_EQ(BytesToText(Sjis("日本語ｱ"), kShiftJisCharSet), QString::fromUtf8("日本語ｱ"));
     EXPECT_EQ(BytesToText("\x80\xe9", 0), QString::fromUtf8("€é"));
