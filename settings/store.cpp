@@ -360,7 +360,7 @@ std::string StyleKeyName(int n) { return "STYLE" + std::to_string(n); }
 void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
                const StyleLoadHooks& hooks) {
     const std::string keyName = StyleKeyName(n);
-    const StyleValues defaults;
+    StyleValues defaults;  // read only; the accessors of the value table take it mutable
     StyleValues v;
     {
         StoreOperation op(store, Mode::Read);
@@ -370,11 +370,11 @@ void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
             switch (f.kind) {
                 case FieldKind::Int32:
                     Int32At(v, f) = ReadSettingInt(k, keyName, f.name,
-                                                   Int32At(const_cast<StyleValues&>(defaults), f));
+                                                   Int32At(defaults, f));
                     break;
                 case FieldKind::Int16:
                     Int16At(v, f) = static_cast<int16_t>(ReadSettingInt(
-                        k, keyName, f.name, Int16At(const_cast<StyleValues&>(defaults), f)));
+                        k, keyName, f.name, Int16At(defaults, f)));
                     break;
                 case FieldKind::Text: {
                     std::string_view def;
@@ -438,18 +438,17 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
     bool committed;
     {
         StoreOperation op(store, Mode::Write);
-        const StyleValues& w = style.work;
+        StyleValues& w = style.work;  // only read here
         SettingsKey key = CreateSettingsKey(store, keyName);
         int failed = key.Valid() ? 0 : 1;
 
         auto writeField = [&](const SettingsKey& k, const StyleField& f) {
-            StyleValues& values = const_cast<StyleValues&>(w);
             switch (f.kind) {
                 case FieldKind::Int32:
-                    failed |= WriteSettingDword(k, f.name, Int32At(values, f));
+                    failed |= WriteSettingDword(k, f.name, Int32At(w, f));
                     break;
                 case FieldKind::Int16: {
-                    uint16_t u = static_cast<uint16_t>(Int16At(values, f));
+                    uint16_t u = static_cast<uint16_t>(Int16At(w, f));
                     unsigned char bytes[2] = {static_cast<unsigned char>(u),
                                               static_cast<unsigned char>(u >> 8)};
                     failed |= WriteSettingBinary(k, f.name, bytes, 2);
