@@ -336,6 +336,30 @@ TEST_F(MarginTest, RightMarginFromColumnsLineNumbersSpacingAndBorder) {
     }
 }
 
+TEST(BadValuesTest, DegenerateFontsScalesAndWidthsGiveDefinedResults) {
+    RecordingDevice dc;  // no font selected: cells of 0 x 0
+    StyleValues style = JapaneseStyle();
+    DeviceState device = PrinterState(600);
+    CountingUi ui;
+    EXPECT_EQ(CellWidth(dc, style), 0);
+    EXPECT_EQ(LineWidth(dc, style, device, 80, 5), 79 * 5);
+    EXPECT_EQ(LinePitch(dc, style, device), 0);
+    EXPECT_EQ(ComputeRightMargin(dc, style, device, ui, 10, 0, 0, 0, 0), 200);
+    EXPECT_EQ(ComputeBottomMargin(dc, style, device, ui, 10, 0, 0, 0), 287);
+    style.HeaderFont.lfHeight = 0;
+    EXPECT_EQ(MeasureHeaderFooterFont(dc, style, device, 0), 0);
+    // Any other value is the footer (the default font: -10 points, 83 dots).
+    EXPECT_EQ(MeasureHeaderFooterFont(dc, style, device, 7), 83);
+    EXPECT_EQ(HeaderFooterHeight(device, 1), 83);
+    EXPECT_EQ(HeaderFooterHeight(device, 0), 0);
+
+    DeviceState preview = PreviewState(-2);
+    style.TextFont.lfHeight = -16;  // -12 points at -150 / 400: 4.5 -> 5 -> 6
+    EXPECT_EQ(MmToDeviceX(preview, 10), -10);
+    EXPECT_EQ(PreviewTextFontHeight(preview, style), 6);
+    EXPECT_TRUE(ui.texts.empty());
+}
+
 class TestPrinters final : public PrinterService {
 public:
     std::vector<std::string> PrinterNames() const override { return {}; }

@@ -45,6 +45,8 @@ public:
     explicit RecordingDevice(int dpiX = 600, int dpiY = 600, int horzSizeMM = 210,
                              int vertSizeMM = 297);
     ~RecordingDevice() override;
+    RecordingDevice(const RecordingDevice&) = delete;
+    RecordingDevice& operator=(const RecordingDevice&) = delete;
 
     void SetResolution(int dpiX, int dpiY) { dpiX_ = dpiX, dpiY_ = dpiY; }
     void SetSize(int horzSizeMM, int vertSizeMM) { horzMM_ = horzSizeMM, vertMM_ = vertSizeMM; }
