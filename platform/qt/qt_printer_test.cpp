@@ -194,6 +194,36 @@ TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
     EXPECT_LT(QFileInfo(pdf).size(), 60 * 1024);
 }
 
+// A full sheet of Japanese text (60 rows of 40 characters, 400 different kanji) stays text:
+// no images, every row extractable, and the fonts' subsets keep the file small.
+TEST_F(QtPrinterTest, FullSheetOfTextStaysSmallVectorText) {
+    std::vector<std::string> kanji;
+    for (int lead = 0x89; kanji.size() < 400; ++lead)
+        for (int second = 0x40; second <= 0xFC && kanji.size() < 400; ++second)
+            if (second != 0x7F) kanji.push_back(std::string{char(lead), char(second)});
+    auto dc = MakePrinterDevice(Pdf("full.pdf"));
+    auto font = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    ASSERT_EQ(dc->StartDoc("full"), 1);
+    ASSERT_EQ(dc->StartPage(), 1);
+    {
+        FontSelection sel(*dc, font.get());
+        for (int row = 0; row < 60; ++row) {
+            std::string bytes;
+            for (int i = 0; i < 40; ++i) bytes += kanji[(row * 40 + i) % 400];
+            dc->TextOut(400, 300 + row * 110, bytes);
+        }
+    }
+    EXPECT_EQ(dc->EndPage(), 1);
+    ASSERT_EQ(dc->EndDoc(), 1);
+    const QString pdf = Path("full.pdf");
+    QString images = RunTool("pdfimages", {"-list", pdf});
+    EXPECT_EQ(images.count(QLatin1Char('\n')), 2) << images.toStdString();  // the header only
+    QString text = RunTool("pdftotext", {pdf, "-"});
+    EXPECT_EQ(text.count(QString::fromUtf8(Cp932ToUtf8(kanji[0]))), 6);
+    EXPECT_EQ(text.count(QString::fromUtf8(Cp932ToUtf8(kanji[399]))), 6);
+    EXPECT_LT(QFileInfo(pdf).size(), 300 * 1024);
+}
+
 TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
     {
         auto dc = MakePrinterDevice(Pdf("calls.pdf"));
