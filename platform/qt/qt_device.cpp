@@ -435,30 +435,35 @@ public:
 
     QPrinter* Printer() { return printer_.get(); }
 
+    const std::string& LastError() const { return lastError_; }
+
     int StartDoc(std::string_view name) override {
-        if (inDoc_) return -1;
+        lastError_.clear();
+        if (inDoc_) return Fail("a document is already open");
         QString docName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
         file_.clear();
         if (pdf_) {
             std::string path = settings_.outputFile;
-            if (path.empty() && settings_.pdfOutputFor) path = settings_.pdfOutputFor(name, nullptr);
-            if (path.empty()) return -1;
+            std::string why;
+            if (path.empty() && settings_.pdfOutputFor) path = settings_.pdfOutputFor(name, &why);
+            if (path.empty()) return Fail(why.empty() ? "no output file for the PDF printer" : why);
             file_ = QString::fromStdString(path);
         } else {
             // The job is written to a file of our own and handed to the queue at EndDoc, so
             // that an aborted job never reaches the printer.
             QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/lumeko-job-XXXXXX.prn"));
             temp.setAutoRemove(false);
-            if (!temp.open()) return -1;
+            if (!temp.open()) return Fail("cannot make the job file: " + temp.errorString().toStdString());
             file_ = temp.fileName();
         }
         printer_->setOutputFileName(file_);
         if (!ownPainter_.begin(printer_.get())) {
             QFile::remove(file_);
+            std::string what = file_.toStdString();
             file_.clear();
-            return -1;
+            return Fail("cannot write " + what);
         }
         ownPainter_.setRenderHint(QPainter::TextAntialiasing);
         // A clipping rectangle set before the document holds in it, as on a device context.
@@ -469,27 +474,31 @@ public:
     }
 
     int StartPage() override {
-        if (!inDoc_) return -1;
-        if (pagesStarted_ > 0 && !printer_->newPage()) return -1;
+        if (!inDoc_) return Fail("no document is open");
+        if (pagesStarted_ > 0 && !printer_->newPage()) return Fail("cannot begin a new page");
         ++pagesStarted_;
         return 1;
     }
 
-    int EndPage() override { return inDoc_ ? 1 : -1; }
+    int EndPage() override { return inDoc_ ? 1 : Fail("no document is open"); }
 
     int EndDoc() override {
-        if (!inDoc_) return -1;
+        if (!inDoc_) return Fail("no document is open");
         inDoc_ = false;
-        bool ok = ownPainter_.end();
-        if (!pdf_) {
-            ok = ok && Submit();
+        if (!ownPainter_.end()) {
             QFile::remove(file_);
+            return Fail("cannot finish " + file_.toStdString());
         }
-        return ok ? 1 : -1;
+        if (!pdf_) {
+            bool sent = Submit();
+            QFile::remove(file_);
+            if (!sent) return -1;
+        }
+        return 1;
     }
 
     int AbortDoc() override {
-        if (!inDoc_) return -1;
+        if (!inDoc_) return Fail("no document is open");
         inDoc_ = false;
         ownPainter_.end();
         QFile::remove(file_);
@@ -518,15 +527,28 @@ private:
         lp.start(QStringLiteral("lp"), args);
         if (!lp.waitForFinished(60000)) {
             lp.kill();
+            lp.waitForFinished(1000);
+            Fail("the print queue did not take the job: " + lp.errorString().toStdString());
             return false;
         }
-        return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
+        if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+            Fail("the print queue refused the job: " +
+                 QString::fromLocal8Bit(lp.readAllStandardError()).trimmed().toStdString());
+            return false;
+        }
+        return true;
+    }
+
+    int Fail(std::string why) {
+        lastError_ = std::move(why);
+        return -1;
     }
 
     std::unique_ptr<QPrinter> printer_;
     PrinterDeviceSettings settings_;
     QPainter ownPainter_;
     QString file_;
+    std::string lastError_;
     bool pdf_ = true;
     bool inDoc_ = false;
     int pagesStarted_ = 0;
@@ -603,6 +625,11 @@ std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, in
     return std::make_unique<PainterDevice>(painter, ValidDpi(dpiX, kScreenDpi),
                                            ValidDpi(dpiY, kScreenDpi), std::max(0, widthMM),
                                            std::max(0, heightMM));
+}
+
+std::string PrinterError(DeviceContext& dc) {
+    auto* printer = dynamic_cast<PrinterDevice*>(&dc);
+    return printer ? printer->LastError() : std::string();
 }
 
 QPrinter* PrinterOf(DeviceContext& dc) {

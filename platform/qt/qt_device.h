@@ -68,4 +68,8 @@ std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, in
 // The QPrinter of a device made by MakePrinterDevice, else nullptr.
 QPrinter* PrinterOf(DeviceContext& dc);
 
+// Why the last document call of a printer device failed (no PDF file, a file that cannot be
+// written, a queue that refused the job); "" when it did not, or for other devices.
+std::string PrinterError(DeviceContext& dc);
+
 }  // namespace lumeko

@@ -257,23 +257,29 @@ TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
     // Without a fixed file the device asks for one per document name.
     PrinterDeviceSettings s;
     std::vector<std::string> asked;
-    s.pdfOutputFor = [&](std::string_view name, std::string*) {
+    s.pdfOutputFor = [&](std::string_view name, std::string* error) {
         asked.emplace_back(name);
-        return asked.size() == 1 ? Path("named.pdf").toStdString() : std::string();
+        if (asked.size() == 1) return Path("named.pdf").toStdString();
+        if (error) *error = "folder is full";
+        return std::string();
     };
     auto dc = MakePrinterDevice(s);
     ASSERT_EQ(dc->StartDoc("/home/u/notes.txt"), 1);
     EXPECT_EQ(dc->StartPage(), 1);
     EXPECT_EQ(dc->EndDoc(), 1);
     EXPECT_TRUE(QFile::exists(Path("named.pdf")));
+    EXPECT_EQ(PrinterError(*dc), "");
     EXPECT_EQ(dc->StartDoc("second"), -1);  // no file for it
+    EXPECT_EQ(PrinterError(*dc), "folder is full");
     EXPECT_EQ(asked, (std::vector<std::string>{"/home/u/notes.txt", "second"}));
 
     auto nowhere = MakePrinterDevice(PrinterDeviceSettings{});  // neither file nor callback
     EXPECT_EQ(nowhere->StartDoc("x"), -1);
+    EXPECT_FALSE(PrinterError(*nowhere).empty());
     PrinterDeviceSettings bad = Pdf("no such folder/x.pdf");
     auto unwritable = MakePrinterDevice(bad);
     EXPECT_EQ(unwritable->StartDoc("x"), -1);
+    EXPECT_NE(PrinterError(*unwritable).find("no such folder/x.pdf"), std::string::npos);
     EXPECT_EQ(unwritable->EndDoc(), -1);
 
     std::string error;
