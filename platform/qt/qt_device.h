@@ -15,6 +15,18 @@ class QPrinter;
 
 namespace lumeko {
 
+// How these devices draw (device units are the paint device's pixels: printer dots, image
+// pixels):
+// - Text: (x, y) is the top of the cell; the baseline is y + the font's ascent. Every
+//   character advances by its own width rounded to whole units, so TextExtent of a string is
+//   the sum of its characters' and drawing puts each glyph exactly there; cy is ascent +
+//   descent. Fonts follow MakeQFont (qt_fonts.h).
+// - Justification: every blank of the following text calls gets extra / breaks units, the
+//   first |extra mod breaks| of them one more (in the direction of extra), counted from the
+//   SetTextJustification call; TextExtent includes it without using it up.
+// - Pens are solid black with round ends (width 0: the device's thinnest line); lines run
+//   from point to point; rectangles are outlined on their edges and filled with the brush.
+
 // What a printer device is made from: the settings record's values the drawing side needs.
 struct PrinterDeviceSettings {
     // A CUPS queue name, or "PDF" for the built-in PDF printer.
