@@ -71,15 +71,16 @@ TEST_F(QtPrinterTest, PdfSheetGeometryFollowsPaperOrientationAndResolution) {
     struct Case {
         int paper, width, length, orientation, resolution;
         int dpi, horzMM, vertMM;
+        int backPaper, backWidth, backLength;  // as read back from the QPrinter
     } cases[] = {
-        {9, 0, 0, 1, 600, 600, 210, 297},      // A4
-        {9, 0, 0, 2, 600, 600, 297, 210},      // A4 landscape
-        {11, 0, 0, 1, 300, 300, 148, 210},     // A5
-        {13, 0, 0, 1, 600, 600, 182, 257},     // B5 (JIS)
-        {256, 1000, 1500, 1, 600, 600, 100, 150},  // user size, tenths of mm
-        {0, 0, 0, 7, 0, 600, 210, 297},        // nothing usable: A4 portrait, 600 dpi
-        {256, -5, 1500, 1, -1, 600, 210, 297}, // a negative user size: A4
-        {9999, 0, 0, 1, 100000, 600, 210, 297},// an unknown number, an absurd resolution
+        {9, 0, 0, 1, 600, 600, 210, 297, 9, 0, 0},              // A4
+        {9, 0, 0, 2, 600, 600, 297, 210, 9, 0, 0},              // A4 landscape
+        {11, 0, 0, 1, 300, 300, 148, 210, 11, 0, 0},            // A5
+        {13, 0, 0, 1, 600, 600, 182, 257, 13, 0, 0},            // B5 (JIS)
+        {256, 1000, 1500, 1, 600, 600, 100, 150, 256, 1000, 1500},  // user size, tenths of mm
+        {0, 0, 0, 7, 0, 600, 210, 297, 9, 0, 0},    // nothing usable: A4 portrait, 600 dpi
+        {256, -5, 1500, 1, -1, 600, 210, 297, 9, 0, 0},        // a negative user size: A4
+        {9999, 0, 0, 1, 100000, 600, 210, 297, 9, 0, 0},  // an unknown number, absurd dpi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.paper << " " << c.orientation << " " << c.resolution);
@@ -99,6 +100,10 @@ TEST_F(QtPrinterTest, PdfSheetGeometryFollowsPaperOrientationAndResolution) {
         PrinterDeviceSettings back = ReadPrinterSettings(*PrinterOf(*dc));
         EXPECT_EQ(back.printerName, "PDF");
         EXPECT_EQ(back.resolution, c.dpi);
+        EXPECT_EQ(back.paperSize, c.backPaper);
+        EXPECT_EQ(back.paperWidth, c.backWidth);
+        EXPECT_EQ(back.paperLength, c.backLength);
+        EXPECT_EQ(back.orientation, c.orientation == 2 ? 2 : 1);
     }
 }
 
