@@ -315,6 +315,46 @@ bool EndFullRow(RowState& row, TextReader& reader, const RowRules& rules, TextMe
     return true;
 }
 
+// The end of the text or a control byte in the character loop. Returns true when it ends the
+// row.
+bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int ch) {
+    if (ch == kNoChar || reader.EndOfText) {
+        AbandonLead(row);
+        row.endKind = RowEnd::EndOfText;
+        return true;
+    }
+    switch (ch) {
+    case kLineFeed:
+        EndAtLineFeed(row);
+        return true;
+    case kFormFeed: {
+        AbandonLead(row);
+        int next = ReadChar(reader);
+        if (!reader.EndOfText) {
+            if (next == kLineFeed)
+                row.logicalLineNumber = Next(row.logicalLineNumber);
+            else
+                UnreadChar(reader, static_cast<uint8_t>(next));
+        }
+        row.newLogicalLine = true;
+        row.endKind = RowEnd::FormFeed;
+        return true;
+    }
+    case kTab:
+        AbandonLead(row);
+        if (rules.tabStop > 0) {
+            for (int n = rules.tabStop - row.width % rules.tabStop; n > 0; --n)
+                UnreadChar(reader, kBlank);
+        }
+        return false;
+    case kBackspace:
+        Backspace(row, rules);
+        return false;
+    default:
+        return false;  // other control bytes are not printed
+    }
+}
+
 }  // namespace
 
 void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]) {
@@ -362,78 +402,88 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
                  TextMeasurer& measurer, int targetWidth) {
     const RowRules rules = RulesOf(style);
     ClearRow(row);
+    row.endedByLineFeed = false;
     WritePrefix(row, rules);
 
-    for (;;) {
-        row.endedByLineFeed = false;
-        int ch = ReadChar(reader);
-        if (reader.EndOfText || ch == kNoChar) {
-            AbandonLead(row);
-            row.endKind = RowEnd::EndOfText;
-            return;
-        }
-        uint8_t c = static_cast<uint8_t>(ch);
-        if (c < 0x20) {
-            switch (c) {
-            case kLineFeed:
-                EndAtLineFeed(row);
-                return;
-            case kFormFeed: {
-                AbandonLead(row);
-                int next = ReadChar(reader);
-                if (!reader.EndOfText) {
-                    if (next == kLineFeed)
-                        row.logicalLineNumber = Next(row.logicalLineNumber);
-                    else
-                        UnreadChar(reader, static_cast<uint8_t>(next));
-                }
-                row.newLogicalLine = true;
-                row.endKind = RowEnd::FormFeed;
-                return;
-            }
-            case kTab:
-                AbandonLead(row);
-                if (rules.tabStop > 0) {
-                    for (int n = rules.tabStop - row.width % rules.tabStop; n > 0; --n)
-                        UnreadChar(reader, kBlank);
-                }
-                continue;
-            case kBackspace:
-                Backspace(row, rules);
-                continue;
-            default:
-                continue;  // other control bytes are not printed
-            }
-        }
+    // The loop runs once per byte of the text, so the row's counters live in locals and go
+    // back to the row only around the rare steps (control bytes, full rows, growing); the row
+    // buffer's bytes could otherwise alias them and force a reload after every store.
+    char* buf = row.buffer.data();
+    int room = static_cast<int>(row.buffer.size()) - 1;  // one place kept for the zero
+    int length = row.length;
+    int width = row.width;
+    int gaps = row.gaps;
+    int pendingLead = row.pendingLead;
+    bool lastDouble = row.lastDouble;
+    bool dropLeadingBlanks = row.dropLeadingBlanks;
+    auto store = [&] {
+        row.length = length;
+        buf[length] = '\0';
+        row.width = width;
+        row.gaps = gaps;
+        row.pendingLead = pendingLead;
+        row.lastDouble = lastDouble;
+        row.dropLeadingBlanks = dropLeadingBlanks;
+    };
+    auto load = [&] {
+        buf = row.buffer.data();
+        room = static_cast<int>(row.buffer.size()) - 1;
+        length = row.length;
+        width = row.width;
+        gaps = row.gaps;
+        pendingLead = row.pendingLead;
+        lastDouble = row.lastDouble;
+        dropLeadingBlanks = row.dropLeadingBlanks;
+    };
 
-        PutByte(row, c);
+    // One printable byte into the row; true when the row is full.
+    auto put = [&](uint8_t c) -> bool {
+        if (length >= room) {
+            store();
+            Grow(row);
+            load();
+        }
+        buf[length++] = static_cast<char>(c);
         if (rules.dropOrCount) {
             if (c == kBlank) {
-                if (row.dropLeadingBlanks) {
-                    DropLastByte(row);
-                    continue;
+                if (dropLeadingBlanks) {
+                    --length;
+                    return false;
                 }
-                ++row.gaps;
+                ++gaps;
             } else {
-                row.dropLeadingBlanks = false;
+                dropLeadingBlanks = false;
             }
         }
-        if (row.pendingLead < 0) {
+        if (pendingLead < 0) {
             if (rules.shiftJis && IsLeadByte(c)) {
-                row.pendingLead = c;
-                continue;
+                pendingLead = c;
+                return false;
             }
-            row.lastDouble = false;
-            row.width += 1;
+            lastDouble = false;
+            width += 1;
         } else {
-            row.lastDouble = true;
-            row.width += 2;
-            row.pendingLead = -1;
+            lastDouble = true;
+            width += 2;
+            pendingLead = -1;
         }
         // Once a proportional row has been measured narrower than the target, every further
         // character is measured, even when taking characters off brought it below the width.
-        if (row.width < rules.width && !row.fitSeen) continue;
+        return width >= rules.width || row.fitSeen;
+    };
+
+    for (;;) {
+        int ch = ReadChar(reader);
+        if (ch < 0x20) {  // the end of the text (kNoChar) or a control byte
+            store();
+            if (ControlByte(row, reader, rules, ch)) return;
+            load();
+            continue;
+        }
+        if (!put(static_cast<uint8_t>(ch))) continue;
+        store();
         if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
+        load();
     }
 }
 
