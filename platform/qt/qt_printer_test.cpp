@@ -3,7 +3,10 @@
 // fonts, and the document calls' results.
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QPrinterInfo>
+#include <QThread>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -292,6 +295,59 @@ TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
     queue.printerName = "lumeko-no-such-queue";
     EXPECT_EQ(MakePrinterDevice(queue, &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// A CUPS queue (the test queue of scripts/start-services.sh, which stores each job's data
+// in a folder): the job arrives once, at EndDoc, with its pages and copy count; an aborted
+// job never reaches the queue.
+TEST_F(QtPrinterTest, CupsQueueGetsFinishedJobsOnly) {
+    const QString queue = QStringLiteral("LumekoTest");
+    if (QPrinterInfo::printerInfo(queue).isNull())
+        GTEST_SKIP() << "CUPS queue LumekoTest not available (scripts/start-services.sh)";
+    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
+    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    const QString tag = QStringLiteral("qtdev%1").arg(QDateTime::currentMSecsSinceEpoch());
+    auto jobFile = [&](const QString& title) {
+        for (const QString& name : capture.entryList(QDir::Files))
+            if (name.endsWith(QStringLiteral("-") + title)) return capture.filePath(name);
+        return QString();
+    };
+    auto waitForJob = [&](const QString& title) {
+        for (int i = 0; i < 300 && jobFile(title).isEmpty(); ++i) QThread::msleep(100);
+        return jobFile(title);
+    };
+
+    PrinterDeviceSettings s;
+    s.printerName = queue.toStdString();
+    s.copies = 2;
+    s.resolution = 300;
+    auto dc = MakePrinterDevice(s);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->DpiX(), 300);
+    EXPECT_GT(dc->HorzSizeMM(), 150);
+    EXPECT_LE(dc->HorzSizeMM(), 210);
+    auto font = dc->CreateFont(Font("ＭＳ ゴシック", -50));
+    auto print = [&](const QString& title, int pages, bool abort) {
+        if (dc->StartDoc(title.toStdString()) <= 0) return -1;
+        FontSelection sel(*dc, font.get());
+        for (int p = 0; p < pages; ++p) {
+            dc->StartPage();
+            dc->TextOut(300, 300, Sjis("Lumeko 印刷 ") + std::to_string(p + 1));
+            dc->EndPage();
+        }
+        return abort ? dc->AbortDoc() : dc->EndDoc();
+    };
+    ASSERT_EQ(print(tag + QStringLiteral("-dropped"), 1, true), 1);
+    ASSERT_EQ(print(tag + QStringLiteral("-kept"), 2, false), 1) << PrinterError(*dc);
+    QString kept = waitForJob(tag + QStringLiteral("-kept"));
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(QFileInfo(kept).fileName().contains(QStringLiteral("-copies2-")));
+    QString info = RunTool("pdfinfo", {kept});
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Pages:\s+2\n)"))) << info.toStdString();
+    EXPECT_TRUE(RunTool("pdftotext", {kept, "-"}).contains(QString::fromUtf8("Lumeko 印刷 2")));
+    // Jobs are stored in order: the dropped one, had it been sent, would be there by now.
+    EXPECT_TRUE(jobFile(tag + QStringLiteral("-dropped")).isEmpty());
+    QFile::remove(kept);
 }
 
 }  // namespace
