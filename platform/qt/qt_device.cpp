@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRawFont>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include "platform/qt/qt_fonts.h"
