@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev googletest
+  cups-client
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
