@@ -315,6 +315,124 @@ bool EndFullRow(RowState& row, TextReader& reader, const RowRules& rules, TextMe
     return true;
 }
 
+// How the character loop takes a printable byte: as a character of its own, as a blank that
+// is counted (and dropped after a break) under word wrapping or justification, or as the lead
+// byte of a double-byte character.
+enum class ByteClass : uint8_t { Single, Blank, Lead };
+using ByteClasses = std::array<ByteClass, 256>;
+
+constexpr ByteClasses MakeClasses(bool shiftJis, bool blanks) {
+    ByteClasses t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = ByteClass::Single;
+        if (blanks && c == kBlank) t[c] = ByteClass::Blank;
+        if (shiftJis && IsLeadByte(static_cast<uint8_t>(c))) t[c] = ByteClass::Lead;
+    }
+    return t;
+}
+
+// By [Shift-JIS text font][word wrapping or justification].
+constexpr ByteClasses kByteClasses[2][2] = {
+    {MakeClasses(false, false), MakeClasses(false, true)},
+    {MakeClasses(true, false), MakeClasses(true, true)},
+};
+
+// Control bytes the row does not print and that change nothing.
+constexpr bool IsIgnoredControl(uint8_t c) {
+    return c != kLineFeed && c != kFormFeed && c != kTab && c != kBackspace;
+}
+
+// The counters of the row while characters are taken in.
+struct RowCounters {
+    int length;
+    int width;
+    int gaps;
+    int pendingLead;
+    bool lastDouble;
+    bool dropLeadingBlanks;
+};
+
+constexpr int kStopFull = 0x100;  // the row is full (or a fitted row takes another character)
+constexpr int kStopRoom = 0x101;  // the buffer needs more room
+
+// Takes printable characters from the reader into the row's bytes until something other than
+// counting has to happen. Returns kStopFull, kStopRoom, or the read result (the end of the
+// text or a control byte) that the caller handles; in the last case pendingLead is the lead
+// byte just put into the row when that result came in place of its second byte.
+//
+// This is the loop that runs once per character of every pass. The buffer pointer is
+// restricted so that the compiler may keep the reader's cursor in a register across the
+// stores into the row (a char store could otherwise alias anything and force a reload).
+[[gnu::always_inline]] inline int TakePlainCharacters(char* __restrict buf, int room,
+                                                      RowCounters& __restrict row,
+                                                      TextReader& __restrict reader,
+                                                      const ByteClasses& classes, int limit,
+                                                      bool fitSeen) {
+    int length = row.length;
+    int width = row.width;
+    int gaps = row.gaps;
+    bool lastDouble = row.lastDouble;
+    bool dropLeadingBlanks = row.dropLeadingBlanks;
+    int stop;
+    for (;;) {
+        if (length >= room) [[unlikely]] {
+            stop = kStopRoom;
+            break;
+        }
+        int ch = ReadChar(reader);
+        if (ch < 0x20) [[unlikely]] {  // the end of the text (kNoChar) or a control byte
+            stop = ch;
+            break;
+        }
+        uint8_t c = static_cast<uint8_t>(ch);
+        ByteClass kind = classes[c];
+        if (kind == ByteClass::Single) [[likely]] {
+            buf[length++] = static_cast<char>(c);
+            dropLeadingBlanks = false;
+            lastDouble = false;
+            ++width;
+        } else if (kind == ByteClass::Lead) {
+            // The second byte belongs to the character whatever it is; control bytes that are
+            // not printed are passed over, as between any two bytes.
+            int second;
+            do {
+                second = ReadChar(reader);
+            } while (second >= 0 && second < 0x20 && IsIgnoredControl(static_cast<uint8_t>(second)));
+            buf[length++] = static_cast<char>(c);
+            dropLeadingBlanks = false;
+            if (second < 0x20) [[unlikely]] {
+                // The end of the text, a line end, form feed, tab or backspace came before the
+                // second byte: the caller settles the lone lead byte with that event.
+                row.pendingLead = c;
+                stop = second;
+                break;
+            }
+            buf[length++] = static_cast<char>(second);
+            if (second == kBlank && classes[kBlank] == ByteClass::Blank) ++gaps;
+            lastDouble = true;
+            width += 2;
+        } else {  // a blank while blanks are counted and dropped after breaks
+            if (dropLeadingBlanks) continue;
+            buf[length++] = static_cast<char>(c);
+            ++gaps;
+            lastDouble = false;
+            ++width;
+        }
+        // Once a proportional row has been measured narrower than the target, every further
+        // character is measured, even when taking characters off brought it below the width.
+        if (width >= limit || fitSeen) [[unlikely]] {
+            stop = kStopFull;
+            break;
+        }
+    }
+    row.length = length;
+    row.width = width;
+    row.gaps = gaps;
+    row.lastDouble = lastDouble;
+    row.dropLeadingBlanks = dropLeadingBlanks;
+    return stop;
+}
+
 // The end of the text or a control byte in the character loop. Returns true when it ends the
 // row.
 bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int ch) {
@@ -403,87 +521,34 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
     const RowRules rules = RulesOf(style);
     ClearRow(row);
     row.endedByLineFeed = false;
+    // A lead byte never waits across rows: every way a row ends settles it.
+    row.pendingLead = -1;
     WritePrefix(row, rules);
 
-    // The loop runs once per byte of the text, so the row's counters live in locals and go
-    // back to the row only around the rare steps (control bytes, full rows, growing); the row
-    // buffer's bytes could otherwise alias them and force a reload after every store.
-    char* buf = row.buffer.data();
-    int room = static_cast<int>(row.buffer.size()) - 1;  // one place kept for the zero
-    int length = row.length;
-    int width = row.width;
-    int gaps = row.gaps;
-    int pendingLead = row.pendingLead;
-    bool lastDouble = row.lastDouble;
-    bool dropLeadingBlanks = row.dropLeadingBlanks;
-    auto store = [&] {
-        row.length = length;
-        buf[length] = '\0';
-        row.width = width;
-        row.gaps = gaps;
-        row.pendingLead = pendingLead;
-        row.lastDouble = lastDouble;
-        row.dropLeadingBlanks = dropLeadingBlanks;
-    };
-    auto load = [&] {
-        buf = row.buffer.data();
-        room = static_cast<int>(row.buffer.size()) - 1;
-        length = row.length;
-        width = row.width;
-        gaps = row.gaps;
-        pendingLead = row.pendingLead;
-        lastDouble = row.lastDouble;
-        dropLeadingBlanks = row.dropLeadingBlanks;
-    };
-
-    // One printable byte into the row; true when the row is full.
-    auto put = [&](uint8_t c) -> bool {
-        if (length >= room) {
-            store();
-            Grow(row);
-            load();
-        }
-        buf[length++] = static_cast<char>(c);
-        if (rules.dropOrCount) {
-            if (c == kBlank) {
-                if (dropLeadingBlanks) {
-                    --length;
-                    return false;
-                }
-                ++gaps;
-            } else {
-                dropLeadingBlanks = false;
-            }
-        }
-        if (pendingLead < 0) {
-            if (rules.shiftJis && IsLeadByte(c)) {
-                pendingLead = c;
-                return false;
-            }
-            lastDouble = false;
-            width += 1;
-        } else {
-            lastDouble = true;
-            width += 2;
-            pendingLead = -1;
-        }
-        // Once a proportional row has been measured narrower than the target, every further
-        // character is measured, even when taking characters off brought it below the width.
-        return width >= rules.width || row.fitSeen;
-    };
-
+    const ByteClasses& classes = kByteClasses[rules.shiftJis][rules.dropOrCount];
     for (;;) {
-        int ch = ReadChar(reader);
-        if (ch < 0x20) {  // the end of the text (kNoChar) or a control byte
-            store();
-            if (ControlByte(row, reader, rules, ch)) return;
-            load();
+        RowCounters counters{row.length, row.width, row.gaps, -1, row.lastDouble,
+                             row.dropLeadingBlanks};
+        int room = static_cast<int>(row.buffer.size()) - 2;  // a double-byte character and the zero
+        int stop = TakePlainCharacters(row.buffer.data(), room, counters, reader, classes,
+                                       rules.width, row.fitSeen);
+        row.length = counters.length;
+        row.buffer[static_cast<size_t>(row.length)] = '\0';
+        row.width = counters.width;
+        row.gaps = counters.gaps;
+        row.pendingLead = counters.pendingLead;
+        row.lastDouble = counters.lastDouble;
+        row.dropLeadingBlanks = counters.dropLeadingBlanks;
+        if (stop == kStopRoom) {
+            Grow(row);
             continue;
         }
-        if (!put(static_cast<uint8_t>(ch))) continue;
-        store();
+        if (stop != kStopFull) {
+            if (ControlByte(row, reader, rules, stop)) return;
+            // A tab or backspace may have settled a lone lead byte that fills the row.
+            if (row.width < rules.width && !row.fitSeen) continue;
+        }
         if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
-        load();
     }
 }
 
