@@ -171,7 +171,8 @@ void CaptureBodyReferences(Context& c) {
         }
         if (!match) continue;
         const size_t refAt = static_cast<size_t>(std::max(ref.PosRef, 1) - 1);
-        std::string_view captured;
+        // Nothing when the reference column lies past the end of the row.
+        std::string_view captured = text.substr(text.size());
         if (refAt < text.size()) {
             captured = text.substr(refAt);
             if (ref.LenRef > 0) captured = captured.substr(0, static_cast<size_t>(ref.LenRef));
