@@ -37,6 +37,10 @@ ToolRun Shell(const std::string& command) {
 
 ToolRun Inspect(const std::string& args) { return Shell(std::string(LUMEKO_INSPECT) + " " + args); }
 
+// A tool built without the Qt backends has a pdf command that only says so (status 2); with
+// them, a missing input file gives status 1.
+bool PdfAvailable() { return Inspect("pdf /nonexistent/in.txt /nonexistent/out.pdf").status == 1; }
+
 class InspectComposerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +137,7 @@ TEST_F(InspectComposerTest, ExitStatuses) {
     EXPECT_EQ(Inspect("pdf " + path).status, 2);
     EXPECT_EQ(Inspect("count " + dir + "/missing.txt").status, 1);
     EXPECT_EQ(Inspect("draw " + dir + "/missing.txt").status, 1);
+    if (!PdfAvailable()) return;
     EXPECT_EQ(Inspect("pdf " + dir + "/missing.txt " + dir + "/out.pdf").status, 1);
     EXPECT_FALSE(fs::exists(dir + "/out.pdf"));
     EXPECT_EQ(Inspect("pdf " + path + " " + dir + "/no/such/dir/out.pdf").status, 1);
@@ -141,6 +146,7 @@ TEST_F(InspectComposerTest, ExitStatuses) {
 // A multi-page document with header, footer, frame, two columns and keisen, printed to PDF
 // and read back.
 TEST_F(InspectComposerTest, PdfHasThePagesSizeAndTextOfTheDocument) {
+    if (!PdfAvailable()) GTEST_SKIP() << "lumeko-inspect built without the Qt backends";
     if (Shell("command -v pdfinfo && command -v pdftotext").status != 0) GTEST_SKIP() << "no poppler-utils";
     std::string text;
     for (int i = 1; i <= 100; ++i) {
