@@ -353,21 +353,22 @@ struct RowCounters {
 };
 
 constexpr int kStopFull = 0x100;  // the row is full (or a fitted row takes another character)
-constexpr int kStopRoom = 0x101;  // the buffer needs more room
+constexpr int kCellsPerStep = 4096;
 
 // Takes printable characters from the reader into the row's bytes until something other than
-// counting has to happen. Returns kStopFull, kStopRoom, or the read result (the end of the
-// text or a control byte) that the caller handles; in the last case pendingLead is the lead
-// byte just put into the row when that result came in place of its second byte.
+// counting has to happen: the row reaches `limit` cells (kStopFull), or a read gives the end of
+// the text or a control byte, which is returned for the caller to handle; pendingLead is then
+// the lead byte just put into the row when that result came in place of its second byte. The
+// caller makes room for the bytes of `limit` cells first (a character takes at least one cell
+// and at most two bytes; dropped blanks take neither), so the loop need not look at the room.
 //
 // This is the loop that runs once per character of every pass. The buffer pointer is
 // restricted so that the compiler may keep the reader's cursor in a register across the
 // stores into the row (a char store could otherwise alias anything and force a reload).
-[[gnu::always_inline]] inline int TakePlainCharacters(char* __restrict buf, int room,
+[[gnu::always_inline]] inline int TakePlainCharacters(char* __restrict buf,
                                                       RowCounters& __restrict row,
                                                       TextReader& __restrict reader,
-                                                      const ByteClasses& classes, int limit,
-                                                      bool fitSeen) {
+                                                      const ByteClasses& classes, int limit) {
     int length = row.length;
     int width = row.width;
     int gaps = row.gaps;
@@ -375,10 +376,6 @@ constexpr int kStopRoom = 0x101;  // the buffer needs more room
     bool dropLeadingBlanks = row.dropLeadingBlanks;
     int stop;
     for (;;) {
-        if (length >= room) [[unlikely]] {
-            stop = kStopRoom;
-            break;
-        }
         int ch = ReadChar(reader);
         if (ch < 0x20) [[unlikely]] {  // the end of the text (kNoChar) or a control byte
             stop = ch;
@@ -418,9 +415,7 @@ constexpr int kStopRoom = 0x101;  // the buffer needs more room
             lastDouble = false;
             ++width;
         }
-        // Once a proportional row has been measured narrower than the target, every further
-        // character is measured, even when taking characters off brought it below the width.
-        if (width >= limit || fitSeen) [[unlikely]] {
+        if (width >= limit) [[unlikely]] {
             stop = kStopFull;
             break;
         }
@@ -527,11 +522,17 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
 
     const ByteClasses& classes = kByteClasses[rules.shiftJis][rules.dropOrCount];
     for (;;) {
+        // Once a proportional row has been measured narrower than the target, every further
+        // character is measured, even when taking characters off brought it below the width.
+        // Wide rows are taken in steps, so that the room made for them stays bounded.
+        int limit = row.fitSeen ? 0 : rules.width;
+        if (limit - row.width > kCellsPerStep) limit = row.width + kCellsPerStep;
+        int cells = limit > row.width ? limit - row.width : 1;
+        size_t needed = static_cast<size_t>(row.length) + 2 * static_cast<size_t>(cells) + 2;
+        while (row.buffer.size() < needed) Grow(row);
         RowCounters counters{row.length, row.width, row.gaps, -1, row.lastDouble,
                              row.dropLeadingBlanks};
-        int room = static_cast<int>(row.buffer.size()) - 2;  // a double-byte character and the zero
-        int stop = TakePlainCharacters(row.buffer.data(), room, counters, reader, classes,
-                                       rules.width, row.fitSeen);
+        int stop = TakePlainCharacters(row.buffer.data(), counters, reader, classes, limit);
         row.length = counters.length;
         row.buffer[static_cast<size_t>(row.length)] = '\0';
         row.width = counters.width;
@@ -539,15 +540,9 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
         row.pendingLead = counters.pendingLead;
         row.lastDouble = counters.lastDouble;
         row.dropLeadingBlanks = counters.dropLeadingBlanks;
-        if (stop == kStopRoom) {
-            Grow(row);
-            continue;
-        }
-        if (stop != kStopFull) {
-            if (ControlByte(row, reader, rules, stop)) return;
-            // A tab or backspace may have settled a lone lead byte that fills the row.
-            if (row.width < rules.width && !row.fitSeen) continue;
-        }
+        if (stop != kStopFull && ControlByte(row, reader, rules, stop)) return;
+        // A tab or backspace may have settled a lone lead byte that fills the row.
+        if (row.width < rules.width && !row.fitSeen) continue;
         if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
     }
 }
