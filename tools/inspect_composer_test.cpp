@@ -137,6 +137,7 @@ TEST_F(InspectComposerTest, ExitStatuses) {
     EXPECT_EQ(Inspect("pdf " + path).status, 2);
     EXPECT_EQ(Inspect("count " + dir + "/missing.txt").status, 1);
     EXPECT_EQ(Inspect("draw " + dir + "/missing.txt").status, 1);
+    EXPECT_EQ(Inspect("count " + dir).status, 1);  // a folder is no text file
     if (!PdfAvailable()) return;
     EXPECT_EQ(Inspect("pdf " + dir + "/missing.txt " + dir + "/out.pdf").status, 1);
     EXPECT_FALSE(fs::exists(dir + "/out.pdf"));

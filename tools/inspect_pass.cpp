@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/composer.h"
@@ -37,7 +38,13 @@ bool CheckReadable(const std::string& path) {
         std::fprintf(stderr, "lumeko-inspect: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
+    struct stat st {};
+    const bool isDirectory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
+    if (isDirectory) {
+        std::fprintf(stderr, "lumeko-inspect: cannot open %s: %s\n", path.c_str(), std::strerror(EISDIR));
+        return false;
+    }
     return true;
 }
 
