@@ -68,7 +68,7 @@ struct ComposerState {
 
     // Results of the last counting pass (the sheet total is the shell's PageCount, the line
     // total its LineCount).
-    int32_t LogicalPageCount = 0;
+    int32_t LogicalPageCount = 1;  // 1 before the first count, as the sheet total
 };
 
 // Composes the file at path on dc (a native path). The mode comes from the context: counting

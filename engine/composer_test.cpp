@@ -468,6 +468,23 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     EXPECT_EQ(c.composer.SheetNumber, 5);
 }
 
+TEST_F(ComposerTest, APassSavedAtARowGoesOnFromThere) {
+    Write(Lines(1, 5));
+    ASSERT_TRUE(ResetReader(c.reader, path_.c_str(), c.style.work));
+    ResetRowPass(c.rows);
+    AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
+    ASSERT_EQ(RowText(c.rows), "L1");
+    const PassState saved = SavePass(c);
+    AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
+    AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
+    ASSERT_EQ(RowText(c.rows), "L3");
+    RestorePass(c, saved);
+    AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
+    EXPECT_EQ(RowText(c.rows), "L2");
+    EXPECT_EQ(c.rows.logicalLineNumber, 3);
+    Close(c.reader);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Body references.
 

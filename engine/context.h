@@ -53,8 +53,8 @@ struct ShellState {
     int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
 };
 
-// Movable, not copyable as a whole (the device state owns the printer device context); the
-// state of a pass (reader aside, which holds an open file) consists of plain values.
+// Movable, not copyable as a whole: the device state owns the printer device context. What a
+// pass changes is copied with SavePass and RestorePass below.
 struct Context {
     Style style;
     DeviceState device;
@@ -80,6 +80,32 @@ struct Context {
     bool UseFixedTime = false;
     int64_t FixedTime = 0;
 };
+
+// Everything a pass changes but the devices, at one point of the pass: the reader (a copy
+// holds its own descriptor of the same file and reads on from the same place), the row, the
+// composer, the drawing position and the macro texts.
+struct PassState {
+    TextReader reader;
+    RowState rows;
+    ComposerState composer;
+    DrawPosition position;
+    DecorState decor;
+    MacroFields macroFields;
+};
+
+inline PassState SavePass(const Context& context) {
+    return PassState{context.reader,   context.rows,  context.composer,
+                     context.position, context.decor, context.macroFields};
+}
+
+inline void RestorePass(Context& context, const PassState& pass) {
+    context.reader = pass.reader;
+    context.rows = pass.rows;
+    context.composer = pass.composer;
+    context.position = pass.position;
+    context.decor = pass.decor;
+    context.macroFields = pass.macroFields;
+}
 
 // The context's Ui, or one writing to standard error when none is set.
 inline Ui& UiOf(Context& context) {
