@@ -295,14 +295,15 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
             if (formFeed || formFeedString) {
                 if (formFeedString) ClearRow(c.rows);
                 // A row that ends in a form feed keeps its text: it is drawn, also at the top
-                // of a column. An empty one at the top of a column begins nothing, so a form
-                // feed never makes an empty sheet.
+                // of a column. The form feed then ends the column, unless the column is still
+                // empty (its first row not yet placed, or the row just ended it): a form feed
+                // never makes an empty column or sheet.
                 if (k.RowsInColumn > 0 || c.rows.width > 0) {
                     BeginColumn(c, *dc);
                     DrawCurrentRow(c, *dc);
                     CountRow(c, *dc);
                 }
-                EndColumn(c, *dc);
+                if (k.RowsInColumn > 0) EndColumn(c, *dc);
                 c.rows.newLogicalLine = true;
             } else {
                 if (k.Counting) CaptureBodyReferences(c);

@@ -273,6 +273,31 @@ TEST_F(ComposerTest, FormFeeds) {
     }
 }
 
+TEST_F(ComposerTest, FormFeedsInColumns) {
+    Set("Length", "2");
+    Set("Dangumi", "1");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* layout;
+        int columnXOfLast;  // 0: first column, 1: second
+    } cases[] = {
+        {"a form feed ends the first column", "a\fb\n", "[a b]|", 1},
+        {"doubled form feeds skip no column", "a\f\fb\n", "[a b]|", 1},
+        {"a form feed after a full column skips no column", "a\nb\fc\n", "[a b c]|", 1},
+        {"a form feed in the second column ends the sheet", "a\nb\nc\fd\n", "[a b c][d]|", 0},
+    };
+    for (const Case& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        Write(cc.text);
+        Print();
+        EXPECT_EQ(Layout(), cc.layout);
+        auto texts = OpsOf(RecordedOp::Kind::Text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().v[0], cc.columnXOfLast ? 354 + 80 * 42 : 236);
+    }
+}
+
 TEST_F(ComposerTest, ThreeColumnsEndingInTheSecond) {
     Set("Length", "2");
     Set("Dangumi", "2");
