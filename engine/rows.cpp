@@ -362,12 +362,11 @@ constexpr int kCellsPerStep = 4096;
 // caller makes room for the bytes of `limit` cells first (a character takes at least one cell
 // and at most two bytes; dropped blanks take neither), so the loop need not look at the room.
 //
-// This is the loop that runs once per character of every pass. The buffer pointer is
-// restricted so that the compiler may keep the reader's cursor in a register across the
-// stores into the row (a char store could otherwise alias anything and force a reload).
-[[gnu::always_inline]] inline int TakePlainCharacters(char* __restrict buf,
-                                                      RowCounters& __restrict row,
-                                                      TextReader& __restrict reader,
+// This is the loop that runs once per character of every pass: the counters live in locals
+// (the row's bytes are chars, and a store through a char pointer could otherwise alias them and
+// force a reload after every byte), and a double-byte character is taken whole.
+[[gnu::always_inline]] inline int TakePlainCharacters(char* buf, RowCounters& row,
+                                                      TextReader& reader,
                                                       const ByteClasses& classes, int limit) {
     int length = row.length;
     int width = row.width;
