@@ -1,0 +1,154 @@
+// Row assembly over a large Shift-JIS corpus (Japanese manual pages, see make-corpus.sh) with
+// kinsoku and word wrapping, in bytes per second; the reader alone is measured beside it, so
+// that the two costs can be told apart.
+//
+// The corpus: the first argument that is not a benchmark flag, else $LUMEKO_CORPUS, else
+// bench/corpus/ja-sjis.txt beside this file, which is built by make-corpus.sh when missing.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/rows.h"
+#include "settings/style.h"
+#include "text/reader.h"
+
+namespace {
+
+using namespace lumeko;
+
+std::string gCorpus;
+int64_t gCorpusSize = 0;
+
+// Never called: the corpus is printed in a fixed-pitch font.
+class NoMeasurer final : public TextMeasurer {
+public:
+    Extent TextExtent(std::string_view) override { return {}; }
+};
+
+StyleValues BenchStyle(bool rules) {
+    StyleValues style = DefaultStyleValues(0, "");
+    style.Width = 80;
+    style.Kinsoku = rules ? 1 : 0;
+    style.WordWrapping = rules ? 1 : 0;
+    return style;
+}
+
+// One counting pass's worth of rows; returns the number of rows.
+int64_t AssemblePass(const StyleValues& style, TextReader& reader, RowState& row,
+                     TextMeasurer& measurer) {
+    if (!ResetReader(reader, gCorpus.c_str(), style)) return -1;
+    ResetRowPass(row);
+    int64_t rows = 0;
+    for (;;) {
+        AssembleRow(row, reader, style, measurer, 0);
+        if (reader.EndOfText && row.width == 0) break;
+        benchmark::DoNotOptimize(row.buffer.data());
+        ++rows;
+    }
+    Close(reader);
+    return rows;
+}
+
+void RowsBench(benchmark::State& state, bool rules) {
+    StyleValues style = BenchStyle(rules);
+    TextReader reader;
+    RowState row;
+    NoMeasurer measurer;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        rows = AssemblePass(style, reader, row, measurer);
+        if (rows < 0) {
+            state.SkipWithError("cannot open the corpus");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_RowsKinsokuWordWrap(benchmark::State& state) { RowsBench(state, true); }
+void BM_RowsPlain(benchmark::State& state) { RowsBench(state, false); }
+
+// The reader alone: every byte through ReadChar, nothing pushed back.
+void BM_ReaderOnly(benchmark::State& state) {
+    StyleValues style = BenchStyle(true);
+    TextReader reader;
+    for (auto _ : state) {
+        if (!ResetReader(reader, gCorpus.c_str(), style)) {
+            state.SkipWithError("cannot open the corpus");
+            return;
+        }
+        unsigned sum = 0;
+        for (;;) {
+            int c = ReadChar(reader);
+            if (reader.EndOfText) break;
+            sum += static_cast<unsigned>(c);
+        }
+        benchmark::DoNotOptimize(sum);
+        Close(reader);
+    }
+    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+}
+
+BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Finds the corpus, building the default one when it is missing. False after a message.
+bool PrepareCorpus(std::string path) {
+    std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+    bool isDefault = path.empty();
+    if (isDefault) path = (here / "corpus" / "ja-sjis.txt").string();
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (!isDefault && std::getenv("LUMEKO_CORPUS") == nullptr) {
+            std::fprintf(stderr, "rows_bench: no corpus at %s\n", path.c_str());
+            return false;
+        }
+        std::string command = ShellQuote((here / "make-corpus.sh").string()) + " " + ShellQuote(path);
+        std::fprintf(stderr, "rows_bench: building the corpus: %s\n", command.c_str());
+        if (std::system(command.c_str()) != 0 || ::stat(path.c_str(), &info) != 0) {
+            std::fprintf(stderr, "rows_bench: could not build the corpus at %s\n", path.c_str());
+            return false;
+        }
+    }
+    gCorpus = path;
+    gCorpusSize = static_cast<int64_t>(info.st_size);
+    std::fprintf(stderr, "rows_bench: corpus %s, %lld bytes\n", path.c_str(),
+                 static_cast<long long>(gCorpusSize));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The corpus path is the one argument that is not a flag of the benchmark library.
+    std::vector<char*> args;
+    std::string corpus;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && argv[i][0] != '-' && corpus.empty())
+            corpus = argv[i];
+        else
+            args.push_back(argv[i]);
+    }
+    if (corpus.empty()) {
+        if (const char* env = std::getenv("LUMEKO_CORPUS")) corpus = env;
+    }
+    if (!PrepareCorpus(corpus)) return 1;
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
