@@ -91,6 +91,16 @@ TEST_F(InspectComposerTest, DrawListsEveryOperationOfThePrintJob) {
               "EndDoc\n");
 }
 
+TEST_F(InspectComposerTest, DrawTakesThePassTimeAndTheBase) {
+    std::string path = File("doc.txt", "ab\n");
+    ToolRun r = Shell("TZ=UTC " + std::string(LUMEKO_INSPECT) +
+                      " draw --time 983750400 --base 7 --set HeaderPrint=1 "
+                      "--set 'HeaderForm=%Y/%m/%d %H:%M|%p' " + path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"2001/3/5 0:00\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"7\""), std::string::npos) << r.out;
+}
+
 TEST_F(InspectComposerTest, DrawPreviewOfOneSheet) {
     std::string path = File("doc.txt", "ab\ncd\nef\n");
     ToolRun r = Inspect("draw --set Width=10 --set Length=2 --set HeaderPrint=1 --set HeaderForm=H%p "
