@@ -72,6 +72,16 @@ int32_t Next(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) +
     row.buffer.resize(size, '\0');
 }
 
+inline void EmptyRow(RowState& row) {
+    if (row.buffer.size() < kRowReserve) [[unlikely]] row.buffer.resize(kRowReserve, '\0');
+    row.length = 0;
+    row.buffer[0] = '\0';
+    row.width = 0;
+    row.gaps = 0;
+    row.fitSeen = false;
+    row.textStart = 0;
+}
+
 inline void PutByte(RowState& row, uint8_t c) {
     if (static_cast<size_t>(row.length) + 1 >= row.buffer.size()) Grow(row);
     char* p = row.buffer.data();
@@ -500,20 +510,12 @@ void ResetRowPass(RowState& row) {
     row.printedRowNumber = 1;
 }
 
-void ClearRow(RowState& row) {
-    if (row.buffer.size() < kRowReserve) row.buffer.resize(kRowReserve, '\0');
-    row.length = 0;
-    row.buffer[0] = '\0';
-    row.width = 0;
-    row.gaps = 0;
-    row.fitSeen = false;
-    row.textStart = 0;
-}
+void ClearRow(RowState& row) { EmptyRow(row); }
 
 void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
                  TextMeasurer& measurer, int targetWidth) {
     const RowRules rules = RulesOf(style);
-    ClearRow(row);
+    EmptyRow(row);
     row.endedByLineFeed = false;
     // A lead byte never waits across rows: every way a row ends settles it.
     row.pendingLead = -1;
@@ -539,6 +541,10 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
         row.pendingLead = counters.pendingLead;
         row.lastDouble = counters.lastDouble;
         row.dropLeadingBlanks = counters.dropLeadingBlanks;
+        if (stop == kLineFeed) {  // the common end of a row
+            EndAtLineFeed(row);
+            return;
+        }
         if (stop != kStopFull && ControlByte(row, reader, rules, stop)) return;
         // A tab or backspace may have settled a lone lead byte that fills the row.
         if (row.width < rules.width && !row.fitSeen) continue;
