@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev
   fonts-ipafont-mincho fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev googletest
-  cups-client
+  cups-client libcups2-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(

@@ -2,9 +2,10 @@
 // printer, with the copy limit of a queue asked from CUPS itself.
 #include "platform/qt/printer_service.h"
 
-#include <dlfcn.h>
+#include <cups/cups.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <QPageSize>
 #include <QPrinter>
@@ -40,51 +41,31 @@ QPrinterInfo FindQueue(std::string_view name) {
 }
 
 // The largest copy count CUPS accepts for one job on a queue ("copies-supported"), 0 when it
-// does not say. libcups is opened at run time: Qt's own CUPS support has loaded it already on
-// a desktop, and without it the answer is simply unknown.
+// does not say.
 int CupsMaxCopies(const std::string& queue) {
-    using GetNamedDest = void* (*)(void*, const char*, const char*);
-    using CopyDestInfo = void* (*)(void*, void*);
-    using FindDestSupported = void* (*)(void*, void*, void*, const char*);
-    using GetValueTag = int (*)(void*);
-    using GetRange = int (*)(void*, int, int*);
-    using GetInteger = int (*)(void*, int);
-    using FreeDestInfo = void (*)(void*);
-    using FreeDests = void (*)(int, void*);
-
-    static void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return 0;
-    auto getNamedDest = reinterpret_cast<GetNamedDest>(dlsym(lib, "cupsGetNamedDest"));
-    auto copyDestInfo = reinterpret_cast<CopyDestInfo>(dlsym(lib, "cupsCopyDestInfo"));
-    auto findSupported = reinterpret_cast<FindDestSupported>(dlsym(lib, "cupsFindDestSupported"));
-    auto getValueTag = reinterpret_cast<GetValueTag>(dlsym(lib, "ippGetValueTag"));
-    auto getRange = reinterpret_cast<GetRange>(dlsym(lib, "ippGetRange"));
-    auto getInteger = reinterpret_cast<GetInteger>(dlsym(lib, "ippGetInteger"));
-    auto freeDestInfo = reinterpret_cast<FreeDestInfo>(dlsym(lib, "cupsFreeDestInfo"));
-    auto freeDests = reinterpret_cast<FreeDests>(dlsym(lib, "cupsFreeDests"));
-    if (!getNamedDest || !copyDestInfo || !findSupported || !getValueTag || !getRange ||
-        !getInteger || !freeDestInfo || !freeDests)
-        return 0;
-
-    constexpr int kIppTagInteger = 0x21;
-    constexpr int kIppTagRange = 0x33;
-    int result = 0;
-    void* dest = getNamedDest(nullptr, queue.c_str(), nullptr);
+    struct DestFree {
+        void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+    };
+    struct InfoFree {
+        void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+    };
+    std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr));
     if (!dest) return 0;
-    if (void* info = copyDestInfo(nullptr, dest)) {
-        if (void* attr = findSupported(nullptr, dest, info, "copies")) {
-            int tag = getValueTag(attr);
-            if (tag == kIppTagRange) {
-                int upper = 0;
-                getRange(attr, 0, &upper);
-                result = upper;
-            } else if (tag == kIppTagInteger) {
-                result = getInteger(attr, 0);
-            }
-        }
-        freeDestInfo(info);
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    if (!info) return 0;
+    ipp_attribute_t* attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_COPIES);
+    if (!attr) return 0;
+    int result = 0;
+    switch (ippGetValueTag(attr)) {
+    case IPP_TAG_RANGE:
+        ippGetRange(attr, 0, &result);
+        break;
+    case IPP_TAG_INTEGER:
+        result = ippGetInteger(attr, 0);
+        break;
+    default:
+        break;
     }
-    freeDests(1, dest);
     return result > 0 ? result : 0;
 }
 
