@@ -53,7 +53,9 @@ size_t ScanEnd(std::string_view path) {
 void SetCapturedText(BodyReference& reference, std::string_view bytes) {
     std::memset(reference.Captured, 0, sizeof reference.Captured);
     size_t n = std::min(bytes.size(), sizeof reference.Captured - 1);
-    std::memcpy(reference.Captured, bytes.data(), n);
+    // An empty view may have no data pointer at all, and memcpy wants a valid one even for
+    // nothing to copy.
+    if (n > 0) std::memcpy(reference.Captured, bytes.data(), n);
 }
 
 std::string_view CapturedText(const BodyReference& reference) {

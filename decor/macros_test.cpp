@@ -250,6 +250,10 @@ TEST_F(MacrosTest, CapturedTextsStayInTheirBuffers) {
     SetCapturedText(refs[0], std::string(400, 'q'));
     EXPECT_EQ(CapturedText(refs[0]), std::string(255, 'q'));
     EXPECT_EQ(refs[0].Captured[255], '\0');
+    // An empty view (no data pointer) clears what was captured before.
+    SetCapturedText(refs[0], std::string_view());
+    EXPECT_EQ(CapturedText(refs[0]), "");
+    SetCapturedText(refs[0], std::string(400, 'q'));
 
     // A buffer filled to its last byte without a NUL is read to its end and no further.
     std::memset(refs[1].Captured, 'r', sizeof refs[1].Captured);
