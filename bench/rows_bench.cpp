@@ -3,7 +3,7 @@
 // that the two costs can be told apart.
 //
 // The corpus: the first argument that is not a benchmark flag, else $LUMEKO_CORPUS, else
-// bench/corpus/ja-sjis.txt beside this file, which is built by make-corpus.sh when missing.
+// bench/corpus/ja-sjis.txt beside this file; a missing corpus is built by make-corpus.sh.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -108,14 +108,9 @@ std::string ShellQuote(const std::string& s) {
 // Finds the corpus, building the default one when it is missing. False after a message.
 bool PrepareCorpus(std::string path) {
     std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-    bool isDefault = path.empty();
-    if (isDefault) path = (here / "corpus" / "ja-sjis.txt").string();
+    if (path.empty()) path = (here / "corpus" / "ja-sjis.txt").string();
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
-        if (!isDefault && std::getenv("LUMEKO_CORPUS") == nullptr) {
-            std::fprintf(stderr, "rows_bench: no corpus at %s\n", path.c_str());
-            return false;
-        }
         std::string command = ShellQuote((here / "make-corpus.sh").string()) + " " + ShellQuote(path);
         std::fprintf(stderr, "rows_bench: building the corpus: %s\n", command.c_str());
         if (std::system(command.c_str()) != 0 || ::stat(path.c_str(), &info) != 0) {
