@@ -55,7 +55,9 @@ void ClearRow(RowState& row);
 // Every byte the reader delivers ends up in exactly one row or is dropped by a rule (control
 // bytes, blanks at a break, backspaced bytes). A row never ends empty while text remains: a
 // character that cannot be placed on an empty row by the breaking rules stays on that row.
-// A Width below 1 counts as 1, so every character is a row of its own.
+// A Width below 1 counts as 1, so every character is a row of its own; a TabStop of 0 or
+// below drops tabs. A lead byte whose second byte does not come (the end of the text, a line
+// end, form feed or tab comes first) stays in its row as a character of one cell.
 void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
                  TextMeasurer& measurer, int targetWidth);
 
