@@ -19,9 +19,7 @@ const char kWindowsSection[] = "windows";
 const char kDeviceKey[] = "device";
 const char kDevicesSection[] = "devices";
 
-namespace {
-
-bool SameText(std::string_view a, std::string_view b) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         unsigned char x = a[i], y = b[i];
@@ -32,6 +30,8 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
 std::string Cut(std::string text, size_t size) {
     if (size > 0 && text.size() > size - 1) text.resize(size - 1);
     return text;
@@ -41,11 +41,11 @@ std::string Cut(std::string text, size_t size) {
 
 std::string PrinterService::GetProfileString(std::string_view section, std::string_view key,
                                              std::string_view def, size_t size) const {
-    if (SameText(section, kWindowsSection) && SameText(key, kDeviceKey)) {
+    if (SameNameIgnoringCase(section, kWindowsSection) && SameNameIgnoringCase(key, kDeviceKey)) {
         std::string entry = DefaultPrinterEntry();
         return Cut(entry.empty() ? std::string(def) : entry, size);
     }
-    if (SameText(section, kDevicesSection)) {
+    if (SameNameIgnoringCase(section, kDevicesSection)) {
         if (auto entry = DevicesEntry(key)) return Cut(*entry, size);
     }
     return Cut(std::string(def), size);
@@ -53,7 +53,8 @@ std::string PrinterService::GetProfileString(std::string_view section, std::stri
 
 bool PrinterService::WriteProfileString(std::string_view section, std::string_view key,
                                         std::string_view value) {
-    if (!SameText(section, kWindowsSection) || !SameText(key, kDeviceKey)) return false;
+    if (!SameNameIgnoringCase(section, kWindowsSection) || !SameNameIgnoringCase(key, kDeviceKey))
+        return false;
     SetDefaultPrinterEntry(value);
     return true;
 }
@@ -134,12 +135,12 @@ void FakePrinterService::AddPrinter(Printer printer) {
 }
 
 void FakePrinterService::RemovePrinter(std::string_view name) {
-    std::erase_if(printers_, [&](const Printer& p) { return SameText(p.name, name); });
+    std::erase_if(printers_, [&](const Printer& p) { return SameNameIgnoringCase(p.name, name); });
 }
 
 const FakePrinterService::Printer* FakePrinterService::Find(std::string_view name) const {
     for (const Printer& p : printers_)
-        if (SameText(p.name, name)) return &p;
+        if (SameNameIgnoringCase(p.name, name)) return &p;
     return nullptr;
 }
 

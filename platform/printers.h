@@ -90,6 +90,10 @@ public:
     virtual int DeviceCopies(std::string_view deviceName, std::string_view port) = 0;
 };
 
+// Whether two printer, section or key names are the same, ASCII letters compared without
+// case (as the print system and the profile compare them).
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // Splits "a,b,c" at commas into its parts (an empty text gives one empty part).
 std::vector<std::string> SplitCommas(std::string_view text);
 

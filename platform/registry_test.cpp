@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {
@@ -17,27 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using Mode = StoreTransaction::Mode;
 
-class CountingUi : public Ui {
-public:
-    void Beep(Sound) override {}
-    Answer Message(std::string_view, std::string_view, MessageIcon, Buttons,
-                   Answer defaultAnswer) override {
-        ++messages;
-        return defaultAnswer;
-    }
-    int messages = 0;
-};
+using test::CountingUi;
 
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lumeko-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        temp = pattern;
+        ASSERT_FALSE(tempDir.Path().empty());
+        temp = tempDir.Path();
         folder = temp + "/config/Ondrilo/Lumeko";
     }
-    void TearDown() override { fs::remove_all(temp); }
 
+    test::TempDir tempDir{"lumeko-registry"};
     std::string temp, folder;
     CountingUi ui;
 };

@@ -3,18 +3,14 @@
 #include "settings/catalogue.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/codec.h"
+#include "platform/test_support.h"
 
 namespace lumeko {
 namespace {
-
-namespace fs = std::filesystem;
 
 class ScriptedUi final : public Ui {
 public:
@@ -37,25 +33,11 @@ public:
     std::vector<Shown> shown;
 };
 
-class TempDir {
+class TempDir : public test::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lumeko-catalogue-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-    std::string Touch(const std::string& name) const {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file) << "text\n";
-        return file;
-    }
-
-private:
-    std::string path_;
+    TempDir() : test::TempDir("lumeko-catalogue") {}
+    // A small text file of that name in the folder.
+    std::string Touch(const std::string& name) const { return Write(name, "text\n"); }
 };
 
 struct Catalogue {

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {
@@ -26,28 +27,17 @@ using Mode = StoreTransaction::Mode;
 
 const char kPrinter[] = "PDF,lumeko,PDF";
 
-class CountingUi : public Ui {
-public:
-    void Beep(Sound) override {}
-    Answer Message(std::string_view, std::string_view, MessageIcon, Buttons,
-                   Answer defaultAnswer) override {
-        ++messages;
-        return defaultAnswer;
-    }
-    int messages = 0;
-};
+using test::CountingUi;
 
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lumeko-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        temp = pattern;
+        ASSERT_FALSE(tempDir.Path().empty());
+        temp = tempDir.Path();
         folder = temp + "/Lumeko";
         store = std::make_unique<SettingsStore>(folder, ui);
         hooks.StartupDefaultPrinter = kPrinter;
     }
-    void TearDown() override { fs::remove_all(temp); }
 
     void WriteIni(const std::string& text) {
         fs::create_directories(folder);
@@ -73,6 +63,7 @@ protected:
         CloseSettingsKey(key);
     }
 
+    test::TempDir tempDir{"lumeko-store"};  // goes last, after the store has closed its files
     std::string temp, folder;
     CountingUi ui;
     std::unique_ptr<SettingsStore> store;

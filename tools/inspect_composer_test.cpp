@@ -2,38 +2,24 @@
 // listing of a print job and of a preview paint, exit statuses, and a PDF read back with
 // poppler-utils (page count, page size, the text of every page).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 #include <string>
 
 #include "platform/codec.h"
+#include "platform/test_support.h"
 
 namespace lumeko {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = test::CommandRun;
 
-ToolRun Shell(const std::string& command) {
-    ToolRun r{-1, {}};
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun Shell(const std::string& command) { return test::RunCommand(command); }
 
 ToolRun Inspect(const std::string& args) { return Shell(std::string(LUMEKO_INSPECT) + " " + args); }
 
@@ -44,16 +30,11 @@ bool PdfAvailable() { return Inspect("pdf /nonexistent/in.txt /nonexistent/out.p
 class InspectComposerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lumeko-inspect-composer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_FALSE(tempDir.Path().empty());
+        dir = tempDir.Path();
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string File(const std::string& name, const std::string& bytes) {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string File(const std::string& name, const std::string& bytes) { return tempDir.Write(name, bytes); }
+    test::TempDir tempDir{"lumeko-inspect-composer"};
     std::string dir;
 };
 

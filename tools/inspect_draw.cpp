@@ -25,18 +25,6 @@ std::unique_ptr<DeviceContext> MakeSharedRecorder(void* data, const PrinterSetti
     return dc;
 }
 
-// The progress window's answer to the paper-turn prompt.
-class TurnAnswer final : public ProgressListener {
-public:
-    explicit TurnAnswer(bool decline) : decline_(decline) {}
-    void OnProgressCommand(Context& context, int command) override {
-        if (command == kProgressTurnPaper && decline_) context.print.SecondPassWanted = 0;
-    }
-
-private:
-    bool decline_;
-};
-
 // One preview paint's composer pass on a recording window device: the shown sheet only,
 // numbered as in the document, at the preview scale, from PreviewOrigin.
 void RunPreviewPass(Context& c, RecordingDevice& window, int page) {
@@ -80,12 +68,7 @@ int RunDraw(Options& options) {
     Context context;
     if (!PrepareContext(options, context, MakeSharedRecorder(&recorder, {}), service, path)) return 2;
     if (!CheckReadable(path)) return 1;
-    if (options.range) {
-        context.print.RangeKind = 4;
-        context.print.FromPage = options.range->first;
-        context.print.ToPage = options.range->second;
-    }
-    if (options.base) context.print.PageNumberBase = *options.base;
+    ApplyPageOptions(options, context);
 
     if (options.previewPage) {
         // The shell counts when a document is opened; the paint then lays out up to its sheet.

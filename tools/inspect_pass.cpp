@@ -83,6 +83,19 @@ bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceCo
     return true;
 }
 
+void ApplyPageOptions(const Options& options, Context& c) {
+    if (options.range) {
+        c.print.RangeKind = 4;
+        c.print.FromPage = options.range->first;
+        c.print.ToPage = options.range->second;
+    }
+    if (options.base) c.print.PageNumberBase = *options.base;
+}
+
+void TurnAnswer::OnProgressCommand(Context& c, int command) {
+    if (command == kProgressTurnPaper && decline_) c.print.SecondPassWanted = 0;
+}
+
 int RunPrintJob(Context& c, ProgressListener& listener) {
     const std::string path = c.shell.CurrentFile;
     c.print.AbortPrinting = false;

@@ -49,6 +49,20 @@ bool CheckReadable(const std::string& path);
 bool PrepareContext(const Options& options, Context& context, std::unique_ptr<DeviceContext> printer,
                     PrinterService& service, const std::string& path);
 
+// The pages of --range (printed as a page range) and the first page number of --base.
+void ApplyPageOptions(const Options& options, Context& context);
+
+// The progress window's answer to the paper-turn prompt: the second side is printed unless
+// --decline-turn declines it.
+class TurnAnswer final : public ProgressListener {
+public:
+    explicit TurnAnswer(bool decline) : decline_(decline) {}
+    void OnProgressCommand(Context& context, int command) override;
+
+private:
+    bool decline_;
+};
+
 // The print job for one copy without a dialog: counts, starts the document, composes (both
 // sides when double-sided, the turn prompt answered by the listener) and ends the document.
 // Returns what ComposePages returned, or 1 when the document could not be started.

@@ -53,18 +53,6 @@ std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings&)
     return MakePrinterDevice(settings, &pdf->lastError);
 }
 
-// Accepts every paper-turn prompt: the second side goes to its own file.
-class AcceptTurn final : public ProgressListener {
-public:
-    explicit AcceptTurn(bool decline) : decline_(decline) {}
-    void OnProgressCommand(Context& context, int command) override {
-        if (command == kProgressTurnPaper && decline_) context.print.SecondPassWanted = 0;
-    }
-
-private:
-    bool decline_;
-};
-
 int RunPdf(Options& options) {
     if (options.args.size() != 2) return UsageError("pdf needs FILE and OUT.pdf");
     if (options.dpiX <= 0 || options.dpiX > 9600) return UsageError("--dpi must be 1 to 9600");
@@ -93,13 +81,9 @@ int RunPdf(Options& options) {
     Context context;
     if (!PrepareContext(options, context, std::move(printer), service, path)) return 2;
     if (!CheckReadable(path)) return 1;
-    if (options.range) {
-        context.print.RangeKind = 4;
-        context.print.FromPage = options.range->first;
-        context.print.ToPage = options.range->second;
-    }
-    if (options.base) context.print.PageNumberBase = *options.base;
-    AcceptTurn answer(options.declineTurn);
+    ApplyPageOptions(options, context);
+    // An accepted paper turn sends the second side to its own file.
+    TurnAnswer answer(options.declineTurn);
     if (RunPrintJob(context, answer) != 0) {
         std::fprintf(stderr, "lumeko-inspect: cannot write %s\n", pdf.output.c_str());
         return 1;

@@ -1,13 +1,12 @@
 // lumeko-inspect store: the dump of a real store and the style that --home, --style and --set
 // make, run through the built tool.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/test_support.h"
 #include "platform/ui.h"
 #include "settings/store.h"
 
@@ -16,32 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = test::CommandRun;
 
-ToolRun Inspect(const std::string& args) {
-    std::string command = std::string(LUMEKO_INSPECT) + " " + args + " 2>/dev/null";
-    ToolRun r{-1, {}};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ToolRun Inspect(const std::string& args) { return test::RunCommand(std::string(LUMEKO_INSPECT) + " " + args); }
 
 class InspectStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/lumeko-inspect-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
+        ASSERT_FALSE(tempDir.Path().empty());
+        home = tempDir.Path();
     }
-    void TearDown() override { fs::remove_all(home); }
+    test::TempDir tempDir{"lumeko-inspect-store"};
     std::string home;
     StderrUi ui;
 };

@@ -18,24 +18,13 @@ namespace lumeko {
 
 namespace {
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The CUPS queue of that name, or a null info. Queue names compare without case in CUPS;
 // the built-in PDF printer hides a queue of the same name.
 QPrinterInfo FindQueue(std::string_view name) {
     if (name.empty() || IsPdfPrinterName(name)) return QPrinterInfo();
     const QStringList names = QPrinterInfo::availablePrinterNames();
     for (const QString& queue : names) {
-        if (SameLetters(queue.toStdString(), name)) return QPrinterInfo::printerInfo(queue);
+        if (SameNameIgnoringCase(queue.toStdString(), name)) return QPrinterInfo::printerInfo(queue);
     }
     return QPrinterInfo();
 }
@@ -86,7 +75,7 @@ std::string EntryFor(const std::string& name) {
 
 }  // namespace
 
-bool IsPdfPrinterName(std::string_view name) { return SameLetters(name, kPdfPrinterName); }
+bool IsPdfPrinterName(std::string_view name) { return SameNameIgnoringCase(name, kPdfPrinterName); }
 
 int PaperSourceToQt(int16_t windowsSource) {
     // Windows numbers 1 to 11 run in the same order as Qt's sources from OnlyOne (Upper).

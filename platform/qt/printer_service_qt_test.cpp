@@ -18,6 +18,7 @@
 #include "engine/context.h"
 #include "engine/geometry.h"
 #include "platform/qt/qt_test_support.h"
+#include "platform/test_support.h"
 #include "settings/printer_setup.h"
 
 namespace lumeko {
@@ -32,20 +33,9 @@ std::string CaptureFolder() {
     return env && *env ? env : "/tmp/lumeko-cups-capture";
 }
 
-class TempDir {
+class TempDir : public test::TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "lumeko-printers-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
+    TempDir() : test::TempDir("lumeko-printers") {}
 };
 
 class CollectingUi final : public Ui {
