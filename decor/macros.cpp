@@ -96,7 +96,9 @@ void PrepareDateFields(MacroFields& fields) {
 }
 
 void PrepareFileFields(MacroFields& fields, std::string_view currentFile) {
-    fields.FileSize = "0";
+    // assign(1, '0') rather than = "0": GCC 12 warns falsely (-Wrestrict) about the copy of a
+    // one-character literal here.
+    fields.FileSize.assign(1, '0');
     fields.FileTime = "00/00/00 0:00";
     if (currentFile.empty()) return;
 

@@ -226,7 +226,8 @@ TEST_F(MacrosTest, UserName) {
 
 TEST_F(MacrosTest, OverlongPartsGrowWithoutLoss) {
     MacroFields f;
-    std::string path = "/" + std::string(120, 'p') + "/" + std::string(60, 'n');
+    std::string path = "/";
+    path.append(120, 'p').append("/").append(60, 'n');
     values.CurrentFile = path;
     std::string format;
     for (int k = 0; k < 40; ++k) format += "%F";  // 80 bytes of format

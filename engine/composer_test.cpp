@@ -143,7 +143,11 @@ protected:
 
     static std::string Lines(int from, int to) {
         std::string text;
-        for (int i = from; i <= to; ++i) text += "L" + std::to_string(i) + "\n";
+        for (int i = from; i <= to; ++i) {
+            text += 'L';
+            text += std::to_string(i);
+            text += '\n';
+        }
         return text;
     }
 

@@ -107,7 +107,10 @@ Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int 
 std::string FormatOp(const RecordedOp& op) {
     auto ints = [&](int count) {
         std::string s;
-        for (int i = 0; i < count; ++i) s += " " + std::to_string(op.v[i]);
+        for (int i = 0; i < count; ++i) {
+            s += ' ';
+            s += std::to_string(op.v[i]);
+        }
         return s;
     };
     switch (op.kind) {
