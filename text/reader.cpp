@@ -49,9 +49,11 @@ namespace {
 // both of which end the text.
 bool FillBuffer(TextReader& r) {
     if (r.file < 0) return false;
+    int size = r.fileOffset == 0 ? kReaderBlockSize : kReaderBufferSize;
+    if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
     for (;;) {
-        ssize_t n = r.seekable ? ::pread(r.file, r.buffer, kReaderBlockSize, r.fileOffset)
-                               : ::read(r.file, r.buffer, kReaderBlockSize);
+        ssize_t n = r.seekable ? ::pread(r.file, r.buffer, static_cast<size_t>(size), r.fileOffset)
+                               : ::read(r.file, r.buffer, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == ESPIPE && r.seekable) {
             // A pipe or terminal: read it in order (a copy of such a reader shares its place).

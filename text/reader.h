@@ -1,4 +1,4 @@
-// The text reader: one text file, read in 2048-byte blocks through the input filters (end-of-
+// The text reader: one text file, read in blocks through the input filters (end-of-
 // file mark, CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time, with
 // push-back for the row builder.
 #pragma once
@@ -24,7 +24,12 @@ struct KanjiDecoder {
     bool singleShift = false;
 };
 
+// Bytes asked of the file by the first read of a pass, and by every later read. The first block
+// is small, so that a short file or a pass that stops early reads little; the later ones are
+// large, because a pass reads every byte of the file and with small blocks the system calls
+// cost as much as building the rows.
 constexpr int kReaderBlockSize = 2048;
+constexpr int kReaderBufferSize = 65536;
 constexpr int kNoChar = -1;
 constexpr int kPushBackReserve = 128;
 
@@ -49,7 +54,10 @@ private:
 
 struct TextReader {
     ReaderFile file;  // file descriptor, -1 when closed
-    uint8_t buffer[kReaderBlockSize];
+    uint8_t buffer[kReaderBufferSize];
+    // The most bytes asked for per read, 1 to kReaderBufferSize (kept by ResetReader and Close).
+    // Tests make it small so that short texts cross many block boundaries.
+    int blockSize = kReaderBufferSize;
     int filled = 0;
     int position = 0;  // the next byte; equal to filled when the next raw read refills
     // ReadChar takes bytes straight from the buffer below this index: filled while nothing is
@@ -121,6 +129,29 @@ inline std::span<const uint8_t> PlainRun(const TextReader& reader) {
 // Takes the first count bytes of the PlainRun as delivered (count at most its size).
 inline void TakePlainRun(TextReader& reader, size_t count) {
     reader.position += static_cast<int>(count);
+}
+
+// A cursor over the bytes that ReadChar would next take straight from the buffer: nothing is
+// pushed back or returned to the raw input before them and no decoder runs. Of these bytes,
+// those marked in reader.special (CR, the end-of-file mark, the URL signs, all below 0x20 but
+// '&', '+' and '%' while URL decoding) still need ReadChar; every other byte in [next, end) is
+// delivered unchanged. Unlike PlainRun nothing is scanned: the caller stops at the special
+// bytes itself, while it looks at each byte anyway. Empty when the next byte needs ReadChar.
+struct PlainCursor {
+    const uint8_t* next;
+    const uint8_t* end;
+};
+
+inline PlainCursor BeginPlain(const TextReader& reader) {
+    const uint8_t* next = reader.buffer + reader.position;
+    int limit = reader.kanjiTransform ? 0 : reader.fastLimit;
+    return {next, reader.position < limit ? reader.buffer + limit : next};
+}
+
+// Takes the bytes before `next` (a position within the cursor BeginPlain gave, no bytes having
+// been read or pushed back since) as delivered.
+inline void EndPlain(TextReader& reader, const uint8_t* next) {
+    reader.position = static_cast<int>(next - reader.buffer);
 }
 
 // Closes the file; safe to call on a closed reader. A closed reader delivers nothing.
