@@ -17,9 +17,19 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kHyphen = 0x2D;
 constexpr uint8_t kKinsokuLead = 0x81;  // the lead byte of every double-byte kinsoku character
 
-constexpr bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool InLeadRange(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 using ByteTable = std::array<bool, 256>;
+
+constexpr ByteTable MakeLeadTable() {
+    ByteTable t{};
+    for (int c = 0; c < 256; ++c) t[c] = InLeadRange(static_cast<uint8_t>(c));
+    return t;
+}
+
+constexpr ByteTable kLeadBytes = MakeLeadTable();
+
+constexpr bool IsLeadByte(uint8_t c) { return kLeadBytes[c]; }
 
 constexpr ByteTable MakeTable(std::initializer_list<uint8_t> bytes) {
     ByteTable t{};
@@ -347,6 +357,33 @@ constexpr ByteClasses kByteClasses[2][2] = {
     {MakeClasses(true, false), MakeClasses(true, true)},
 };
 
+// How the plain-byte path (bytes straight from the reader's buffer) takes a byte: as a single,
+// as a counted blank, as a lead byte (with the byte after it), or not at all: control bytes and
+// the bytes a reader filter changes (the URL signs while URL decoding) go the byte-wise way.
+enum PlainClass : uint8_t { kPlainStop, kPlainSingle, kPlainBlank, kPlainLead };
+using PlainClasses = std::array<uint8_t, 256>;
+
+constexpr PlainClasses MakePlainClasses(bool shiftJis, bool blanks, bool urlSigns) {
+    PlainClasses t{};
+    for (int c = 0; c < 256; ++c) {
+        switch (kByteClasses[shiftJis][blanks][c]) {
+        case ByteClass::Single: t[c] = kPlainSingle; break;
+        case ByteClass::Blank: t[c] = kPlainBlank; break;
+        case ByteClass::Lead: t[c] = kPlainLead; break;
+        }
+        if (c < 0x20 || (urlSigns && (c == '&' || c == '+' || c == '%'))) t[c] = kPlainStop;
+    }
+    return t;
+}
+
+// By [Shift-JIS text font][word wrapping or justification][URL decoding].
+constexpr PlainClasses kPlainClasses[2][2][2] = {
+    {{MakePlainClasses(false, false, false), MakePlainClasses(false, false, true)},
+     {MakePlainClasses(false, true, false), MakePlainClasses(false, true, true)}},
+    {{MakePlainClasses(true, false, false), MakePlainClasses(true, false, true)},
+     {MakePlainClasses(true, true, false), MakePlainClasses(true, true, true)}},
+};
+
 // Control bytes the row does not print and that change nothing.
 constexpr bool IsIgnoredControl(uint8_t c) {
     return c != kLineFeed && c != kFormFeed && c != kTab && c != kBackspace;
@@ -375,9 +412,16 @@ constexpr int kCellsPerStep = 4096;
 // This is the loop that runs once per character of every pass: the counters live in locals
 // (the row's bytes are chars, and a store through a char pointer could otherwise alias them and
 // force a reload after every byte), and a double-byte character is taken whole.
+//
+// With kPlain, the bytes that the reader would deliver unchanged straight from its buffer are
+// scanned in place first (PlainCursor), with nothing stored until the run ends; only what that
+// scan stops at (a control byte, a URL sign, the end of the block, push-back) is read with
+// ReadChar. Both ways give the same rows.
+template <bool kPlain>
 [[gnu::always_inline]] inline int TakePlainCharacters(char* buf, RowCounters& row,
                                                       TextReader& reader,
-                                                      const ByteClasses& classes, int limit) {
+                                                      const ByteClasses& classes,
+                                                      const PlainClasses& plain, int limit) {
     int length = row.length;
     int width = row.width;
     int gaps = row.gaps;
@@ -385,6 +429,55 @@ constexpr int kCellsPerStep = 4096;
     bool dropLeadingBlanks = row.dropLeadingBlanks;
     int stop;
     for (;;) {
+        if constexpr (kPlain) {
+            PlainCursor cursor = BeginPlain(reader);
+            const uint8_t* p = cursor.next;
+            const uint8_t* const end = cursor.end;
+            if (p != end) {
+                // Blanks after a break are dropped before anything is taken; from the first
+                // byte taken on, the row's bytes are a copy of the buffer's.
+                if (dropLeadingBlanks && plain[kBlank] == kPlainBlank)
+                    while (p != end && *p == kBlank) ++p;
+                const uint8_t* const start = p;
+                bool full = false;
+                while (p != end) {
+                    const uint8_t kind = plain[*p];
+                    if (kind == kPlainLead) {
+                        // The byte after a lead byte belongs to it, unless it needs the
+                        // byte-wise way (a control byte, a URL sign) or lies in the next block.
+                        if (end - p < 2) break;
+                        const uint8_t second = plain[p[1]];
+                        if (second == kPlainStop) break;
+                        gaps += second == kPlainBlank;
+                        width += 2;
+                        p += 2;
+                        lastDouble = true;
+                    } else if (kind != kPlainStop) {
+                        gaps += kind == kPlainBlank;
+                        ++width;
+                        ++p;
+                        lastDouble = false;
+                    } else {
+                        break;
+                    }
+                    if (width >= limit) [[unlikely]] {
+                        full = true;
+                        break;
+                    }
+                }
+                const size_t taken = static_cast<size_t>(p - start);
+                if (taken != 0) {
+                    std::memcpy(buf + length, start, taken);
+                    length += static_cast<int>(taken);
+                    dropLeadingBlanks = false;
+                }
+                EndPlain(reader, p);
+                if (full) {
+                    stop = kStopFull;
+                    break;
+                }
+            }
+        }
         int ch = ReadChar(reader);
         if (ch < 0x20) [[unlikely]] {  // the end of the text (kNoChar) or a control byte
             stop = ch;
@@ -512,8 +605,11 @@ void ResetRowPass(RowState& row) {
 
 void ClearRow(RowState& row) { EmptyRow(row); }
 
-void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
-                 TextMeasurer& measurer, int targetWidth) {
+namespace {
+
+template <bool kPlain>
+void AssembleRowWith(RowState& row, TextReader& reader, const StyleValues& style,
+                     TextMeasurer& measurer, int targetWidth) {
     const RowRules rules = RulesOf(style);
     EmptyRow(row);
     row.endedByLineFeed = false;
@@ -522,6 +618,7 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
     WritePrefix(row, rules);
 
     const ByteClasses& classes = kByteClasses[rules.shiftJis][rules.dropOrCount];
+    const PlainClasses& plain = kPlainClasses[rules.shiftJis][rules.dropOrCount][reader.cgiDecode];
     for (;;) {
         // Once a proportional row has been measured narrower than the target, every further
         // character is measured, even when taking characters off brought it below the width.
@@ -533,7 +630,8 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
         while (row.buffer.size() < needed) Grow(row);
         RowCounters counters{row.length, row.width, row.gaps, -1, row.lastDouble,
                              row.dropLeadingBlanks};
-        int stop = TakePlainCharacters(row.buffer.data(), counters, reader, classes, limit);
+        int stop = TakePlainCharacters<kPlain>(row.buffer.data(), counters, reader, classes, plain,
+                                              limit);
         row.length = counters.length;
         row.buffer[static_cast<size_t>(row.length)] = '\0';
         row.width = counters.width;
@@ -550,6 +648,18 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
         if (row.width < rules.width && !row.fitSeen) continue;
         if (EndFullRow(row, reader, rules, measurer, targetWidth)) return;
     }
+}
+
+}  // namespace
+
+void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
+                 TextMeasurer& measurer, int targetWidth) {
+    AssembleRowWith<true>(row, reader, style, measurer, targetWidth);
+}
+
+void AssembleRowByteWise(RowState& row, TextReader& reader, const StyleValues& style,
+                         TextMeasurer& measurer, int targetWidth) {
+    AssembleRowWith<false>(row, reader, style, measurer, targetWidth);
 }
 
 }  // namespace lumeko

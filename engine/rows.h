@@ -61,6 +61,12 @@ void ClearRow(RowState& row);
 void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
                  TextMeasurer& measurer, int targetWidth);
 
+// The same rows as AssembleRow, every byte taken through ReadChar one at a time (AssembleRow
+// scans plain runs of the reader's buffer in place). The reference the faster way is tested
+// against.
+void AssembleRowByteWise(RowState& row, TextReader& reader, const StyleValues& style,
+                         TextMeasurer& measurer, int targetWidth);
+
 // The whole row, prefix included.
 inline std::string_view RowText(const RowState& row) {
     return std::string_view(row.buffer.data(), static_cast<size_t>(row.length));

@@ -1,0 +1,215 @@
+// Row assembly: the rows built by scanning plain runs of the reader's buffer in place are the
+// rows built by taking every byte through ReadChar, for random texts, settings, filters and
+// read sizes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/rows.h"
+
+namespace lumeko {
+namespace {
+
+// Widths by byte: 'i' 1, 'W' 3, other single bytes 2, a double-byte character 4.
+class ByteMeasurer final : public TextMeasurer {
+public:
+    Extent TextExtent(std::string_view bytes) override {
+        int cx = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < bytes.size()) {
+                cx += 4;
+                ++i;
+            } else {
+                cx += c == 'i' ? 1 : c == 'W' ? 3 : 2;
+            }
+        }
+        return {cx, 4};
+    }
+};
+
+struct RowRecord {
+    std::string text;
+    int textStart;
+    int width;
+    int gaps;
+    RowEnd end;
+    bool endedByLineFeed;
+    int pendingLead;
+    bool lastDouble;
+    bool dropLeadingBlanks;
+    bool newLogicalLine;
+    bool fitSeen;
+    int32_t logicalLineNumber;
+    int32_t printedRowNumber;
+    bool endOfText;
+    bool operator==(const RowRecord&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RowRecord& r) {
+    os << "end " << static_cast<int>(r.end) << " width " << r.width << " gaps " << r.gaps
+       << " lf " << r.endedByLineFeed << " line " << r.logicalLineNumber << " row "
+       << r.printedRowNumber << " eot " << r.endOfText << " \"";
+    for (unsigned char c : r.text) {
+        if (c >= 0x20 && c < 0x7F) {
+            os << static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            os << hex;
+        }
+    }
+    return os << "\"";
+}
+
+using Assemble = void (*)(RowState&, TextReader&, const StyleValues&, TextMeasurer&, int);
+
+// One pass over the file: every row and the state it leaves, until the text has ended and a row
+// has no width.
+std::vector<RowRecord> Pass(Assemble assemble, const std::string& path, const StyleValues& style,
+                            int blockSize, int targetWidth) {
+    ByteMeasurer measurer;
+    TextReader reader;
+    reader.blockSize = blockSize;
+    EXPECT_TRUE(ResetReader(reader, path.c_str(), style));
+    RowState row;
+    ResetRowPass(row);
+    std::vector<RowRecord> rows;
+    for (int n = 0; n < 200000; ++n) {
+        assemble(row, reader, style, measurer, targetWidth);
+        rows.push_back({std::string(RowText(row)), row.textStart, row.width, row.gaps,
+                        row.endKind, row.endedByLineFeed, row.pendingLead, row.lastDouble,
+                        row.dropLeadingBlanks, row.newLogicalLine, row.fitSeen,
+                        row.logicalLineNumber, row.printedRowNumber, reader.EndOfText});
+        if (reader.EndOfText && row.width == 0) break;
+    }
+    Close(reader);
+    return rows;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::path(testing::TempDir()) / "rows-plain-XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    std::string Write(const std::string& bytes) {
+        std::string file = (path_ / "text.txt").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    bool Ok() const { return !path_.empty(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Pieces that exercise every turn of the row builder and of the filters: letters of different
+// measured widths, blanks, hyphens, kinsoku brackets and marks (single and double byte), lead
+// bytes with ordinary, blank, control and filtered second bytes, line ends in every form, form
+// feeds, tabs, backspaces, the end-of-file mark, escapes and URL signs.
+const std::vector<std::string>& Pieces() {
+    static const std::vector<std::string> pieces = {
+        "a", "b", "W", "i", "word", "-", " ", " ", "  ", "\n", "\r\n", "\r", "\f", "\f\n", "\t",
+        "\b", "\x1a", "\x1b", "\x1b$B", "\x1b(B", "\x1b(I", "(", ")", ".", "!", "[", "\xa2",
+        "\xa1", "\xb1", "&", "+", "%41", "%0D%0A", "%4G", "%",
+        "\x82\xa0",  // あ
+        "\x82\x9f",  // ぁ
+        "\x81\x42",  // 。
+        "\x81\x76",  // 」
+        "\x81\x75",  // 「
+        "\x81\x69",  // （
+        "\x8a\xbf",  // 漢
+        "\xe0\x40", "\x81", "\x81 ", "\x81\n", "\x81\r\n", "\x81\t", "\x81\b", "\x81\x1b",
+        "\x81&", "\x81+", "\x81%41", "\xa4\xa2", "\xfc\xfc",
+    };
+    return pieces;
+}
+
+StyleValues RandomStyle(std::mt19937& random) {
+    StyleValues style = DefaultStyleValues(0, "");
+    const int widths[] = {-1, 0, 1, 2, 3, 4, 5, 7, 10, 13, 20, 40, 80};
+    style.Width = widths[random() % std::size(widths)];
+    style.TabStop = static_cast<int>(random() % 10);
+    style.Kinsoku = static_cast<int>(random() % 2);
+    style.WordWrapping = static_cast<int>(random() % 2);
+    style.Justification = static_cast<int>(random() % 4 == 0);
+    style.LineNumber = static_cast<int>(random() % 3);
+    if (random() % 2) style.TextFont.lfPitchAndFamily = 2;
+    if (random() % 5 == 0) style.TextFont.lfCharSet = 0;
+    style.SkipCtrlZ = static_cast<int>(random() % 2);
+    style.CGIDecode = static_cast<int>(random() % 3 == 0);
+    style.KanjiTransform = static_cast<int>(random() % 8 == 0);
+    return style;
+}
+
+TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWay) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<std::string>& pieces = Pieces();
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 10 == 0)
+                text += static_cast<char>(random() % 256);  // any byte at all
+            else
+                text += pieces[random() % pieces.size()];
+        }
+        const StyleValues style = RandomStyle(random);
+        // Small reads put block boundaries between any two bytes, also inside a character.
+        const int blockSizes[] = {1, 2, 3, 5, 16, kReaderBufferSize};
+        const int blockSize = blockSizes[random() % std::size(blockSizes)];
+        const int target = static_cast<int>(random() % 40);
+        const std::string path = dir.Write(text);
+
+        const auto expected = Pass(AssembleRowByteWise, path, style, blockSize, target);
+        const auto rows = Pass(AssembleRow, path, style, blockSize, target);
+        ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// Long texts cross the reader's full-size blocks, and a wide row takes its bytes in several
+// plain runs.
+TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<std::string>& pieces = Pieces();
+    std::mt19937 random(7);
+    for (int round = 0; round < 3; ++round) {
+        std::string text;
+        while (text.size() < 3 * static_cast<size_t>(kReaderBufferSize) + 1000) {
+            // Mostly Japanese and Latin text with line ends, like a real file.
+            const unsigned pick = random() % 10;
+            text += pick < 4 ? std::string("\x8a\xbf\x82\xa0")
+                  : pick < 7 ? std::string("text ")
+                  : pick < 8 ? std::string("\r\n")
+                             : pieces[random() % pieces.size()];
+        }
+        StyleValues style = RandomStyle(random);
+        style.KanjiTransform = 0;
+        style.Width = round == 2 ? 5000 : 80;
+        const std::string path = dir.Write(text);
+        const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBufferSize, 30);
+        const auto rows = Pass(AssembleRow, path, style, kReaderBufferSize, 30);
+        ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+}  // namespace
+}  // namespace lumeko
