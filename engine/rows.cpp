@@ -360,7 +360,8 @@ constexpr ByteClasses kByteClasses[2][2] = {
 // How the plain-byte path (bytes straight from the reader's buffer) takes a byte: as a single,
 // as a counted blank, as a lead byte (with the byte after it), or not at all: control bytes and
 // the bytes a reader filter changes (the URL signs while URL decoding) go the byte-wise way.
-enum PlainClass : uint8_t { kPlainStop, kPlainSingle, kPlainBlank, kPlainLead };
+// (The order lets one comparison pass the common second bytes, which are neither.)
+enum PlainClass : uint8_t { kPlainStop, kPlainBlank, kPlainSingle, kPlainLead };
 using PlainClasses = std::array<uint8_t, 256>;
 
 constexpr PlainClasses MakePlainClasses(bool shiftJis, bool blanks, bool urlSigns) {
@@ -432,36 +433,40 @@ template <bool kPlain>
         if constexpr (kPlain) {
             PlainCursor cursor = BeginPlain(reader);
             const uint8_t* p = cursor.next;
-            const uint8_t* const end = cursor.end;
-            if (p != end) {
+            if (p != cursor.end) {
                 // Blanks after a break are dropped before anything is taken; from the first
-                // byte taken on, the row's bytes are a copy of the buffer's.
+                // byte taken on, the row's bytes are a copy of the buffer's, and since every
+                // character takes as many cells as bytes, the cells are counted by the pointer.
                 if (dropLeadingBlanks && plain[kBlank] == kPlainBlank)
-                    while (p != end && *p == kBlank) ++p;
+                    while (p != cursor.end && *p == kBlank) ++p;
                 const uint8_t* const start = p;
-                bool full = false;
-                while (p != end) {
+                // The row is full once this many cells are taken; at least one character is
+                // taken, as by the byte-wise way, which looks at the width after a character.
+                const int room = limit - width > 1 ? limit - width : 1;
+                // The byte after a lead byte must lie in this run: short of the room, the scan
+                // stops one byte early and leaves a last single byte to the byte-wise way.
+                const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
+                bool last2 = lastDouble;
+                while (p < bound) {
                     const uint8_t kind = plain[*p];
                     if (kind == kPlainLead) {
-                        // The byte after a lead byte belongs to it, unless it needs the
-                        // byte-wise way (a control byte, a URL sign) or lies in the next block.
-                        if (end - p < 2) break;
+                        // The byte after it belongs to the character, unless it needs the
+                        // byte-wise way (a control byte, a URL sign).
                         const uint8_t second = plain[p[1]];
-                        if (second == kPlainStop) break;
-                        gaps += second == kPlainBlank;
-                        width += 2;
+                        if (second <= kPlainBlank) [[unlikely]] {
+                            if (second == kPlainStop) break;
+                            ++gaps;
+                        }
                         p += 2;
-                        lastDouble = true;
-                    } else if (kind != kPlainStop) {
-                        gaps += kind == kPlainBlank;
-                        ++width;
+                        last2 = true;
+                    } else if (kind == kPlainSingle) {
                         ++p;
-                        lastDouble = false;
+                        last2 = false;
+                    } else if (kind == kPlainBlank) {
+                        ++gaps;
+                        ++p;
+                        last2 = false;
                     } else {
-                        break;
-                    }
-                    if (width >= limit) [[unlikely]] {
-                        full = true;
                         break;
                     }
                 }
@@ -469,10 +474,12 @@ template <bool kPlain>
                 if (taken != 0) {
                     std::memcpy(buf + length, start, taken);
                     length += static_cast<int>(taken);
+                    width += static_cast<int>(taken);
+                    lastDouble = last2;
                     dropLeadingBlanks = false;
                 }
                 EndPlain(reader, p);
-                if (full) {
+                if (static_cast<int>(taken) >= room) {
                     stop = kStopFull;
                     break;
                 }
