@@ -4,7 +4,12 @@
 #include "engine/rows.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumeko {
 namespace {
@@ -403,6 +408,77 @@ struct RowCounters {
 constexpr int kStopFull = 0x100;  // the row is full (or a fitted row takes another character)
 constexpr int kCellsPerStep = 4096;
 
+// The first byte below 0x20 in [p, end) (end when there is none), and the blanks before it.
+struct ControlScan {
+    const uint8_t* stop;
+    int blanks;
+};
+
+// A row's text is mostly a run of printable bytes up to the line feed: found sixteen bytes at a
+// time, and its blanks counted the same way, where the bytes need not be told apart otherwise.
+template <bool kCountBlanks>
+ControlScan ScanToControl(const uint8_t* p, const uint8_t* const end) {
+    int blanks = 0;
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        const __m128i top = _mm_set1_epi8(0x1F);
+        const __m128i blank = _mm_set1_epi8(static_cast<char>(kBlank));
+        const __m128i one = _mm_set1_epi8(1);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sums = zero;
+        const uint8_t* const last = end - 16;
+        unsigned skip = 0;  // bytes of the vector at q already looked at
+        for (const uint8_t* q = p;;) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            // v <= 0x1F, unsigned: the minimum with 0x1F is v itself.
+            // (The bytes of the last vector that were looked at already hold no control byte.)
+            const unsigned controls =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+            const __m128i blanksAt = _mm_cmpeq_epi8(v, blank);
+            if (controls != 0 || skip != 0) {
+                // The vector holding the first control byte, or the last one, which overlaps
+                // bytes already counted.
+                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(blanksAt)) & ~((1u << skip) - 1u);
+                const unsigned at = controls != 0 ? static_cast<unsigned>(std::countr_zero(controls)) : 16u;
+                if (kCountBlanks) {
+                    mask &= (1u << at) - 1u;
+                    blanks = std::popcount(mask);
+                    const __m128i hi = _mm_unpackhi_epi64(sums, sums);
+                    blanks += _mm_cvtsi128_si32(_mm_add_epi64(sums, hi));
+                }
+                return {controls != 0 ? q + at : end, blanks};
+            }
+            if (kCountBlanks) sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(blanksAt, one), zero));
+            q += 16;
+            if (q > last) {
+                if (q == end) {
+                    if (kCountBlanks) {
+                        const __m128i hi = _mm_unpackhi_epi64(sums, sums);
+                        blanks = _mm_cvtsi128_si32(_mm_add_epi64(sums, hi));
+                    }
+                    return {end, blanks};
+                }
+                // The last sixteen bytes, of which the first ones have been looked at.
+                skip = static_cast<unsigned>(q - last);
+                q = last;
+            }
+        }
+    }
+#endif
+    for (; p != end && *p >= 0x20; ++p)
+        if (kCountBlanks) blanks += *p == kBlank;
+    return {p, blanks};
+}
+
+// Lead-range bytes just before q, back to start at most. A byte outside the lead range ends a
+// character, so when start begins one, an odd count means that the byte before q is a lead
+// byte still waiting for its second byte.
+inline int LeadRun(const uint8_t* start, const uint8_t* q) {
+    int run = 0;
+    while (q != start && kLeadBytes[*--q]) ++run;
+    return run;
+}
+
 // Takes printable characters from the reader into the row's bytes until something other than
 // counting has to happen: the row reaches `limit` cells (kStopFull), or a read gives the end of
 // the text or a control byte, which is returned for the caller to handle; pendingLead is then
@@ -429,60 +505,93 @@ template <bool kPlain>
     bool lastDouble = row.lastDouble;
     bool dropLeadingBlanks = row.dropLeadingBlanks;
     int stop;
-    for (;;) {
-        if constexpr (kPlain) {
-            PlainCursor cursor = BeginPlain(reader);
-            const uint8_t* p = cursor.next;
-            if (p != cursor.end) {
-                // Blanks after a break are dropped before anything is taken; from the first
-                // byte taken on, the row's bytes are a copy of the buffer's, and since every
-                // character takes as many cells as bytes, the cells are counted by the pointer.
-                if (dropLeadingBlanks && plain[kBlank] == kPlainBlank)
-                    while (p != cursor.end && *p == kBlank) ++p;
-                const uint8_t* const start = p;
-                // The row is full once this many cells are taken; at least one character is
-                // taken, as by the byte-wise way, which looks at the width after a character.
-                const int room = limit - width > 1 ? limit - width : 1;
-                // The byte after a lead byte must lie in this run: short of the room, the scan
-                // stops one byte early and leaves a last single byte to the byte-wise way.
-                const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
-                bool last2 = lastDouble;
-                while (p < bound) {
-                    const uint8_t kind = plain[*p];
-                    if (kind == kPlainLead) {
-                        // The byte after it belongs to the character, unless it needs the
-                        // byte-wise way (a control byte, a URL sign).
-                        const uint8_t second = plain[p[1]];
-                        if (second <= kPlainBlank) [[unlikely]] {
-                            if (second == kPlainStop) break;
-                            ++gaps;
-                        }
-                        p += 2;
-                        last2 = true;
-                    } else if (kind == kPlainSingle) {
-                        ++p;
-                        last2 = false;
-                    } else if (kind == kPlainBlank) {
-                        ++gaps;
-                        ++p;
-                        last2 = false;
-                    } else {
-                        break;
+    // Without URL decoding, the bytes a plain run stops at are exactly the control bytes.
+    const bool scanControls = plain['%'] != kPlainStop;
+    const bool countBlanks = plain[kBlank] == kPlainBlank;
+    const bool leads = plain[0x81] == kPlainLead;
+    // Takes the plain run in front of the reader; true when the row is then full.
+    auto takePlainRun = [&]() -> bool {
+        PlainCursor cursor = BeginPlain(reader);
+        const uint8_t* p = cursor.next;
+        if (p != cursor.end) {
+            // Blanks after a break are dropped before anything is taken; from the first
+            // byte taken on, the row's bytes are a copy of the buffer's, and since every
+            // character takes as many cells as bytes, the cells are counted by the pointer.
+            if (dropLeadingBlanks && plain[kBlank] == kPlainBlank)
+                while (p != cursor.end && *p == kBlank) ++p;
+            const uint8_t* const start = p;
+            // The row is full once this many cells are taken; at least one character is
+            // taken, as by the byte-wise way, which looks at the width after a character.
+            const int room = limit - width > 1 ? limit - width : 1;
+            if (scanControls) {
+                // The common case: the run reaches a control byte (or its end) before the
+                // row is full. Its characters are then all taken, but for a lead byte just
+                // before the control byte, which the byte-wise way settles.
+                const uint8_t* const scanEnd = cursor.end - start > room ? start + room : cursor.end;
+                const ControlScan scan = countBlanks ? ScanToControl<true>(start, scanEnd)
+                                                     : ScanToControl<false>(start, scanEnd);
+                if (scan.stop != scanEnd || scanEnd == cursor.end) {
+                    const uint8_t* taken = scan.stop;
+                    if (leads && (LeadRun(start, taken) & 1) != 0) --taken;
+                    const size_t count = static_cast<size_t>(taken - start);
+                    EndPlain(reader, taken);
+                    if (count != 0) {
+                        std::memcpy(buf + length, start, count);
+                        length += static_cast<int>(count);
+                        width += static_cast<int>(count);
+                        gaps += scan.blanks;
+                        lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
+                        dropLeadingBlanks = false;
+                        if (static_cast<int>(count) >= room) return true;
                     }
+                    return false;
                 }
-                const size_t taken = static_cast<size_t>(p - start);
-                if (taken != 0) {
-                    std::memcpy(buf + length, start, taken);
-                    length += static_cast<int>(taken);
-                    width += static_cast<int>(taken);
-                    lastDouble = last2;
-                    dropLeadingBlanks = false;
-                }
-                EndPlain(reader, p);
-                if (static_cast<int>(taken) >= room) {
-                    stop = kStopFull;
+            }
+            // The byte after a lead byte must lie in this run: short of the room, the scan
+            // stops one byte early and leaves a last single byte to the byte-wise way.
+            const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
+            bool last2 = lastDouble;
+            while (p < bound) {
+                const uint8_t kind = plain[*p];
+                if (kind == kPlainLead) {
+                    // The byte after it belongs to the character, unless it needs the
+                    // byte-wise way (a control byte, a URL sign).
+                    const uint8_t second = plain[p[1]];
+                    if (second <= kPlainBlank) [[unlikely]] {
+                        if (second == kPlainStop) break;
+                        ++gaps;
+                    }
+                    p += 2;
+                    last2 = true;
+                } else if (kind == kPlainSingle) {
+                    ++p;
+                    last2 = false;
+                } else if (kind == kPlainBlank) {
+                    ++gaps;
+                    ++p;
+                    last2 = false;
+                } else {
                     break;
                 }
+            }
+            const size_t taken = static_cast<size_t>(p - start);
+            if (taken != 0) {
+                std::memcpy(buf + length, start, taken);
+                length += static_cast<int>(taken);
+                width += static_cast<int>(taken);
+                lastDouble = last2;
+                dropLeadingBlanks = false;
+            }
+            EndPlain(reader, p);
+            if (static_cast<int>(taken) >= room) return true;
+        }
+        return false;
+    };
+    for (;;) {
+        if constexpr (kPlain) {
+            if (takePlainRun()) {
+                stop = kStopFull;
+                break;
             }
         }
         int ch = ReadChar(reader);
