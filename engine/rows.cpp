@@ -66,7 +66,7 @@ struct RowRules {
     int lineNumber;
 };
 
-RowRules RulesOf(const StyleValues& style) {
+[[gnu::always_inline]] inline RowRules RulesOf(const StyleValues& style) {
     RowRules r;
     r.shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
     r.dropOrCount = style.WordWrapping != 0 || style.Justification != 0;
@@ -167,19 +167,21 @@ void EndAtLineFeed(RowState& row) {
     row.endKind = RowEnd::LineFeed;
 }
 
-void WritePrefix(RowState& row, const RowRules& rules) {
-    if (rules.lineNumber != 0) {
-        char prefix[kLinePrefixSize];
-        if (rules.lineNumber == 2) {
-            FormatLinePrefix(row.printedRowNumber, prefix);
-            row.printedRowNumber = Next(row.printedRowNumber);
-        } else if (row.newLogicalLine) {
-            FormatLinePrefix(row.logicalLineNumber, prefix);
-        } else {
-            std::memset(prefix, ' ', sizeof prefix);
-        }
-        for (char c : prefix) PutByte(row, static_cast<uint8_t>(c));
+[[gnu::noinline]] void WriteNumberPrefix(RowState& row, const RowRules& rules) {
+    char prefix[kLinePrefixSize];
+    if (rules.lineNumber == 2) {
+        FormatLinePrefix(row.printedRowNumber, prefix);
+        row.printedRowNumber = Next(row.printedRowNumber);
+    } else if (row.newLogicalLine) {
+        FormatLinePrefix(row.logicalLineNumber, prefix);
+    } else {
+        std::memset(prefix, ' ', sizeof prefix);
     }
+    for (char c : prefix) PutByte(row, static_cast<uint8_t>(c));
+}
+
+inline void WritePrefix(RowState& row, const RowRules& rules) {
+    if (rules.lineNumber != 0) WriteNumberPrefix(row, rules);
     row.textStart = row.length;
     row.newLogicalLine = false;
 }
@@ -438,13 +440,17 @@ ControlScan ScanToControl(const uint8_t* p, const uint8_t* const end) {
             if (controls != 0 || skip != 0) {
                 // The vector holding the first control byte, or the last one, which overlaps
                 // bytes already counted.
-                unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(blanksAt)) & ~((1u << skip) - 1u);
-                const unsigned at = controls != 0 ? static_cast<unsigned>(std::countr_zero(controls)) : 16u;
+                const int at = controls != 0 ? std::countr_zero(controls) : 16;
                 if (kCountBlanks) {
-                    mask &= (1u << at) - 1u;
-                    blanks = std::popcount(mask);
+                    // The blanks at the places from skip to the control byte.
+                    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                    const __m128i wanted =
+                        _mm_andnot_si128(_mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(skip))),
+                                         _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(at))));
+                    sums = _mm_add_epi64(
+                        sums, _mm_sad_epu8(_mm_and_si128(_mm_and_si128(blanksAt, wanted), one), zero));
                     const __m128i hi = _mm_unpackhi_epi64(sums, sums);
-                    blanks += _mm_cvtsi128_si32(_mm_add_epi64(sums, hi));
+                    blanks = _mm_cvtsi128_si32(_mm_add_epi64(sums, hi));
                 }
                 return {controls != 0 ? q + at : end, blanks};
             }
@@ -509,8 +515,9 @@ template <bool kPlain>
     const bool scanControls = plain['%'] != kPlainStop;
     const bool countBlanks = plain[kBlank] == kPlainBlank;
     const bool leads = plain[0x81] == kPlainLead;
-    // Takes the plain run in front of the reader; true when the row is then full.
-    auto takePlainRun = [&]() -> bool {
+    // Takes the plain run in front of the reader: kStopFull when the row is then full,
+    // kLineFeed when the run's line feed was taken with it, else 0.
+    auto takePlainRun = [&]() -> int {
         PlainCursor cursor = BeginPlain(reader);
         const uint8_t* p = cursor.next;
         if (p != cursor.end) {
@@ -532,9 +539,9 @@ template <bool kPlain>
                                                      : ScanToControl<false>(start, scanEnd);
                 if (scan.stop != scanEnd || scanEnd == cursor.end) {
                     const uint8_t* taken = scan.stop;
-                    if (leads && (LeadRun(start, taken) & 1) != 0) --taken;
+                    const bool lone = leads && (LeadRun(start, taken) & 1) != 0;
+                    if (lone) --taken;
                     const size_t count = static_cast<size_t>(taken - start);
-                    EndPlain(reader, taken);
                     if (count != 0) {
                         std::memcpy(buf + length, start, count);
                         length += static_cast<int>(count);
@@ -542,9 +549,19 @@ template <bool kPlain>
                         gaps += scan.blanks;
                         lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
                         dropLeadingBlanks = false;
-                        if (static_cast<int>(count) >= room) return true;
+                        if (static_cast<int>(count) >= room) {
+                            EndPlain(reader, taken);
+                            return kStopFull;
+                        }
                     }
-                    return false;
+                    // The line feed that ends most rows is taken here too (the reader never
+                    // changes it; after a lone lead byte, taken is that lead byte).
+                    if (taken != cursor.end && *taken == kLineFeed) {
+                        EndPlain(reader, taken + 1);
+                        return kLineFeed;
+                    }
+                    EndPlain(reader, taken);
+                    return 0;
                 }
             }
             // The byte after a lead byte must lie in this run: short of the room, the scan
@@ -583,16 +600,14 @@ template <bool kPlain>
                 dropLeadingBlanks = false;
             }
             EndPlain(reader, p);
-            if (static_cast<int>(taken) >= room) return true;
+            if (static_cast<int>(taken) >= room) return kStopFull;
         }
-        return false;
+        return 0;
     };
     for (;;) {
         if constexpr (kPlain) {
-            if (takePlainRun()) {
-                stop = kStopFull;
-                break;
-            }
+            stop = takePlainRun();
+            if (stop != 0) break;
         }
         int ch = ReadChar(reader);
         if (ch < 0x20) [[unlikely]] {  // the end of the text (kNoChar) or a control byte
