@@ -95,9 +95,43 @@ void BM_ReaderOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * gCorpusSize);
 }
 
-BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same through the plain-run cursor, the way the row builder takes most bytes: the cost
+// of the reader's blocks and filters without the per-byte call.
+void BM_ReaderPlainCursor(benchmark::State& state) {
+    StyleValues style = BenchStyle(true);
+    TextReader reader;
+    for (auto _ : state) {
+        if (!ResetReader(reader, gCorpus.c_str(), style)) {
+            state.SkipWithError("cannot open the corpus");
+            return;
+        }
+        unsigned sum = 0;
+        for (;;) {
+            PlainCursor cursor = BeginPlain(reader);
+            for (const uint8_t* p = cursor.next; p != cursor.end; ++p) {
+                if (reader.special[*p]) {
+                    cursor.end = p;
+                    break;
+                }
+                sum += *p;
+            }
+            EndPlain(reader, cursor.end);
+            int c = ReadChar(reader);
+            if (reader.EndOfText) break;
+            sum += static_cast<unsigned>(c);
+        }
+        benchmark::DoNotOptimize(sum);
+        Close(reader);
+    }
+    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+}
+
+// Rates are per second of the process's CPU time, which other work on the machine disturbs less
+// than the wall clock.
+BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderPlainCursor)->Unit(benchmark::kMillisecond);
 
 std::string ShellQuote(const std::string& s) {
     std::string q = "'";
