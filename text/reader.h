@@ -1,6 +1,6 @@
-// The text reader: one text file, read in blocks through the input filters (end-of-
-// file mark, CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time, with
-// push-back for the row builder.
+// The text reader: one text file, read in blocks through the input filters (end-of-file mark,
+// CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time or as runs of plain
+// bytes, with push-back for the row builder.
 #pragma once
 
 #include <cstddef>
