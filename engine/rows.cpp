@@ -531,41 +531,50 @@ template <bool kPlain>
             // taken, as by the byte-wise way, which looks at the width after a character.
             const int room = limit - width > 1 ? limit - width : 1;
             if (scanControls) {
-                // The common case: the run reaches a control byte (or its end) before the
-                // row is full. Its characters are then all taken, but for a lead byte just
-                // before the control byte, which the byte-wise way settles.
+                // Without URL decoding the run holds no byte to stop at but control bytes, and
+                // the characters before the first of them (within the room) are all taken,
+                // their boundaries told by the lead-range bytes at the end alone: those pair
+                // up from the first of them, so an odd one out is a lead byte whose second
+                // byte lies beyond. Before a control byte, the byte-wise way settles it; at
+                // the room's end, its second byte completes the row.
                 const uint8_t* const scanEnd = cursor.end - start > room ? start + room : cursor.end;
                 const ControlScan scan = countBlanks ? ScanToControl<true>(start, scanEnd)
                                                      : ScanToControl<false>(start, scanEnd);
-                if (scan.stop != scanEnd || scanEnd == cursor.end) {
-                    const uint8_t* taken = scan.stop;
-                    const bool lone = leads && (LeadRun(start, taken) & 1) != 0;
-                    if (lone) --taken;
-                    const size_t count = static_cast<size_t>(taken - start);
-                    if (count != 0) {
-                        std::memcpy(buf + length, start, count);
-                        length += static_cast<int>(count);
-                        width += static_cast<int>(count);
-                        gaps += scan.blanks;
-                        lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
-                        dropLeadingBlanks = false;
-                        if (static_cast<int>(count) >= room) {
-                            EndPlain(reader, taken);
-                            return kStopFull;
-                        }
+                const uint8_t* taken = scan.stop;
+                int blanks = scan.blanks;
+                if (leads && (LeadRun(start, taken) & 1) != 0) {
+                    if (taken == scanEnd && taken != cursor.end && plain[*taken] != kPlainStop) {
+                        blanks += plain[*taken] == kPlainBlank;
+                        ++taken;
+                    } else {
+                        --taken;
                     }
-                    // The line feed that ends most rows is taken here too (the reader never
-                    // changes it; after a lone lead byte, taken is that lead byte).
-                    if (taken != cursor.end && *taken == kLineFeed) {
-                        EndPlain(reader, taken + 1);
-                        return kLineFeed;
-                    }
-                    EndPlain(reader, taken);
-                    return 0;
                 }
+                const size_t count = static_cast<size_t>(taken - start);
+                if (count != 0) {
+                    std::memcpy(buf + length, start, count);
+                    length += static_cast<int>(count);
+                    width += static_cast<int>(count);
+                    gaps += blanks;
+                    lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
+                    dropLeadingBlanks = false;
+                    if (static_cast<int>(count) >= room) {
+                        EndPlain(reader, taken);
+                        return kStopFull;
+                    }
+                }
+                // The line feed that ends most rows is taken here too (the reader never
+                // changes it; after a lone lead byte, taken is that lead byte).
+                if (taken != cursor.end && *taken == kLineFeed) {
+                    EndPlain(reader, taken + 1);
+                    return kLineFeed;
+                }
+                EndPlain(reader, taken);
+                return 0;
             }
-            // The byte after a lead byte must lie in this run: short of the room, the scan
-            // stops one byte early and leaves a last single byte to the byte-wise way.
+            // While URL decoding, byte by byte. The byte after a lead byte must lie in this run:
+            // short of the room, the scan stops one byte early and leaves a last single byte to
+            // the byte-wise way.
             const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
             bool last2 = lastDouble;
             while (p < bound) {
