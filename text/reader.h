@@ -26,10 +26,11 @@ struct KanjiDecoder {
 
 // Bytes asked of the file by the first read of a pass, and by every later read. The first block
 // is small, so that a short file or a pass that stops early reads little; the later ones are
-// large, because a pass reads every byte of the file and with small blocks the system calls
-// cost as much as building the rows.
+// larger, because a pass reads every byte of the file and with small blocks the system calls
+// cost as much as building the rows (beyond 16 KiB nothing more is gained, and a copied reader
+// carries its buffer).
 constexpr int kReaderBlockSize = 2048;
-constexpr int kReaderBufferSize = 65536;
+constexpr int kReaderBufferSize = 16384;
 constexpr int kNoChar = -1;
 constexpr int kPushBackReserve = 128;
 
