@@ -169,7 +169,7 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWay) {
         }
         const StyleValues style = RandomStyle(random);
         // Small reads put block boundaries between any two bytes, also inside a character.
-        const int blockSizes[] = {1, 2, 3, 5, 16, kReaderBufferSize};
+        const int blockSizes[] = {1, 2, 3, 5, 16, kReaderBlockSize};
         const int blockSize = blockSizes[random() % std::size(blockSizes)];
         const int target = static_cast<int>(random() % 40);
         const std::string path = dir.Write(text);
@@ -191,7 +191,7 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
     std::mt19937 random(7);
     for (int round = 0; round < 3; ++round) {
         std::string text;
-        while (text.size() < 3 * static_cast<size_t>(kReaderBufferSize) + 1000) {
+        while (text.size() < 3 * static_cast<size_t>(kReaderBlockSize) + 1000) {
             // Mostly Japanese and Latin text with line ends, like a real file.
             const unsigned pick = random() % 10;
             text += pick < 4 ? std::string("\x8a\xbf\x82\xa0")
@@ -203,8 +203,8 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
         style.KanjiTransform = 0;
         style.Width = round == 2 ? 5000 : 80;
         const std::string path = dir.Write(text);
-        const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBufferSize, 30);
-        const auto rows = Pass(AssembleRow, path, style, kReaderBufferSize, 30);
+        const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 30);
+        const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 30);
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;

@@ -49,7 +49,7 @@ namespace {
 // both of which end the text.
 bool FillBuffer(TextReader& r) {
     if (r.file < 0) return false;
-    int size = r.fileOffset == 0 ? kReaderBlockSize : kReaderBufferSize;
+    int size = kReaderBlockSize;
     if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
     for (;;) {
         ssize_t n = r.seekable ? ::pread(r.file, r.buffer, static_cast<size_t>(size), r.fileOffset)

@@ -24,13 +24,10 @@ struct KanjiDecoder {
     bool singleShift = false;
 };
 
-// Bytes asked of the file by the first read of a pass, and by every later read. The first block
-// is small, so that a short file or a pass that stops early reads little; the later ones are
-// larger, because a pass reads every byte of the file and with small blocks the system calls
-// cost as much as building the rows (beyond 16 KiB nothing more is gained, and a copied reader
-// carries its buffer).
+// The file is read in blocks of this size. Row assembly scans the buffer in place (BeginPlain),
+// so the block size costs only the system calls, which stay well inside the row builder's
+// budget.
 constexpr int kReaderBlockSize = 2048;
-constexpr int kReaderBufferSize = 16384;
 constexpr int kNoChar = -1;
 constexpr int kPushBackReserve = 128;
 
@@ -55,10 +52,10 @@ private:
 
 struct TextReader {
     ReaderFile file;  // file descriptor, -1 when closed
-    uint8_t buffer[kReaderBufferSize];
-    // The most bytes asked for per read, 1 to kReaderBufferSize (kept by ResetReader and Close).
+    uint8_t buffer[kReaderBlockSize];
+    // The most bytes asked for per read, 1 to kReaderBlockSize (kept by ResetReader and Close).
     // Tests make it small so that short texts cross many block boundaries.
-    int blockSize = kReaderBufferSize;
+    int blockSize = kReaderBlockSize;
     int filled = 0;
     int position = 0;  // the next byte; equal to filled when the next raw read refills
     // ReadChar takes bytes straight from the buffer below this index: filled while nothing is

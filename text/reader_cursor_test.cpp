@@ -62,15 +62,15 @@ TEST_F(ReaderCursorTest, OffersTheBufferedBytesThatNeedNoReadChar) {
     EXPECT_EQ(Cursor(), "") << "the decoder sees every byte";
 }
 
-TEST_F(ReaderCursorTest, ReadsASmallFirstBlockThenLargeOnesOrTheSizeAskedFor) {
+TEST_F(ReaderCursorTest, ReadsWholeBlocksOrTheSizeAskedFor) {
     std::string text;
-    for (int i = 0; i < 3 * kReaderBufferSize; ++i) text += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 3 * kReaderBlockSize; ++i) text += static_cast<char>('a' + i % 26);
     ASSERT_TRUE(Open(text));
     EXPECT_EQ(ReadChar(reader_), 'a');
     EXPECT_EQ(reader_.filled, kReaderBlockSize);
     EndPlain(reader_, BeginPlain(reader_).end);
     EXPECT_EQ(ReadChar(reader_), text[kReaderBlockSize]);
-    EXPECT_EQ(reader_.filled, kReaderBufferSize);
+    EXPECT_EQ(reader_.filled, kReaderBlockSize);
 
     reader_.blockSize = 3;
     ASSERT_TRUE(Open(text));  // the size asked for stays over a reset
