@@ -79,7 +79,7 @@ RecordingPen::~RecordingPen() {
 }
 
 Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int extra,
-                           int breaks) {
+                           int breaks, int used) {
     int64_t a = std::llabs(static_cast<int64_t>(height));
     int64_t cx = 0;
     int64_t blanks = 0;
@@ -95,13 +95,30 @@ Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int 
         if (c == 0x20) ++blanks;
     }
     if (breaks > 0 && extra != 0 && blanks > 0) {
-        // Every blank gets extra / breaks; the first |extra mod breaks| blanks of the call one
-        // unit more (in the direction of extra).
+        // Every blank gets extra / breaks; the first |extra mod breaks| blanks since the
+        // justification was set (`used` of them drawn already) one unit more, in the
+        // direction of extra.
         int64_t base = extra / breaks;
         int64_t rest = std::llabs(static_cast<int64_t>(extra % breaks));
-        cx += base * blanks + (extra < 0 ? -1 : 1) * (blanks < rest ? blanks : rest);
+        int64_t left = rest - (used > 0 ? used : 0);
+        int64_t more = left <= 0 ? 0 : (blanks < left ? blanks : left);
+        cx += base * blanks + (extra < 0 ? -1 : 1) * more;
     }
     return Extent{ClampToInt(cx), ClampToInt(a)};
+}
+
+int RecordingBlankCount(std::string_view bytes, int charSet) {
+    int blanks = 0;
+    bool shiftJis = charSet == kShiftJisCharSet;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (shiftJis && IsLeadByte(c) && i + 1 < bytes.size()) {
+            ++i;
+            continue;
+        }
+        if (c == 0x20 && blanks < std::numeric_limits<int>::max()) ++blanks;
+    }
+    return blanks;
 }
 
 std::string FormatOp(const RecordedOp& op) {
@@ -173,7 +190,7 @@ Extent RecordingDevice::TextExtent(std::string_view bytes) {
     DeviceFont* font = tracker_->selectedFont;
     const LogFont* lf = font ? &font->Record() : nullptr;
     return RecordingTextExtent(bytes, lf ? lf->lfHeight : 0, lf ? lf->lfCharSet : 0,
-                               justifyExtra_, justifyBreaks_);
+                               justifyExtra_, justifyBreaks_, justifyUsed_);
 }
 
 std::unique_ptr<DeviceFont> RecordingDevice::CreateFont(const LogFont& lf) {
@@ -226,11 +243,16 @@ void RecordingDevice::TextOut(int x, int y, std::string_view bytes) {
         op.justified = true;
         op.justifyExtra = justifyExtra_;
         op.justifyBreaks = justifyBreaks_;
+        // The blanks drawn use the remainder of the justification up; measuring does not.
+        int charSet = tracker_->selectedFont ? tracker_->selectedFont->Record().lfCharSet : 0;
+        int64_t used = static_cast<int64_t>(justifyUsed_) + RecordingBlankCount(bytes, charSet);
+        justifyUsed_ = ClampToInt(used);
     }
 }
 
 void RecordingDevice::SetTextJustification(int extra, int breaks) {
     // No extra space, or no blanks to spread it over, is the same as switching it off.
+    justifyUsed_ = 0;
     if (extra == 0 || breaks <= 0) {
         justifyExtra_ = 0;
         justifyBreaks_ = 0;

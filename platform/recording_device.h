@@ -40,6 +40,8 @@ std::string FormatRecording(const std::vector<RecordedOp>& ops);
 // single-byte character a width of a / 2 and, when its lfCharSet is 128, every Shift-JIS lead
 // byte (0x81-0x9F, 0xE0-0xFC) with the byte after it a width of a; the height of any text,
 // also the empty one, is a. The device's own font (nothing selected) has height 0.
+// Justification widens the blanks of the text calls that follow it; the blanks a TextOut draws
+// use up the remainder that goes to the first ones, a TextExtent leaves it alone.
 class RecordingDevice final : public DeviceContext {
 public:
     explicit RecordingDevice(int dpiX = 600, int dpiY = 600, int horzSizeMM = 210,
@@ -121,13 +123,19 @@ private:
     Brush brush_ = Brush::White;
     int justifyExtra_ = 0;
     int justifyBreaks_ = 0;
+    int justifyUsed_ = 0;  // blanks drawn since the justification was set
     std::optional<ClipBox> clip_;
 };
 
 // The extent of bytes in the recording device's font of device height `height` and character
-// set `charSet`, with `extra` units spread over `breaks` blanks (0, 0: none). Shared with the
-// device so that tests and tools can compute expected positions the same way.
+// set `charSet`, with `extra` units spread over `breaks` blanks (0, 0: none): every blank gets
+// extra / breaks, the first |extra mod breaks| blanks since the justification was set one unit
+// more, of which `used` went to the blanks of earlier text calls. Shared with the device so
+// that tests and tools can compute expected positions the same way.
 Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int extra = 0,
-                           int breaks = 0);
+                           int breaks = 0, int used = 0);
+// The blanks of bytes that justification widens in a font of character set `charSet` (the
+// second byte of a Shift-JIS character is never one).
+int RecordingBlankCount(std::string_view bytes, int charSet);
 
 }  // namespace lumeko

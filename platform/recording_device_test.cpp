@@ -68,6 +68,26 @@ TEST(RecordingDeviceTest, JustificationWidensTheBlanksOfEveryFollowingCall) {
     }
 }
 
+TEST(RecordingDeviceTest, JustificationRemainderGoesToTheFirstBlanksDrawnAfterIt) {
+    RecordingDevice dc;
+    auto font = dc.CreateFont(Font(20, 128));  // 10 units per half-width character
+    FontSelection selection(dc, font.get());
+    dc.SetTextJustification(7, 2);  // 3 to every blank, the first one more
+    EXPECT_EQ(dc.TextExtent("ab cd ef").cx, 80 + 4 + 3);
+    dc.TextOut(0, 0, "\x84\x20" "b cd");  // its one blank takes the extra unit
+    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 3);
+    dc.TextOut(0, 0, " ef");
+    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 3);  // only the even share is left
+    dc.SetTextJustification(7, 2);  // setting it again starts afresh
+    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 4);
+    dc.SetTextJustification(-3, 2);  // compressing: -2 for the first blank, -1 after it
+    dc.TextOut(0, 0, "a b");
+    EXPECT_EQ(dc.TextExtent("a b c").cx, 50 - 1 - 1);
+    dc.SetTextJustification(0, 0);
+    dc.TextOut(0, 0, "a b");
+    EXPECT_EQ(dc.TextExtent("a b").cx, 30);
+}
+
 TEST(RecordingDeviceTest, ListsOperationsInTheInspectFormat) {
     RecordingDevice dc;
     auto font = dc.CreateFont(Font(-34, 128));
