@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/draw_row.h"
@@ -87,6 +88,39 @@ TEST_F(KeisenTest, SegmentsAndWeightsOnThePrinter) {
 
     style.KeisenThickWidth = 0;  // the device's thinnest line
     EXPECT_EQ(Cell(0xAA), (Lines{"Line 0 10 20 10 0"}));
+}
+
+// Every character of the block by the arms its lines reach from the cell's centre (10, 10)
+// towards the left, right, top and bottom edges: '1' thin, '3' thick, '-' none.
+TEST_F(KeisenTest, EveryCharacterReachesTheEdgesOfItsShape) {
+    const char* const arms[32] = {
+        "11--", "--11", "-1-1", "1--1", "1-1-", "-11-", "-111", "11-1",  // ─│┌┐┘└├┬
+        "1-11", "111-", "1111", "33--", "--33", "-3-3", "3--3", "3-3-",  // ┤┴┼━┃┏┓┛
+        "-33-", "-333", "33-3", "3-33", "333-", "3333", "-133", "33-1",  // ┗┣┳┫┻╋┠┯
+        "1-33", "331-", "3311", "-311", "11-3", "3-11", "113-", "1133",  // ┨┷┿┝┰┥┸╂
+    };
+    for (int i = 0; i < 32; ++i) {
+        Cell(static_cast<uint8_t>(0x9F + i));
+        std::string reached = "----";
+        for (const RecordedOp& op : dc.Ops()) {
+            char weight = op.penWidth == 1 ? '1' : op.penWidth == 3 ? '3' : '?';
+            auto mark = [&](int arm) {
+                if (reached[arm] != '-' && reached[arm] != weight) weight = '?';
+                reached[arm] = weight;
+            };
+            const int x1 = op.v[0], y1 = op.v[1], x2 = op.v[2], y2 = op.v[3];
+            if (y1 == 10 && y2 == 10) {  // along the middle: from or through the centre
+                if (std::min(x1, x2) == 0 && std::max(x1, x2) >= 10) mark(0);
+                if (std::min(x1, x2) <= 10 && std::max(x1, x2) == 20) mark(1);
+            } else if (x1 == 10 && x2 == 10) {
+                if (std::min(y1, y2) == 0 && std::max(y1, y2) >= 10) mark(2);
+                if (std::min(y1, y2) <= 10 && std::max(y1, y2) == 20) mark(3);
+            } else {
+                reached = "off the cell's axes";
+            }
+        }
+        EXPECT_EQ(reached, arms[i]) << std::hex << 0x9F + i;
+    }
 }
 
 TEST_F(KeisenTest, PreviewUsesOneAndTwoPixelsAndNoLetterSpacing) {
