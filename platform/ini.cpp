@@ -112,23 +112,11 @@ int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std:
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    unsigned base = 10;
-    if (s.size() >= 2 && s[0] == '0') {
-        char p = static_cast<char>(s[1] | 0x20);
-        if (p == 'x') base = 16;
-        else if (p == 'o') base = 8;
-        else if (p == 'b') base = 2;
-        if (base != 10) s.remove_prefix(2);
-    }
+    // Decimal only: "0x1F" reads as 0, as the store's values are written in decimal.
     uint32_t result = 0;  // wraps like the 32-bit original
     for (char c : s) {
-        unsigned digit;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else break;
-        if (digit >= base) break;
-        result = result * base + digit;
+        if (c < '0' || c > '9') break;
+        result = result * 10 + static_cast<unsigned>(c - '0');
     }
     if (negative) result = 0u - result;
     return static_cast<int32_t>(result);

@@ -43,9 +43,9 @@ uint32_t GetPrivateProfileString(const IniFile& file, std::string_view section,
                                  std::string_view key, std::string_view defaultValue,
                                  char* buffer, uint32_t size);
 
-// GetPrivateProfileIntA: the value as an integer (leading blanks, an optional sign, then a
-// "0x" hexadecimal, "0o" octal, "0b" binary or decimal number up to the first other character;
-// text without digits gives 0), or `defaultValue` when the key is missing or its value empty.
+// GetPrivateProfileIntA: the value as a decimal integer (leading blanks, an optional sign, then
+// digits up to the first other character; text without digits gives 0), or `defaultValue` when
+// the key is missing or its value empty.
 int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std::string_view key,
                              int32_t defaultValue);
 

@@ -63,8 +63,8 @@ TEST(Ini, IntegersReadAsTheProfileDoes) {
     struct Case {
         const char* key;
         int32_t expected;
-    } cases[] = {{"a", 42}, {"b", -7},  {"c", 12}, {"d", 0},  {"e", 31},       {"f", 99},
-                 {"g", 5},  {"h", -1},  {"i", INT32_MIN},     {"j", 13},       {"missing", 99}};
+    } cases[] = {{"a", 42}, {"b", -7},  {"c", 12}, {"d", 0},  {"e", 0},        {"f", 99},
+                 {"g", 5},  {"h", -1},  {"i", 0},             {"j", 13},       {"missing", 99}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileInt(f, "s", c.key, 99), c.expected) << c.key;
 }
