@@ -46,8 +46,8 @@ ColumnSizes MeasureColumn(const Context& c, DeviceContext& dc) {
     int64_t cellHeight = CellHeight(dc, s);
     z.TH = Clamp(s.Length * cellHeight +
                  (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-    z.HO = Clamp(z.TH + static_cast<int64_t>(s.FooterPrint) * (z.fh + 4) +
-                 static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4));
+    z.HO = Clamp(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
+                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4));
     return z;
 }
 
@@ -94,12 +94,14 @@ void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, in
     }
 
     DrawPosition& pos = context.position;
-    pos.ColumnX = Clamp(static_cast<int64_t>(MX(context, xMm + left)) + xDevice);
-    pos.RowY = Clamp(static_cast<int64_t>(MY(context, yMm + top)) + yDevice);
+    int64_t x = static_cast<int64_t>(MX(context, xMm + left)) + xDevice;
+    int64_t y = static_cast<int64_t>(MY(context, yMm + top)) + yDevice;
     if (device.PreviewMode) {
-        pos.ColumnX += pos.PreviewOrigin.x;
-        pos.RowY += pos.PreviewOrigin.y;
+        x += pos.PreviewOrigin.x;
+        y += pos.PreviewOrigin.y;
     }
+    pos.ColumnX = Clamp(x);
+    pos.RowY = Clamp(y);
 }
 
 void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
@@ -109,20 +111,23 @@ void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
         ColumnSizes z = MeasureColumn(context, dc);
         DrawPosition& pos = context.position;
         // Down to the level of the first row.
+        int64_t firstRow = pos.RowY;
         if (s.HeaderPrint != 0)
-            pos.RowY += MY(context, static_cast<int64_t>(s.TextBorderMargin) + s.HeaderMargin) +
+            firstRow += static_cast<int64_t>(MY(context, static_cast<int64_t>(s.TextBorderMargin) +
+                                                             s.HeaderMargin)) +
                         z.hh + 4;
         else
-            pos.RowY += MY(context, s.TextBorderMargin);
+            firstRow += MY(context, s.TextBorderMargin);
+        pos.RowY = Clamp(firstRow);
 
         int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
-        int h = p / 2;
-        int ox = h + MX(context, s.TextBorderMargin) + 2;
-        int oy = h + MY(context, s.TextBorderMargin) + 2;
+        int64_t h = p / 2;
+        int64_t ox = h + MX(context, s.TextBorderMargin) + 2;
+        int64_t oy = h + MY(context, s.TextBorderMargin) + 2;
         int64_t gap = MX(context, s.DankanMargin + 2 * static_cast<int64_t>(s.TextBorderMargin));
         int64_t band =
-            static_cast<int64_t>(s.FooterPrint) * (z.fh + 4) +
-            static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4) +
+            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
+            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) +
             MY(context, static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint +
                             static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                             2 * static_cast<int64_t>(s.TextBorderMargin) + s.DankanMargin);
@@ -149,8 +154,8 @@ void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
                 dc.Rectangle(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom));
             } else {
                 dc.RoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom),
-                             MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin)) + 2,
-                             MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin)) + 2);
+                             Clamp(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2),
+                             Clamp(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2));
             }
         }
     }
@@ -178,12 +183,14 @@ void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
         }
     }
 
+    int64_t below = 0;
     if (s.HeaderPrint != 0) {
         DrawHeaderFooterLine(context, dc, FixedText(s.HeaderForm), kHeaderLine);
-        context.position.RowY += MY(context, frame + s.HeaderMargin);
+        below = MY(context, frame + s.HeaderMargin);
     } else {
-        context.position.RowY += MY(context, frame);
+        below = MY(context, frame);
     }
+    context.position.RowY = Clamp(context.position.RowY + below);
 }
 
 void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
@@ -198,15 +205,15 @@ void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
 
     ColumnSizes z = MeasureColumn(context, dc);
     int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint;
-    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (z.hh + 4) + z.TH + MY(context, headerMm + top);
+    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) + z.TH + MY(context, headerMm + top);
     if (context.composer.ContentMarker == kContentBottomFooter) {
         // The bottom half of a sheet split into top and bottom halves.
-        y += z.HO + MY(context, headerMm + 2 * frame +
+        y += int64_t{z.HO} + MY(context, headerMm + 2 * frame +
                                     static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                                     s.DankanMargin);
     }
     if (device.PreviewMode) y += context.position.PreviewOrigin.y;
-    y += MY(context, s.FooterMargin + 2 * frame) + 4;
+    y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + 4;
     context.position.RowY = Clamp(y);
 
     DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "decor/header_footer.h"
 #include "engine/context.h"
@@ -24,6 +25,19 @@ private:
 };
 
 bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Positions and offsets come from style values that a store may hold at any size: their sums
+// are taken in 64 bits and kept within the device's integer range.
+int ClampInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
+// counter does rather than overflowing.
+int32_t WrapAdd(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 
 // A row that the breaking rules ended full while it holds nothing would be built again from
 // the same input for ever. The row builder avoids that itself; should it ever not, the next
@@ -62,7 +76,7 @@ void ResetPassCounters(Context& c) {
     k.LogicalPageNumber = 1;
     k.DisplayedPageNumber = c.print.RangeKind == 0
                                 ? c.print.PageNumberBase
-                                : c.print.PageNumberBase - c.print.FromPage + 1;
+                                : WrapAdd(c.print.PageNumberBase, 1 - static_cast<int64_t>(c.print.FromPage));
     k.RowsInColumn = 0;
     k.ColumnsLeft = s.Dangumi;
     k.TopLine = 0;
@@ -101,7 +115,7 @@ int CountPendingReferences(const BodyReferenceTable& table) {
 // Counts a drawn row in its column: the column ends after its Length-th row.
 void CountRow(Context& c, DeviceContext& dc) {
     ComposerState& k = c.composer;
-    if (k.RowsInColumn < c.style.work.Length - 1)
+    if (k.RowsInColumn + 1 < c.style.work.Length)
         ++k.RowsInColumn;
     else
         EndColumn(c, dc);
@@ -111,7 +125,7 @@ void CountRow(Context& c, DeviceContext& dc) {
 void DrawCurrentRow(Context& c, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would.
-        c.position.RowY += c.composer.RowPitch;
+        c.position.RowY = ClampInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
     RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
@@ -122,7 +136,7 @@ void DrawCurrentRow(Context& c, DeviceContext& dc) {
 void FinishSheet(Context& c, DeviceContext& dc) {
     ComposerState& k = c.composer;
     k.ContentMarker = kContentNone;
-    ++k.DisplayedPageNumber;
+    k.DisplayedPageNumber = WrapAdd(k.DisplayedPageNumber, 1);
     ++k.SheetNumber;
     ++k.LogicalPageNumber;
     k.State = PageState::NotBegun;
@@ -214,27 +228,29 @@ void EndColumn(Context& c, DeviceContext& dc) {
         if (k.ColumnsLeft == s.Dangumi) DrawFooter(c, c.decor, dc);
         const int hh = HeaderFooterHeight(c.device, 0);
         const int fh = HeaderFooterHeight(c.device, 1);
+        using I64 = int64_t;
+        const I64 frame = I64{s.TextBorderMargin} * s.TextBorder;
         if (s.Fukurotoji == 2) {
-            const int mm = s.HeaderMargin * s.HeaderPrint + s.FooterMargin * s.FooterPrint +
-                           s.TextBorderMargin * s.TextBorder + s.DankanMargin;
-            const int dev = s.FooterPrint * (fh + 4) + s.HeaderPrint * (hh + 4) +
-                            s.Length * CellHeight(dc, s) +
-                            (s.Length - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
-            SetTextOrigin(c, c.decor, 0, 0, mm, dev);
+            const I64 mm = I64{s.HeaderMargin} * s.HeaderPrint + I64{s.FooterMargin} * s.FooterPrint +
+                           frame + s.DankanMargin;
+            const I64 dev = I64{s.FooterPrint} * (I64{fh} + 4) + I64{s.HeaderPrint} * (I64{hh} + 4) +
+                            I64{s.Length} * CellHeight(dc, s) +
+                            (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
+            SetTextOrigin(c, c.decor, 0, 0, ClampInt(mm), ClampInt(dev));
         } else {
-            const int n = s.Dangumi - k.ColumnsLeft + 1;
-            const int xMm = n * (s.DankanMargin + 2 * s.TextBorderMargin * s.TextBorder);
-            const int xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
-            const int yMm = s.HeaderMargin * s.HeaderPrint + s.TextBorderMargin * s.TextBorder;
-            const int yDev = s.HeaderPrint * (hh + 4);
-            SetTextOrigin(c, c.decor, xMm, xDev, yMm, yDev);
+            const I64 n = I64{s.Dangumi} - k.ColumnsLeft + 1;
+            const I64 xMm = n * (I64{s.DankanMargin} + 2 * frame);
+            const I64 xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
+            const I64 yMm = I64{s.HeaderMargin} * s.HeaderPrint + frame;
+            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + 4);
+            SetTextOrigin(c, c.decor, ClampInt(xMm), ClampInt(xDev), ClampInt(yMm), ClampInt(yDev));
         }
         --k.ColumnsLeft;
         k.RowsInColumn = 0;
         if (s.Fukurotoji != 0) {
             // The second half of a bag-bound sheet gets its own header and page number.
             ++k.LogicalPageNumber;
-            ++k.DisplayedPageNumber;
+            k.DisplayedPageNumber = WrapAdd(k.DisplayedPageNumber, 1);
             k.State = PageState::HalfPending;
         }
         return;
@@ -328,7 +344,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
 
         // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
         // carries the back of the last one out of the printer.
-        if (s.DoubleSide != 0 && c.print.ToPage - c.print.FromPage > 1 &&
+        if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
             ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
              (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
             k.PageSelected = true;
@@ -337,7 +353,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
             EndSheet(c, *dc);
         }
 
-        if (s.DoubleSide + k.PassParity != 2) return 0;
+        if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.
         dc = RenewPrinterDocument(c);
         if (k.SheetNumber > 2) Notify(c, kProgressTurnPaper);

@@ -497,6 +497,72 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     EXPECT_EQ(c.composer.SheetNumber, 5);
 }
 
+// Style values a store may hold at any 32-bit size: positions saturate at the ends of the
+// device's range, the displayed page number wraps as a 32-bit counter, and nothing overflows.
+TEST_F(ComposerTest, ExtremeStyleValuesStayWithinTheIntegerRange) {
+    constexpr int kMax = 2147483647;
+    Set("Length", "1");
+    Set("HeaderPrint", "1");
+    SetFixedText(c.style.work.HeaderForm, "%p");
+    Write(Lines(1, 3));
+    c.print.PageNumberBase = kMax;
+    Print();
+    // 2147483647 shows its last four digits; the next numbers are -2147483648 and
+    // -2147483647, cut to "-" and their last three digits.
+    EXPECT_EQ(Layout(), "[3647 L1][-648 L2][-647 L3]|");
+
+    // A second column an enormous gap to the right of the first: at the right end.
+    Set("HeaderPrint", "0");
+    Set("Dangumi", "1");
+    Set("DankanMargin", "2147483647");
+    Write(Lines(1, 2));
+    c.print.PageNumberBase = 1;
+    Print();
+    std::vector<RecordedOp> texts = OpsOf(RecordedOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].v[0], 236);  // 10 mm at 600 dpi
+    EXPECT_EQ(texts[1].v[0], kMax);
+
+    // A frame margin that reaches past the range: the frame runs from 2 dots outside the
+    // sheet's corner (the outset is the margin itself plus 2) to the far ends, and the row
+    // stands at the far corner.
+    Set("Dangumi", "0");
+    Set("DankanMargin", "5");
+    Set("TextBorder", "1");
+    Set("TextBorderWidth", "1");
+    Set("TextBorderMargin", "2147483647");
+    Write(Lines(1, 1));
+    Print();
+    std::vector<RecordedOp> frames = OpsOf(RecordedOp::Kind::Rect);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_THAT(frames[0].v, ElementsAre(-2, -2, kMax, kMax, 0, 0));
+    texts = OpsOf(RecordedOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].v[0], kMax);
+    EXPECT_EQ(texts[0].v[1], kMax);
+
+    // Line spacing beyond the range: one row per column of three; the counting pass moves
+    // past the end of the range without overflowing.
+    Set("TextBorder", "0");
+    Set("TextBorderMargin", "0");
+    Set("Length", "3");
+    Set("LineSpace", "2147483647");
+    Write(Lines(1, 3));
+    CountPages(c, path_);
+    EXPECT_EQ(c.shell.PageCount, 1);
+
+    // The widest range double-sided: ToPage - FromPage does not overflow; FromPage is even,
+    // so neither side gets a blank sheet (the first side ends on sheet 4, the second too).
+    Set("LineSpace", "0");
+    Set("Length", "1");
+    Set("DoubleSide", "1");
+    c.print.RangeKind = 4;
+    c.print.FromPage = -2147483647 - 1;
+    c.print.ToPage = kMax;
+    Print();
+    EXPECT_EQ(Layout(), "[L1][L3]|[L2]|");
+}
+
 TEST_F(ComposerTest, APassSavedAtARowGoesOnFromThere) {
     Write(Lines(1, 5));
     ASSERT_TRUE(ResetReader(c.reader, path_.c_str(), c.style.work));
