@@ -77,7 +77,8 @@ void PrepareDateFields(MacroFields& fields) {
     std::tm local{};
     if (localtime_r(&stamp, &local) == nullptr) return;  // keep the previous texts
 
-    int year = local.tm_year + 1900;
+    // The year in 64 bits: a clock far in the future gives a tm_year near the top of int.
+    long long year = static_cast<long long>(local.tm_year) + 1900;
     fields.Year = Printf("%04lld", year);
     fields.ShortYear = fields.Year.size() >= 2 ? fields.Year.substr(fields.Year.size() - 2)
                                                : fields.Year;
@@ -110,7 +111,8 @@ void PrepareFileFields(MacroFields& fields, std::string_view currentFile) {
 
     fields.FileSize = Printf("%lld", static_cast<long long>(info.st_size));
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %d:%02d", (local.tm_year + 1900) % 100,
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %d:%02d",
+                  static_cast<int>((static_cast<long long>(local.tm_year) + 1900) % 100),
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
     fields.FileTime = buffer;
 }

@@ -82,6 +82,15 @@ TEST_F(MacrosTest, EraYearKeepsItsLastValueBefore1990) {
     EXPECT_EQ(f.Year, "1989");
 }
 
+TEST_F(MacrosTest, LastSecondTheClockCanName) {
+    // 31 December of the year 2147485547, 23:59:59 UTC: tm_year is the largest int, the
+    // calendar year lies above it.
+    MacroFields f;
+    f.TimeStamp = 67768036191676799;
+    PrepareDateFields(f);
+    EXPECT_EQ(Left("%Y %y %g %m %d %H:%M:%S", f), "2147485547 47 2147483559 12 31 23:59:59");
+}
+
 TEST_F(MacrosTest, ThreePartsWithPagesAndFileName) {
     MacroFields f = At(2001, 3, 5, 10, 0, 0);  // a Monday
     values.CurrentFile = "/txt/A.TXT";
