@@ -273,10 +273,10 @@ int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view f
                      Clamp(Y + L + h + 2));
     }
 
-    // Empty texts would draw nothing visible; they are left out.
-    if (!texts.Left.empty()) dc.TextOut(Clamp(X), Clamp(Y), texts.Left);
-    if (!texts.Centre.empty()) dc.TextOut(Clamp(X + (W - Wc) / 2), Clamp(Y), texts.Centre);
-    if (!texts.Right.empty()) dc.TextOut(Clamp(X + W - Wr), Clamp(Y), texts.Right);
+    // All three parts are drawn, an empty one as an empty text call that leaves no ink.
+    dc.TextOut(Clamp(X), Clamp(Y), texts.Left);
+    dc.TextOut(Clamp(X + (W - Wc) / 2), Clamp(Y), texts.Centre);
+    dc.TextOut(Clamp(X + W - Wr), Clamp(Y), texts.Right);
 
     pos.RowY = Clamp(Y + L + 4);
     return 0;

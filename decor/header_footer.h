@@ -45,7 +45,8 @@ void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc);
 // (ColumnX, RowY) with the header (which 0) or footer (which 1) font and rule, then moves RowY
 // below the line. Returns 0 when drawn, 1 when skipped (counting, or the sheet is not drawn).
 // The texts are drawn whole, however long their macros made them; what lies beyond the sheet
-// is clipped by the device.
+// is clipped by the device. All three parts are drawn, left, centre, right; an empty one is an
+// empty text call (at X + W / 2 for the centre, X + W for the right) that leaves no ink.
 int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
                          int which);
 

@@ -173,25 +173,28 @@ TEST_F(HeaderFooterTest, HeaderLinePositionsAndRules) {
 }
 
 TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
-    // Footer rule kind 1 over the line: pen 1 (h = 0), L = 50.
+    // Footer rule kind 1 over the line: pen 1 (h = 0), L = 50. The empty left and centre
+    // parts are drawn as empty texts, the centre one at X + W / 2.
     style().FooterKeisen = 1;
     ctx.position.ColumnX = 1000;
     ctx.position.RowY = 2000;
     DrawHeaderFooterLine(ctx, *dev, "||R", kFooterLine);
     EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Line 998 1998 1202 1998 1",
+                                                      "Text 1000 2000 -50 \"\"",
+                                                      "Text 1100 2000 -50 \"\"",
                                                       "Text 1175 2000 -50 \"R\""}));
     EXPECT_EQ(ctx.position.RowY, 2054);
 
-    struct Case { int border, dangumi, fukurotoji; int lineFrom, lineTo, rightX; };
+    struct Case { int border, dangumi, fukurotoji; int lineFrom, lineTo, centreX, rightX; };
     const Case cases[] = {
         // A frame widens the rule by B = MX(5) = 118 on both sides.
-        {1, 0, 0, 880, 1320, 1175},
+        {1, 0, 0, 880, 1320, 1100, 1175},
         // Four columns: W = 200 + (200 + MX(5)) x 3 = 1154.
-        {0, 3, 0, 998, 2156, 1000 + 1154 - 25},
+        {0, 3, 0, 998, 2156, 1000 + 577, 1000 + 1154 - 25},
         // With frames the gaps grow by the frame margins: MX(5 + 10) = 354.
-        {1, 1, 0, 880, 1000 + 754 + 120, 1000 + 754 - 25},
+        {1, 1, 0, 880, 1000 + 754 + 120, 1000 + 377, 1000 + 754 - 25},
         // Bag binding: one half wide.
-        {0, 1, 1, 998, 1202, 1175},
+        {0, 1, 1, 998, 1202, 1100, 1175},
     };
     for (const Case& c : cases) {
         style().TextBorder = c.border;
@@ -202,8 +205,10 @@ TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
         DrawHeaderFooterLine(ctx, *dev, "||R", kFooterLine);
         std::string line = "Line " + std::to_string(c.lineFrom) + " 1998 " +
                            std::to_string(c.lineTo) + " 1998 1";
+        std::string centre = "Text " + std::to_string(c.centreX) + " 2000 -50 \"\"";
         std::string text = "Text " + std::to_string(c.rightX) + " 2000 -50 \"R\"";
-        EXPECT_EQ(dev->Lines(), (std::vector<std::string>{line, text}))
+        EXPECT_EQ(dev->Lines(),
+                  (std::vector<std::string>{line, "Text 1000 2000 -50 \"\"", centre, text}))
             << c.border << " " << c.dangumi << " " << c.fukurotoji;
     }
 
@@ -215,7 +220,7 @@ TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
     style().HeaderKeisen = 2;
     dev->Clear();
     DrawHeaderFooterLine(ctx, *dev, "", kHeaderLine);
-    ASSERT_EQ(dev->Ops().size(), 1u);
+    ASSERT_EQ(dev->Ops().size(), 4u);  // the box and three empty texts
     EXPECT_EQ(dev->Ops()[0].penWidth, 1);
 }
 
@@ -232,6 +237,7 @@ TEST_F(HeaderFooterTest, EvenPageHeaderMirrorsLeftAndRight) {
         DrawHeaderFooterLine(ctx, *dev, "L||R", kHeaderLine);
         EXPECT_EQ(dev->Lines(),
                   (std::vector<std::string>{std::string("Text 1000 2000 -100 \"") + c.left + "\"",
+                                            "Text 1100 2000 -100 \"\"",
                                             std::string("Text 1150 2000 -100 \"") + c.right + "\""}))
             << "page " << c.logicalPage;
     }
@@ -247,16 +253,20 @@ TEST_F(HeaderFooterTest, PageMacrosAndLongTextsAreDrawnWhole) {
     style().Fukurotoji = 1;  // the total counts logical pages
     DrawHeaderFooterLine(ctx, *dev, "%p/%P", kHeaderLine);
     EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 1000 2000 -100 \"3/12\"",
-                                                      "Text 1000 2104 -100 \"3/23\""}));
+                                                      "Text 1100 2000 -100 \"\"",
+                                                      "Text 1200 2000 -100 \"\"",
+                                                      "Text 1000 2104 -100 \"3/23\"",
+                                                      "Text 1100 2104 -100 \"\"",
+                                                      "Text 1200 2104 -100 \"\""}));
 
     // A right part far wider than the line starts left of the column and is not cut.
     ctx.shell.CurrentFile = "/" + std::string(300, 'd') + "/name.txt";
     dev->Clear();
     ctx.position.RowY = 2000;
     DrawHeaderFooterLine(ctx, *dev, "||%F%F", kHeaderLine);
-    ASSERT_EQ(dev->Ops().size(), 1u);
-    EXPECT_EQ(dev->Ops()[0].text, ctx.shell.CurrentFile + ctx.shell.CurrentFile);
-    EXPECT_EQ(dev->Ops()[0].v[0], 1000 + 200 - 620 * 50);
+    ASSERT_EQ(dev->Ops().size(), 3u);  // the empty left and centre parts, then the right
+    EXPECT_EQ(dev->Ops()[2].text, ctx.shell.CurrentFile + ctx.shell.CurrentFile);
+    EXPECT_EQ(dev->Ops()[2].v[0], 1000 + 200 - 620 * 50);
 }
 
 TEST_F(HeaderFooterTest, NothingIsDrawnWhileCountingOrForUnselectedSheets) {
@@ -325,9 +335,12 @@ TEST_F(HeaderFooterTest, ColumnTopDrawsFrameHeaderAndPlacesTheFirstRow) {
 
     Origin(0, 0, 0, 0);
     DrawColumnTop(ctx, decor, *dev);
-    // The header line at the origin; the first row at 472 + 104 + MY(5 + 3), the frame's level.
+    // The header line at the origin (its empty centre and right parts at X + 100 and X + 200);
+    // the first row at 472 + 104 + MY(5 + 3), the frame's level.
     EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Rect 233 643 675 1181 2",
-                                                      "Text 354 472 -100 \"H\""}));
+                                                      "Text 354 472 -100 \"H\"",
+                                                      "Text 454 472 -100 \"\"",
+                                                      "Text 554 472 -100 \"\""}));
     EXPECT_EQ(Position(), (DevicePoint{354, 764}));
 
     // The second half of a bag-bound sheet: no frame again, the origin moves over by
@@ -337,14 +350,18 @@ TEST_F(HeaderFooterTest, ColumnTopDrawsFrameHeaderAndPlacesTheFirstRow) {
     ctx.composer.State = PageState::HalfPending;
     dev->Clear();
     DrawColumnTop(ctx, decor, *dev);
-    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 908 472 -100 \"H\""}));
+    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 908 472 -100 \"H\"",
+                                                      "Text 1008 472 -100 \"\"",
+                                                      "Text 1108 472 -100 \"\""}));
     EXPECT_EQ(Position(), (DevicePoint{908, 764}));
 
     // Stacked halves: down by MY(20 + 3 + 10 + 2 + 5) + HO (296 + 54 + 104) = 944 + 454.
     s.Fukurotoji = 2;
     dev->Clear();
     DrawColumnTop(ctx, decor, *dev);
-    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 354 1398 -100 \"H\""}));
+    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 354 1398 -100 \"H\"",
+                                                      "Text 454 1398 -100 \"\"",
+                                                      "Text 554 1398 -100 \"\""}));
     EXPECT_EQ(Position(), (DevicePoint{354, 1398 + 104 + 188}));
 
     // Counting: nothing drawn, and only the frame and header margins are added.
@@ -378,7 +395,9 @@ TEST_F(HeaderFooterTest, FooterIsPlacedFromTheSheetTop) {
 
     // 104 + TH + MY(3 + 20) + MY(2 + 10) + 4 = 104 + 296 + 543 + 283 + 4.
     DrawFooter(ctx, decor, *dev);
-    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 354 1230 -50 \"F\""}));
+    EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 354 1230 -50 \"F\"",
+                                                      "Text 454 1230 -50 \"\"",
+                                                      "Text 554 1230 -50 \"\""}));
     EXPECT_EQ(ctx.position.RowY, 1230 + 54);
 
     struct Case { int paperW, paperH, hoseiTop, hoseiLeft; int y; };
@@ -395,7 +414,7 @@ TEST_F(HeaderFooterTest, FooterIsPlacedFromTheSheetTop) {
         s.HoseiLeftMargin = c.hoseiLeft;
         dev->Clear();
         DrawFooter(ctx, decor, *dev);
-        ASSERT_EQ(dev->Ops().size(), 1u);
+        ASSERT_EQ(dev->Ops().size(), 3u);
         EXPECT_EQ(dev->Ops()[0].v[1], c.y) << c.paperW << " " << c.hoseiTop << " " << c.hoseiLeft;
     }
     ctx.device.PaperWidthMM = 210;

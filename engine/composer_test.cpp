@@ -309,14 +309,15 @@ TEST_F(ComposerTest, ThreeColumnsEndingInTheSecond) {
     SetFixedText(c.style.work.FooterForm, "F%p");
     Write("1\n2\n3\n");
     Print();
-    // One sheet, its footer drawn once, after the first column; it ends once.
-    EXPECT_EQ(Layout(), "[1 2 F1 3]|");
+    // One sheet, its footer drawn once, after the first column; it ends once. The footer's
+    // empty centre and right parts show as "_".
+    EXPECT_EQ(Layout(), "[1 2 F1 _ _ 3]|");
     auto texts = OpsOf(RecordedOp::Kind::Text);
-    ASSERT_EQ(texts.size(), 4u);  // three rows and the footer
+    ASSERT_EQ(texts.size(), 6u);  // three rows and the footer's three parts
     // The second column starts one column width (80 cells of 42 dots) and the 5 mm gap to the
     // right, at the level of the first row.
-    EXPECT_EQ(texts[3].v[0], 354 + 80 * 42);
-    EXPECT_EQ(texts[3].v[1], texts[0].v[1]);
+    EXPECT_EQ(texts[5].v[0], 354 + 80 * 42);
+    EXPECT_EQ(texts[5].v[1], texts[0].v[1]);
 }
 
 TEST_F(ComposerTest, BagBindingWithSevenLogicalPages) {
@@ -330,12 +331,12 @@ TEST_F(ComposerTest, BagBindingWithSevenLogicalPages) {
     Write(Lines(1, 13));
     Print();
     // Each half has its own header and footer with its own number; the right half of the
-    // fourth sheet stays empty, without header or footer.
+    // fourth sheet stays empty, without header or footer. "_" is an empty centre or right part.
     EXPECT_EQ(Layout(),
-              "[1/7 L1 L2 f1 2/7 L3 L4 f2]"
-              "[3/7 L5 L6 f3 4/7 L7 L8 f4]"
-              "[5/7 L9 L10 f5 6/7 L11 L12 f6]"
-              "[7/7 L13 f7]|");
+              "[1/7 _ _ L1 L2 f1 _ _ 2/7 _ _ L3 L4 f2 _ _]"
+              "[3/7 _ _ L5 L6 f3 _ _ 4/7 _ _ L7 L8 f4 _ _]"
+              "[5/7 _ _ L9 L10 f5 _ _ 6/7 _ _ L11 L12 f6 _ _]"
+              "[7/7 _ _ L13 f7 _ _]|");
 }
 
 TEST_F(ComposerTest, DisplayedPageNumbersFollowTheBaseAndTheRange) {
@@ -348,10 +349,10 @@ TEST_F(ComposerTest, DisplayedPageNumbersFollowTheBaseAndTheRange) {
     c.print.ToPage = 4;
     c.print.PageNumberBase = 3;  // the document's numbers: first page number 1
     Print();
-    EXPECT_EQ(Layout(), "[3 L3][4 L4]|");
+    EXPECT_EQ(Layout(), "[3 _ _ L3][4 _ _ L4]|");
     c.print.PageNumberBase = 1;  // numbers within the range
     Print();
-    EXPECT_EQ(Layout(), "[1 L3][2 L4]|");
+    EXPECT_EQ(Layout(), "[1 _ _ L3][2 _ _ L4]|");
 }
 
 TEST_F(ComposerTest, EvenPageHeaderExchangesLeftAndRight) {
@@ -361,7 +362,7 @@ TEST_F(ComposerTest, EvenPageHeaderExchangesLeftAndRight) {
     SetFixedText(c.style.work.HeaderForm, "L||R");
     Write(Lines(1, 3));
     Print();
-    EXPECT_EQ(Layout(), "[L R L1][R L L2][L R L3]|");
+    EXPECT_EQ(Layout(), "[L _ R L1][R _ L L2][L _ R L3]|");
 }
 
 TEST_F(ComposerTest, FramesAroundFourColumns) {
@@ -509,7 +510,7 @@ TEST_F(ComposerTest, ExtremeStyleValuesStayWithinTheIntegerRange) {
     Print();
     // 2147483647 shows its last four digits; the next numbers are -2147483648 and
     // -2147483647, cut to "-" and their last three digits.
-    EXPECT_EQ(Layout(), "[3647 L1][-648 L2][-647 L3]|");
+    EXPECT_EQ(Layout(), "[3647 _ _ L1][-648 _ _ L2][-647 _ _ L3]|");
 
     // A second column an enormous gap to the right of the first: at the right end.
     Set("HeaderPrint", "0");
@@ -641,7 +642,7 @@ TEST_F(ComposerTest, ReferenceFoundLaterShowsOnTheFirstSheet) {
     BodyReferenceFor(c.references, 'A').PosRef = 6;
     Write("one\ntwo\nName=Smith\n");
     Print();
-    EXPECT_EQ(Layout(), "[Smith one][Smith two][Smith Name=Smith]|");
+    EXPECT_EQ(Layout(), "[Smith _ _ one][Smith _ _ two][Smith _ _ Name=Smith]|");
 }
 
 }  // namespace

@@ -57,16 +57,21 @@ TEST_F(InspectComposerTest, DrawListsEveryOperationOfThePrintJob) {
     EXPECT_EQ(r.status, 0);
     // 600 dpi: the 10 mm margins are 236 dots; the header font (-13 at 96 dpi) is 83 dots
     // high, the text font 84 (made even); the first row follows the header by 83 + 4 and the
-    // 10 mm header margin.
+    // 10 mm header margin. The header's empty centre and right parts are listed too: the line
+    // is 10 cells of 42 dots wide, so they stand at 236 + 420 / 2 and 236 + 420.
     EXPECT_EQ(r.out,
               "StartDoc \"" + path + "\"\n"
               "StartPage\n"
               "Text 236 236 -83 \"H\"\n"
+              "Text 446 236 -83 \"\"\n"
+              "Text 656 236 -83 \"\"\n"
               "Text 236 559 -84 \"ab\"\n"
               "Text 236 643 -84 \"cd\"\n"
               "EndPage\n"
               "StartPage\n"
               "Text 236 236 -83 \"H\"\n"
+              "Text 446 236 -83 \"\"\n"
+              "Text 656 236 -83 \"\"\n"
               "Text 236 559 -84 \"ef\"\n"
               "EndPage\n"
               "EndDoc\n");
@@ -87,10 +92,13 @@ TEST_F(InspectComposerTest, DrawPreviewOfOneSheet) {
     ToolRun r = Inspect("draw --set Width=10 --set Length=2 --set HeaderPrint=1 --set HeaderForm=H%p "
                     "--preview 2 --scale 2 " + path);
     EXPECT_EQ(r.status, 0);
-    // One pixel per millimetre from PreviewOrigin (24, 54); fonts of 4 pixels.
+    // One pixel per millimetre from PreviewOrigin (24, 54); fonts of 4 pixels, so the line is
+    // 10 cells of 2 pixels wide and its empty centre and right parts stand at 34 + 10 and 34 + 20.
     EXPECT_EQ(r.out,
               "StartPage\n"
               "Text 34 64 -4 \"H2\"\n"
+              "Text 44 64 -4 \"\"\n"
+              "Text 54 64 -4 \"\"\n"
               "Text 34 82 -4 \"ef\"\n");
 }
 
