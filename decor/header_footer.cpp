@@ -235,7 +235,7 @@ int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view f
     values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.shell.PageCount;
     values.LogicalPage = composer.LogicalPageNumber;
     values.EvenPageHeader = s.EvenPageHeader;
-    values.References = &context.references;
+    values.References = &context.options.HeaderMacro;
     ExpandedFormat texts = ExpandFormat(format, context.macroFields, values);
 
     // The line spans one half in bag binding, else all columns with their gaps.

@@ -171,7 +171,7 @@ DeviceContext* RenewPrinterDocument(Context& c) {
 void CaptureBodyReferences(Context& c) {
     if (c.composer.PendingReferences <= 0) return;
     const std::string_view text = RowBody(c.rows);
-    for (BodyReference& ref : c.references) {
+    for (BodyReference& ref : c.options.HeaderMacro) {
         if (!ref.Pending || ref.Keyword[0] == '\0') continue;
         const std::string_view keyword = FixedText(ref.Keyword);
         // Columns count from 1; a column below 1 is taken as the first.
@@ -281,8 +281,8 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     k.PassParity = s.DoubleSide % 2;
     c.macroFields.TimeStamp = PassTime(c);
     PrepareFileFields(c.macroFields, c.shell.CurrentFile);
-    if (k.Counting) ResetCapturedTexts(c.references);
-    k.PendingReferences = k.Counting ? CountPendingReferences(c.references) : 0;
+    if (k.Counting) ResetCapturedTexts(c.options.HeaderMacro);
+    k.PendingReferences = k.Counting ? CountPendingReferences(c.options.HeaderMacro) : 0;
     const std::string formFeedText(FixedText(s.FormFeedString));
 
     for (;;) {
@@ -374,7 +374,7 @@ void CountPages(Context& c, std::string_view path) {
     s.DoubleSide = 0;
     c.print.RangeKind = 0;
     // A file that cannot be read leaves the totals of an empty document and no captures.
-    ResetCapturedTexts(c.references);
+    ResetCapturedTexts(c.options.HeaderMacro);
     ResetPassCounters(c);
     if (DeviceContext* dc = c.device.PrinterDC.get()) ComposePages(c, *dc, path);
     c.shell.PageCount = k.SheetNumber - 1;

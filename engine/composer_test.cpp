@@ -618,9 +618,9 @@ TEST_F(ComposerTest, BodyReferences) {
     for (const Case& cc : cases) {
         SCOPED_TRACE(cc.name);
         c.style.work.LineNumber = cc.lineNumber;
-        c.references = BodyReferenceTable{};
+        c.options.HeaderMacro = BodyReferenceTable{};
         for (const Ref& r : cc.refs) {
-            BodyReference& ref = BodyReferenceFor(c.references, r.letter);
+            BodyReference& ref = BodyReferenceFor(c.options.HeaderMacro, r.letter);
             SetFixedText(ref.Keyword, r.keyword);
             ref.PosKey = r.posKey;
             ref.PosRef = r.posRef;
@@ -630,7 +630,7 @@ TEST_F(ComposerTest, BodyReferences) {
         Write(cc.text);
         CountPages(c, path_);
         for (const Ref& r : cc.refs)
-            EXPECT_EQ(CapturedText(BodyReferenceFor(c.references, r.letter)), r.captured) << r.letter;
+            EXPECT_EQ(CapturedText(BodyReferenceFor(c.options.HeaderMacro, r.letter)), r.captured) << r.letter;
     }
 }
 
@@ -638,8 +638,8 @@ TEST_F(ComposerTest, ReferenceFoundLaterShowsOnTheFirstSheet) {
     Set("Length", "1");
     Set("HeaderPrint", "1");
     SetFixedText(c.style.work.HeaderForm, "#A");
-    SetFixedText(BodyReferenceFor(c.references, 'A').Keyword, "Name=");
-    BodyReferenceFor(c.references, 'A').PosRef = 6;
+    SetFixedText(BodyReferenceFor(c.options.HeaderMacro, 'A').Keyword, "Name=");
+    BodyReferenceFor(c.options.HeaderMacro, 'A').PosRef = 6;
     Write("one\ntwo\nName=Smith\n");
     Print();
     EXPECT_EQ(Layout(), "[Smith _ _ one][Smith _ _ two][Smith _ _ Name=Smith]|");

@@ -1,7 +1,8 @@
 // The one context the program owns and passes by reference: the style, the device state, the
-// reader, the rows, the composer, the drawing position, the print settings, the shell state and
-// the body references. There are no hidden globals, so a pass can be copied as a whole and a
-// test builds a fresh context instead of resetting globals.
+// reader, the rows, the composer, the drawing position, the print settings, the shell state,
+// the application state and the program options (with the body references). There are no
+// hidden globals, so a pass can be copied as a whole and a test builds a fresh context instead
+// of resetting globals.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/geometry.h"
 #include "engine/rows.h"
 #include "platform/ui.h"
+#include "settings/app_state.h"
 #include "settings/style.h"
 #include "text/reader.h"
 
@@ -65,7 +67,10 @@ struct Context {
     DecorState decor;
     PrintSettings print;
     ShellState shell;
-    BodyReferenceTable references;
+    // What the settings store loads and saves; options.HeaderMacro is the live body-reference
+    // table that the counting pass fills and the header macros read.
+    AppState app;
+    ProgramOptions options;
     MacroFields macroFields;
 
     // The printer service that makes printer device contexts (not owned; none in tests that

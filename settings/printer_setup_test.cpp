@@ -179,7 +179,7 @@ TEST(SelectStylePrinter, MissingPrinterIsClearedInTheStore) {
     Fixture f;
     {
         SettingsStore store(pattern, f.ui);
-        AppState app;
+        AppState& app = f.context.app;
         StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}};
         f.SetPrinterName("Gone,fakedrv,LPT2:");
         ASSERT_EQ(SaveStyle(store, 2, f.context.style, app, plain), 0);

@@ -30,7 +30,7 @@ int RunCount(Options& options) {
     std::printf("sheets %d\npages %d\nlines %d\n", context.shell.PageCount,
                 context.composer.LogicalPageCount, context.shell.LineCount);
     for (int i = 0; i < kBodyReferenceCount; ++i) {
-        const BodyReference& ref = context.references[i];
+        const BodyReference& ref = context.options.HeaderMacro[i];
         if (ref.Keyword[0] == '\0') continue;
         std::printf("ref %c %s\n", 'A' + i, Quote(CapturedText(ref)).c_str());
     }

@@ -68,7 +68,7 @@ bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceCo
     MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
 
     for (const MacroOption& m : options.macros) {
-        BodyReference& ref = BodyReferenceFor(c.references, m.letter);
+        BodyReference& ref = BodyReferenceFor(c.options.HeaderMacro, m.letter);
         SetFixedText(ref.Keyword, m.keyword);
         ref.PosKey = static_cast<int32_t>(m.posKey);
         ref.PosRef = static_cast<int32_t>(m.posRef);
