@@ -19,7 +19,6 @@ namespace lumeko {
 
 namespace {
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::string Printf(const char* format, long long value) {
     char buffer[32];
@@ -134,7 +133,7 @@ ExpandedFormat ExpandFormat(std::string_view format, const MacroFields& fields,
 
         // A double-byte character goes over whole, whatever state is pending; a pending "%"
         // or "#" applies to the next single-byte character.
-        if (IsLeadByte(b)) {
+        if (IsSjisLeadByte(b)) {
             if (i + 1 >= size) {
                 append(format.substr(i, 1));
                 break;

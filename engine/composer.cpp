@@ -8,6 +8,7 @@
 
 #include "decor/header_footer.h"
 #include "engine/context.h"
+#include "platform/codec.h"
 
 namespace lumeko {
 namespace {
@@ -24,7 +25,6 @@ private:
     TextReader& reader_;
 };
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Positions and offsets come from style values that a store may hold at any size: their sums
 // are taken in 64 bits and kept within the device's integer range.
@@ -51,7 +51,7 @@ void EnsureProgress(Context& c) {
         return;
     }
     int second = kNoChar;
-    if (c.style.work.TextFont.lfCharSet == kShiftJisCharSet && IsLeadByte(static_cast<uint8_t>(first)))
+    if (c.style.work.TextFont.lfCharSet == kShiftJisCharSet && IsSjisLeadByte(static_cast<uint8_t>(first)))
         second = ReadChar(c.reader);
     if (row.buffer.size() < static_cast<size_t>(row.length) + 3) row.buffer.resize(row.length + 3);
     row.buffer[row.length++] = static_cast<char>(first);

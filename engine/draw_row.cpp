@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/keisen.h"
+#include "platform/codec.h"
 
 namespace lumeko {
 namespace {
@@ -16,7 +17,6 @@ int ClampToInt(int64_t value) {
     return static_cast<int>(value);
 }
 
-bool IsLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 void Advance(DrawPosition& pos, int64_t by) { pos.ColumnX = ClampToInt(pos.ColumnX + by); }
 
@@ -77,7 +77,7 @@ void DrawRowChar(DeviceContext& dc, const StyleValues& style, const DeviceState&
         DrawDoubleChar(dc, style, device, pos, lead, byte);
         return;
     }
-    if (style.TextFont.lfCharSet == kShiftJisCharSet && IsLeadByte(byte)) {
+    if (style.TextFont.lfCharSet == kShiftJisCharSet && IsSjisLeadByte(byte)) {
         pos.PendingLead = byte;
         return;
     }

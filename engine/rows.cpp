@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/codec.h"
+
 namespace lumeko {
 namespace {
 
@@ -22,13 +24,12 @@ constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kHyphen = 0x2D;
 constexpr uint8_t kKinsokuLead = 0x81;  // the lead byte of every double-byte kinsoku character
 
-constexpr bool InLeadRange(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 using ByteTable = std::array<bool, 256>;
 
 constexpr ByteTable MakeLeadTable() {
     ByteTable t{};
-    for (int c = 0; c < 256; ++c) t[c] = InLeadRange(static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c) t[c] = IsSjisLeadByte(static_cast<uint8_t>(c));
     return t;
 }
 

@@ -112,8 +112,6 @@ char32_t DecodeUtf8(std::string_view s, size_t n) {
     return v;
 }
 
-bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsCp932Trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 }  // namespace
 
@@ -122,7 +120,7 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     // trail byte is not read again as a character of its own.
     auto skip = [](std::string_view s) -> size_t {
         unsigned char c = static_cast<unsigned char>(s[0]);
-        if (IsCp932Lead(c) && s.size() >= 2 && IsCp932Trail(static_cast<unsigned char>(s[1])))
+        if (IsSjisLeadByte(c) && s.size() >= 2 && IsSjisTrailByte(static_cast<unsigned char>(s[1])))
             return 2;
         return 1;
     };
@@ -170,9 +168,9 @@ class DoubleByteTable {
 public:
     DoubleByteTable() {
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932Lead(static_cast<unsigned char>(lead))) continue;
+            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsCp932Trail(static_cast<unsigned char>(trail))) continue;
+                if (!IsSjisTrailByte(static_cast<unsigned char>(trail))) continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
                 char32_t u = utf8.empty() ? 0xFFFD : DecodeUtf8(utf8, Utf8Length(utf8));
@@ -210,8 +208,8 @@ std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
         unsigned char c = static_cast<unsigned char>(cp932[i]);
         // A lead byte takes the next byte only when that one can be a trail byte; otherwise
         // the lead byte alone is the bad character and the next byte is read on its own.
-        bool pair = IsCp932Lead(c) && i + 1 < cp932.size() &&
-                    IsCp932Trail(static_cast<unsigned char>(cp932[i + 1]));
+        bool pair = IsSjisLeadByte(c) && i + 1 < cp932.size() &&
+                    IsSjisTrailByte(static_cast<unsigned char>(cp932[i + 1]));
         size_t n = pair ? 2 : 1;
         char32_t u = 0xFFFD;
         if (c < 0x80) {

@@ -2,10 +2,15 @@
 // bytes; only drawing and the user interface convert.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lumeko {
+
+// A byte that begins a two-byte Shift-JIS (CP932) character, and a byte that can follow one.
+constexpr bool IsSjisLeadByte(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool IsSjisTrailByte(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // CP932 bytes to UTF-8. A byte sequence with no Unicode mapping (a lone lead byte, an
 // unassigned code) becomes U+FFFD per offending byte, so nothing is silently dropped.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/codec.h"
 #include "platform/quote.h"
 
 namespace lumeko {
@@ -28,7 +29,6 @@ int ClampToInt(int64_t value) {
     return static_cast<int>(value);
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 class RecordingFont final : public DeviceFont {
 public:
@@ -86,7 +86,7 @@ Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int 
     bool shiftJis = charSet == kShiftJisCharSet;
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (shiftJis && IsLeadByte(c) && i + 1 < bytes.size()) {
+        if (shiftJis && IsSjisLeadByte(c) && i + 1 < bytes.size()) {
             cx += a;
             ++i;
             continue;
@@ -112,7 +112,7 @@ int RecordingBlankCount(std::string_view bytes, int charSet) {
     bool shiftJis = charSet == kShiftJisCharSet;
     for (size_t i = 0; i < bytes.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (shiftJis && IsLeadByte(c) && i + 1 < bytes.size()) {
+        if (shiftJis && IsSjisLeadByte(c) && i + 1 < bytes.size()) {
             ++i;
             continue;
         }
