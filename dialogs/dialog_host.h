@@ -1,0 +1,33 @@
+// What a settings dialog asks of the window that opened it: the context it edits, a parent
+// window, and the shell's follow-ups (repaint, recount, title, help). The main window implements
+// it; GUI tests implement it with a bare context.
+#pragma once
+
+#include <string_view>
+
+class QWidget;
+
+namespace lumeko {
+
+struct Context;
+
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    // The context the dialog reads and edits (the working copy of the style among it).
+    virtual Context& context() = 0;
+    // The parent of the dialog's window (the main window; none in tests).
+    virtual QWidget* window() = 0;
+    // Command 5: repaint the preview with the working values.
+    virtual void RefreshPreview() = 0;
+    // Count the document again and clamp the current page.
+    virtual void Recount() = 0;
+    // Title and page indicator.
+    virtual void UpdateTitle() = 0;
+    // Opens the help viewer at a topic number.
+    virtual void ShowHelp(int topic) = 0;
+    // A command whose dialog is not built yet: says so in one message, returns 0.
+    virtual int NotBuilt(std::string_view what) = 0;
+};
+
+}  // namespace lumeko
