@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "decor/macros.h"
-#include "engine/context.h"
 #include "engine/geometry.h"
 #include "platform/device.h"
 
@@ -21,12 +20,12 @@ int Clamp(int64_t value) {
 
 // The conversions of one millimetre sum, taken as a whole (each conversion truncates, so the
 // grouping of the sums decides the positions).
-int MX(const Context& c, int64_t mm) { return MmToDeviceX(c.device, Clamp(mm)); }
-int MY(const Context& c, int64_t mm) { return MmToDeviceY(c.device, Clamp(mm)); }
+int MX(const DecorContext& c, int64_t mm) { return MmToDeviceX(c.device, Clamp(mm)); }
+int MY(const DecorContext& c, int64_t mm) { return MmToDeviceY(c.device, Clamp(mm)); }
 
-bool EvenSheet(const Context& c) { return c.composer.SheetNumber % 2 == 0; }
+bool EvenSheet(const DecorContext& c) { return c.composer.SheetNumber % 2 == 0; }
 
-bool Portrait(const Context& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
+bool Portrait(const DecorContext& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
 
 // The sizes of one column that every position sum uses, measured on dc with the text font.
 struct ColumnSizes {
@@ -37,8 +36,8 @@ struct ColumnSizes {
     int fh = 0;  // cached footer height
 };
 
-ColumnSizes MeasureColumn(const Context& c, DeviceContext& dc) {
-    const StyleValues& s = c.style.work;
+ColumnSizes MeasureColumn(const DecorContext& c, DeviceContext& dc) {
+    const StyleValues& s = c.style;
     ColumnSizes z;
     z.hh = HeaderFooterHeight(c.device, kHeaderLine);
     z.fh = HeaderFooterHeight(c.device, kFooterLine);
@@ -53,9 +52,9 @@ ColumnSizes MeasureColumn(const Context& c, DeviceContext& dc) {
 
 }  // namespace
 
-void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
+void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int xDevice, int yMm,
                    int yDevice) {
-    const StyleValues& s = context.style.work;
+    const StyleValues& s = context.style;
     DeviceState& device = context.device;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
     int64_t left = s.LeftMargin + frame;
@@ -67,14 +66,14 @@ void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, in
         if (s.EvenPageMargin == 1) {
             if (!device.PreviewMode && device.PrinterDC) {
                 decor.KeptRightMargin =
-                    ComputeRightMargin(*device.PrinterDC, s, device, UiOf(context), s.LeftMargin,
+                    ComputeRightMargin(*device.PrinterDC, s, device, context.ui, s.LeftMargin,
                                        s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
             }
             left = decor.KeptRightMargin + frame;
         } else if (s.EvenPageMargin == 2) {
             if (!device.PreviewMode && device.PrinterDC) {
                 decor.KeptBottomMargin =
-                    ComputeBottomMargin(*device.PrinterDC, s, device, UiOf(context), s.TopMargin,
+                    ComputeBottomMargin(*device.PrinterDC, s, device, context.ui, s.TopMargin,
                                         s.Length, s.LineSpace, s.DankanMargin);
             }
             top = decor.KeptBottomMargin;
@@ -104,8 +103,8 @@ void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, in
     pos.RowY = Clamp(y);
 }
 
-void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     SetTextOrigin(context, decor, 0, 0, 0, 0);
     if (s.TextBorder != 0) {
         ColumnSizes z = MeasureColumn(context, dc);
@@ -162,8 +161,8 @@ void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
     SetTextOrigin(context, decor, 0, 0, 0, 0);
 }
 
-void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     const ComposerState& composer = context.composer;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
 
@@ -193,8 +192,8 @@ void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
     context.position.RowY = Clamp(context.position.RowY + below);
 }
 
-void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     if (s.FooterPrint == 0) return;
     const DeviceState& device = context.device;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
@@ -219,23 +218,23 @@ void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
     DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
 }
 
-int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::string_view format,
                          int which) {
     const ComposerState& composer = context.composer;
     if (composer.Counting || !composer.PageSelected) return 1;
 
-    const StyleValues& s = context.style.work;
+    const StyleValues& s = context.style;
     const DeviceState& device = context.device;
     bool footer = which != kHeaderLine;
 
     PrepareDateFields(context.macroFields);
     ExpansionValues values;
-    values.CurrentFile = context.shell.CurrentFile;
+    values.CurrentFile = context.currentFile;
     values.DisplayedPage = composer.DisplayedPageNumber;
-    values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.shell.PageCount;
+    values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.pageCount;
     values.LogicalPage = composer.LogicalPageNumber;
     values.EvenPageHeader = s.EvenPageHeader;
-    values.References = &context.options.HeaderMacro;
+    values.References = &context.references;
     ExpandedFormat texts = ExpandFormat(format, context.macroFields, values);
 
     // The line spans one half in bag binding, else all columns with their gaps.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {

@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "platform/codec.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {

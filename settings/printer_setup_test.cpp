@@ -2,6 +2,8 @@
 // the printer setup result, paper snapping, copies, the start-up printer, print position.
 #include "settings/printer_setup.h"
 
+#include "job/context.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "platform/codec.h"
 #include "platform/ui.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko {
 

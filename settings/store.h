@@ -11,8 +11,8 @@
 
 #include "platform/ini.h"
 #include "platform/registry.h"
-#include "settings/app_state.h"
-#include "settings/style.h"
+#include "model/app_state.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {

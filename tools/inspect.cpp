@@ -9,7 +9,7 @@
 
 #include "platform/codec.h"
 #include "platform/quote.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko::inspect {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko::inspect {
 

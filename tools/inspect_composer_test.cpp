@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/codec.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "tools/inspect_pass.h"
 
 namespace lumeko::inspect {

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 
 namespace lumeko::inspect {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/printers.h"
 #include "platform/recording_device.h"
 #include "tools/inspect.h"

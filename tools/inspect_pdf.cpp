@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "tools/inspect_pass.h"
 
 #ifdef LUMEKO_WITH_QT

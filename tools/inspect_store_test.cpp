@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 #include "settings/store.h"
 

@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "engine/geometry.h"
-#include "platform/qt/qt_test_support.h"
-#include "platform/test_support.h"
+#include "testsupport/qt_test_support.h"
+#include "testsupport/test_support.h"
 #include "settings/printer_setup.h"
 
 namespace lumeko {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_device.h"
-#include "platform/qt/qt_test_support.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {

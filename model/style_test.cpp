@@ -1,5 +1,5 @@
 // The style record's defaults, change test and code treatment.
-#include "settings/style.h"
+#include "model/style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The page composer: reads the file from its first byte, builds rows, places them into columns,
 // half-pages and sheets, and draws the selected sheets with their headers, footers and frames.
-#include "engine/composer.h"
+#include "job/composer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "decor/header_footer.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/codec.h"
 
 namespace lumeko {

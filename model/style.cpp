@@ -1,5 +1,5 @@
 // Defaults and the change test of the style record.
-#include "settings/style.h"
+#include "model/style.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // Tests of the page composer on the recording device: totals of counting passes, the sheets,
 // columns and halves of printing passes, double-sided sides, ranges, the preview pass and
 // body-reference capture.
-#include "engine/composer.h"
+#include "job/composer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/recording_device.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko {
 namespace {
