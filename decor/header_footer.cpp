@@ -8,20 +8,16 @@
 #include "decor/macros.h"
 #include "engine/geometry.h"
 #include "platform/device.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 
 namespace {
 
-int Clamp(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
 // The conversions of one millimetre sum, taken as a whole (each conversion truncates, so the
 // grouping of the sums decides the positions).
-int MX(const DecorContext& c, int64_t mm) { return MmToDeviceX(c.device, Clamp(mm)); }
-int MY(const DecorContext& c, int64_t mm) { return MmToDeviceY(c.device, Clamp(mm)); }
+int MX(const DecorContext& c, int64_t mm) { return MmToDeviceX(c.device, ClampToInt(mm)); }
+int MY(const DecorContext& c, int64_t mm) { return MmToDeviceY(c.device, ClampToInt(mm)); }
 
 bool EvenSheet(const DecorContext& c) { return c.composer.SheetNumber % 2 == 0; }
 
@@ -43,9 +39,9 @@ ColumnSizes MeasureColumn(const DecorContext& c, DeviceContext& dc) {
     z.fh = HeaderFooterHeight(c.device, kFooterLine);
     z.CW = LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
     int64_t cellHeight = CellHeight(dc, s);
-    z.TH = Clamp(s.Length * cellHeight +
+    z.TH = ClampToInt(s.Length * cellHeight +
                  (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-    z.HO = Clamp(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
+    z.HO = ClampToInt(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
                  static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4));
     return z;
 }
@@ -99,8 +95,8 @@ void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int 
         x += pos.PreviewOrigin.x;
         y += pos.PreviewOrigin.y;
     }
-    pos.ColumnX = Clamp(x);
-    pos.RowY = Clamp(y);
+    pos.ColumnX = ClampToInt(x);
+    pos.RowY = ClampToInt(y);
 }
 
 void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
@@ -117,7 +113,7 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
                         z.hh + 4;
         else
             firstRow += MY(context, s.TextBorderMargin);
-        pos.RowY = Clamp(firstRow);
+        pos.RowY = ClampToInt(firstRow);
 
         int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
         int64_t h = p / 2;
@@ -150,11 +146,11 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
                 bottom = Y + oy + z.TH;
             }
             if (s.TextBorderRound == 0) {
-                dc.Rectangle(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom));
+                dc.Rectangle(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom));
             } else {
-                dc.RoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom),
-                             Clamp(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2),
-                             Clamp(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2));
+                dc.RoundRect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom),
+                             ClampToInt(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2),
+                             ClampToInt(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2));
             }
         }
     }
@@ -173,12 +169,12 @@ void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext
         ColumnSizes z = MeasureColumn(context, dc);
         if (s.Fukurotoji == 2) {
             SetTextOrigin(context, decor, 0, 0,
-                          Clamp(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
+                          ClampToInt(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
                                 static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                                 s.DankanMargin),
                           z.HO);
         } else {
-            SetTextOrigin(context, decor, Clamp(s.DankanMargin + 2 * frame), z.CW, 0, 0);
+            SetTextOrigin(context, decor, ClampToInt(s.DankanMargin + 2 * frame), z.CW, 0, 0);
         }
     }
 
@@ -189,7 +185,7 @@ void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext
     } else {
         below = MY(context, frame);
     }
-    context.position.RowY = Clamp(context.position.RowY + below);
+    context.position.RowY = ClampToInt(context.position.RowY + below);
 }
 
 void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
@@ -213,7 +209,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
     }
     if (device.PreviewMode) y += context.position.PreviewOrigin.y;
     y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + 4;
-    context.position.RowY = Clamp(y);
+    context.position.RowY = ClampToInt(y);
 
     DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
 }
@@ -266,18 +262,18 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     int kind = footer ? s.FooterKeisen : s.HeaderKeisen;
     if (kind == 1) {
         int64_t ruleY = footer ? Y - h - 2 : Y + L + h + 2;  // over the footer, under the header
-        dc.Line(Clamp(X - B - 2), Clamp(ruleY), Clamp(X + W + B + 2), Clamp(ruleY));
+        dc.Line(ClampToInt(X - B - 2), ClampToInt(ruleY), ClampToInt(X + W + B + 2), ClampToInt(ruleY));
     } else if (kind == 2) {
-        dc.Rectangle(Clamp(X - h - B - 2), Clamp(Y - h - 2), Clamp(X + W + B + h + 2),
-                     Clamp(Y + L + h + 2));
+        dc.Rectangle(ClampToInt(X - h - B - 2), ClampToInt(Y - h - 2), ClampToInt(X + W + B + h + 2),
+                     ClampToInt(Y + L + h + 2));
     }
 
     // All three parts are drawn, an empty one as an empty text call that leaves no ink.
-    dc.TextOut(Clamp(X), Clamp(Y), texts.Left);
-    dc.TextOut(Clamp(X + (W - Wc) / 2), Clamp(Y), texts.Centre);
-    dc.TextOut(Clamp(X + W - Wr), Clamp(Y), texts.Right);
+    dc.TextOut(ClampToInt(X), ClampToInt(Y), texts.Left);
+    dc.TextOut(ClampToInt(X + (W - Wc) / 2), ClampToInt(Y), texts.Centre);
+    dc.TextOut(ClampToInt(X + W - Wr), ClampToInt(Y), texts.Right);
 
-    pos.RowY = Clamp(Y + L + 4);
+    pos.RowY = ClampToInt(Y + L + 4);
     return 0;
 }
 

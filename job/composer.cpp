@@ -9,6 +9,7 @@
 #include "decor/header_footer.h"
 #include "job/context.h"
 #include "platform/codec.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 namespace {
@@ -25,13 +26,6 @@ private:
     TextReader& reader_;
 };
 
-
-// Positions and offsets come from style values that a store may hold at any size: their sums
-// are taken in 64 bits and kept within the device's integer range.
-int ClampInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
 
 // The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
 // counter does rather than overflowing.
@@ -125,7 +119,7 @@ void CountRow(Context& c, DeviceContext& dc) {
 void DrawCurrentRow(Context& c, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would.
-        c.position.RowY = ClampInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
+        c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
     RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
@@ -236,14 +230,14 @@ void EndColumn(Context& c, DeviceContext& dc) {
             const I64 dev = I64{s.FooterPrint} * (I64{fh} + 4) + I64{s.HeaderPrint} * (I64{hh} + 4) +
                             I64{s.Length} * CellHeight(dc, s) +
                             (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
-            SetTextOrigin(c, c.decor, 0, 0, ClampInt(mm), ClampInt(dev));
+            SetTextOrigin(c, c.decor, 0, 0, ClampToInt(mm), ClampToInt(dev));
         } else {
             const I64 n = I64{s.Dangumi} - k.ColumnsLeft + 1;
             const I64 xMm = n * (I64{s.DankanMargin} + 2 * frame);
             const I64 xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
             const I64 yMm = I64{s.HeaderMargin} * s.HeaderPrint + frame;
             const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + 4);
-            SetTextOrigin(c, c.decor, ClampInt(xMm), ClampInt(xDev), ClampInt(yMm), ClampInt(yDev));
+            SetTextOrigin(c, c.decor, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
         }
         --k.ColumnsLeft;
         k.RowsInColumn = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "job/context.h"
+#include "job/passes.h"
 #include "platform/recording_device.h"
 #include "model/style_fields.h"
 
@@ -101,17 +102,8 @@ protected:
 
     // The print job for one copy without a dialog: count, document, pass(es), renewal.
     int Print() {
-        c.print.AbortPrinting = false;
-        CountPages(c, path_);
         service.log->clear();
-        c.print.ProgressWindow = &listener;
-        int result = 1;
-        if (StartDocument(*c.device.PrinterDC, path_) > 0) {
-            result = ComposePages(c, *c.device.PrinterDC, path_);
-            RenewPrinterDocument(c);
-        }
-        c.print.ProgressWindow = nullptr;
-        return result;
+        return RunPrintJob(c, listener);
     }
 
     // The documents and sheets as "[" texts... "]" per sheet and "|" per document end.

@@ -2,15 +2,15 @@
 // the printer setup result, paper snapping, copies, the start-up printer, print position.
 #include "settings/printer_setup.h"
 
-#include "job/context.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "job/context.h"
 #include "platform/codec.h"
 #include "settings/store.h"
+#include "testsupport/fake_printers.h"
 #include <stdlib.h>
 #include <filesystem>
 

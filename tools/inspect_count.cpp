@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "job/composer.h"
 #include "tools/inspect_pass.h"
 
 namespace lumeko::inspect {
@@ -26,7 +25,7 @@ int RunCount(Options& options) {
     Context context;
     if (!PrepareContext(options, context, MakeRecorder(&size, {}), service, path)) return 2;
     if (!CheckReadable(path)) return 1;
-    CountPages(context, path);
+    CountDocument(context);
     std::printf("sheets %d\npages %d\nlines %d\n", context.shell.PageCount,
                 context.composer.LogicalPageCount, context.shell.LineCount);
     for (int i = 0; i < kBodyReferenceCount; ++i) {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "job/composer.h"
 #include "tools/inspect_pass.h"
 
 #ifdef LUMEKO_WITH_QT

@@ -25,6 +25,7 @@
 #include <QTemporaryFile>
 
 #include "platform/qt/qt_fonts.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 namespace {
@@ -32,10 +33,6 @@ namespace {
 constexpr int kMaxDpi = 9600;
 constexpr int kScreenDpi = 96;
 constexpr int kPaperUserCode = 256;
-
-int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
 
 int ValidDpi(int dpi, int fallback) { return dpi >= 1 && dpi <= kMaxDpi ? dpi : fallback; }
 
