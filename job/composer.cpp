@@ -8,6 +8,7 @@
 
 #include "decor/header_footer.h"
 #include "job/context.h"
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/saturate.h"
 
@@ -139,10 +140,7 @@ void FinishSheet(Context& c, DeviceContext& dc) {
     EndSheet(c, dc);
 }
 
-bool EqualNoCase(uint8_t a, uint8_t b) {
-    auto lower = [](uint8_t x) { return (x >= 'A' && x <= 'Z') ? static_cast<uint8_t>(x - 'A' + 'a') : x; };
-    return lower(a) == lower(b);
-}
+bool EqualNoCase(uint8_t a, uint8_t b) { return FoldAscii(a) == FoldAscii(b); }
 
 }  // namespace
 

@@ -2,7 +2,11 @@
 #include "model/style.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
+
+#include "model/style_fields.h"
 
 namespace lumeko {
 
@@ -29,51 +33,60 @@ StyleValues DefaultStyleValues(int slot, std::string_view printerName) {
 
 namespace {
 
-template <int N>
-bool TextDiffers(const char (&a)[N], const char (&b)[N]) {
-    return FixedText(a) != FixedText(b);
+template <typename T>
+T ValueAt(const void* record, size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
+    return value;
+}
+
+std::string_view TextAt(const void* record, size_t offset, size_t size) {
+    const char* text = static_cast<const char*>(record) + offset;
+    return std::string_view(text, strnlen(text, size));
 }
 
 bool FontDiffers(const StyleFont& a, const StyleFont& b) {
-    return a.lfHeight != b.lfHeight || a.lfWeight != b.lfWeight || a.lfItalic != b.lfItalic ||
-           a.lfCharSet != b.lfCharSet || a.lfQuality != b.lfQuality ||
-           a.lfPitchAndFamily != b.lfPitchAndFamily || TextDiffers(a.lfFaceName, b.lfFaceName);
+    for (size_t i = 0; i < kFontFieldCount; ++i) {
+        const FontField& f = kFontFields[i];
+        switch (f.kind) {
+            case FontFieldKind::Int32:
+                if (ValueAt<int32_t>(&a, f.offset) != ValueAt<int32_t>(&b, f.offset)) return true;
+                break;
+            case FontFieldKind::Int8:
+                if (ValueAt<uint8_t>(&a, f.offset) != ValueAt<uint8_t>(&b, f.offset)) return true;
+                break;
+            case FontFieldKind::FaceName:
+                if (TextAt(&a, f.offset, kFaceNameSize) != TextAt(&b, f.offset, kFaceNameSize)) return true;
+                break;
+        }
+    }
+    return false;
 }
-
-// Every 32-bit value of the Layout and Header groups, in table order.
-constexpr int32_t StyleValues::*kCompared32[] = {
-    &StyleValues::Width,          &StyleValues::Length,           &StyleValues::LetterSpace,
-    &StyleValues::LineSpace,      &StyleValues::TabStop,          &StyleValues::TopMargin,
-    &StyleValues::LeftMargin,     &StyleValues::EvenPageMargin,   &StyleValues::Dangumi,
-    &StyleValues::Fukurotoji,     &StyleValues::DankanMargin,     &StyleValues::DoubleSide,
-    &StyleValues::HoseiTopMargin, &StyleValues::HoseiLeftMargin,  &StyleValues::HeaderPrint,
-    &StyleValues::FooterPrint,    &StyleValues::HeaderMargin,     &StyleValues::FooterMargin,
-    &StyleValues::HeaderKeisen,   &StyleValues::FooterKeisen,     &StyleValues::HeaderKeisenWidth,
-    &StyleValues::FooterKeisenWidth, &StyleValues::EvenPageHeader, &StyleValues::LineNumber,
-    &StyleValues::Kinsoku,        &StyleValues::WordWrapping,     &StyleValues::Justification,
-    &StyleValues::TextBorder,     &StyleValues::TextBorderMargin, &StyleValues::TextBorderWidth,
-    &StyleValues::TextBorderRound, &StyleValues::KeisenRenzoku,   &StyleValues::KeisenThinWidth,
-    &StyleValues::KeisenThickWidth, &StyleValues::SkipCtrlZ,      &StyleValues::KanjiTransform,
-    &StyleValues::CGIDecode,
-};
 
 }  // namespace
 
+// Every value of the field table and of the three fonts; the user paper's length and width only
+// count while the working copy has a user-defined paper.
 bool StyleChanged(const Style& style) {
     const StyleValues& w = style.work;
     const StyleValues& s = style.saved;
-    if (TextDiffers(w.StyleName, s.StyleName) || TextDiffers(w.Extension, s.Extension) ||
-        TextDiffers(w.HeaderForm, s.HeaderForm) || TextDiffers(w.FooterForm, s.FooterForm) ||
-        TextDiffers(w.FormFeedString, s.FormFeedString) ||
-        TextDiffers(w.PrinterName, s.PrinterName))
-        return true;
-    for (auto field : kCompared32)
-        if (w.*field != s.*field) return true;
-    if (w.PaperOrient != s.PaperOrient || w.PaperSize != s.PaperSize || w.PaperBin != s.PaperBin)
-        return true;
-    if (w.PaperSize == kUserPaperSize &&
-        (w.PaperLength != s.PaperLength || w.PaperWidth != s.PaperWidth))
-        return true;
+    for (size_t i = 0; i < kStyleFieldCount; ++i) {
+        const StyleField& f = kStyleFields[i];
+        if ((f.offset == offsetof(StyleValues, PaperLength) ||
+             f.offset == offsetof(StyleValues, PaperWidth)) && w.PaperSize != kPaperUser)
+            continue;
+        switch (f.kind) {
+            case FieldKind::Int32:
+                if (ValueAt<int32_t>(&w, f.offset) != ValueAt<int32_t>(&s, f.offset)) return true;
+                break;
+            case FieldKind::Int16:
+                if (ValueAt<int16_t>(&w, f.offset) != ValueAt<int16_t>(&s, f.offset)) return true;
+                break;
+            case FieldKind::Text:
+                if (TextAt(&w, f.offset, kStyleTextSize) != TextAt(&s, f.offset, kStyleTextSize)) return true;
+                break;
+        }
+    }
     return FontDiffers(w.TextFont, s.TextFont) || FontDiffers(w.HeaderFont, s.HeaderFont) ||
            FontDiffers(w.FooterFont, s.FooterFont);
 }

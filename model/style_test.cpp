@@ -37,8 +37,8 @@ TEST(Style, UserPaperLengthsCountOnlyForUserPaper) {
     s.work.PaperLength = 2000;
     s.work.PaperWidth = 1000;
     EXPECT_FALSE(StyleChanged(s));
-    s.work.PaperSize = kUserPaperSize;
-    s.saved.PaperSize = kUserPaperSize;
+    s.work.PaperSize = kPaperUser;
+    s.saved.PaperSize = kPaperUser;
     EXPECT_TRUE(StyleChanged(s));
 }
 

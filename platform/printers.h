@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/device.h"
+#include "platform/paper.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {
@@ -34,8 +36,6 @@ struct PrinterSettings {
 
 constexpr int16_t kPortrait = 1;
 constexpr int16_t kLandscape = 2;
-constexpr int16_t kPaperA4 = 9;
-constexpr int16_t kPaperUser = 256;
 
 // The built-in PDF printer, always installed.
 extern const char kPdfPrinterName[];    // "PDF"
@@ -90,9 +90,9 @@ public:
     virtual int DeviceCopies(std::string_view deviceName, std::string_view port) = 0;
 };
 
-// Whether two printer, section or key names are the same, ASCII letters compared without
-// case (as the print system and the profile compare them).
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// Whether a printer name is the built-in PDF printer's (ASCII letters compared without case,
+// as the print system compares printer names).
+bool IsPdfPrinterName(std::string_view name);
 
 // Splits "a,b,c" at commas into its parts (an empty text gives one empty part).
 std::vector<std::string> SplitCommas(std::string_view text);

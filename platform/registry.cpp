@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/config_dir.h"
 #include "platform/ui.h"
@@ -132,7 +133,7 @@ std::string RegTypeName(RegType type) {
 std::string FoldRegName(std::string_view name) {
     std::string out(name);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 
 namespace lumeko {
@@ -28,7 +29,7 @@ std::string StyleCaption(std::string_view styleName) {
     return std::string(kProductName) + " [" + std::string(styleName) + "]";
 }
 
-char32_t FoldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+char32_t FoldCodePoint(char32_t c) { return c < 0x80 ? FoldAscii(static_cast<unsigned char>(c)) : c; }
 
 // UTF-8 as code points, each byte of a broken sequence standing for itself (as 0xDC00 plus
 // the byte, so that it can only match itself or "?").
@@ -66,7 +67,7 @@ bool Glob(const std::u32string& pattern, const std::u32string& name) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == U'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+                   (pattern[p] == U'?' || FoldCodePoint(pattern[p]) == FoldCodePoint(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::u32string::npos) {

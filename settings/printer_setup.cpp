@@ -69,7 +69,7 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
         settings->dmOrientation = style.work.PaperOrient;
         settings->dmPaperSize = style.work.PaperSize;
         settings->dmDefaultSource = style.work.PaperBin;
-        if (style.work.PaperSize == kUserPaperSize) {
+        if (style.work.PaperSize == kPaperUser) {
             settings->dmPaperLength = style.work.PaperLength;
             settings->dmPaperWidth = style.work.PaperWidth;
         }
@@ -109,7 +109,7 @@ int PrinterSetup(const PrinterContext& context, std::optional<PrinterSetupResult
     work.PaperOrient = s.dmOrientation;
     work.PaperSize = s.dmPaperSize;
     work.PaperBin = s.dmDefaultSource;
-    if (s.dmPaperSize == kUserPaperSize) {
+    if (s.dmPaperSize == kPaperUser) {
         work.PaperLength = s.dmPaperLength;
         work.PaperWidth = s.dmPaperWidth;
     }

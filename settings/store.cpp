@@ -403,7 +403,7 @@ void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
                 if (f.group != group || IsUserPaperLength(f)) continue;
                 readField(sub, f);
             }
-            if (group == StyleGroup::Printer && v.PaperSize == kUserPaperSize) {
+            if (group == StyleGroup::Printer && v.PaperSize == kPaperUser) {
                 for (size_t i = 0; i < kStyleFieldCount; ++i)
                     if (IsUserPaperLength(kStyleFields[i])) readField(sub, kStyleFields[i]);
             }
@@ -421,7 +421,7 @@ void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
     const int16_t savedLength = style.saved.PaperLength, savedWidth = style.saved.PaperWidth;
     style.work = v;
     style.saved = v;
-    if (v.PaperSize != kUserPaperSize) {
+    if (v.PaperSize != kPaperUser) {
         style.work.PaperLength = workLength;
         style.work.PaperWidth = workWidth;
         style.saved.PaperLength = savedLength;
@@ -471,7 +471,7 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
             for (size_t i = 0; i < kStyleFieldCount; ++i) {
                 const StyleField& f = kStyleFields[i];
                 if (f.group != group) continue;
-                if (IsUserPaperLength(f) && w.PaperSize != kUserPaperSize) continue;
+                if (IsUserPaperLength(f) && w.PaperSize != kPaperUser) continue;
                 writeField(sub, f);
             }
             CloseSettingsKey(sub);

@@ -465,7 +465,7 @@ StyleValues Variant(int which) {
     v.Width = which ? 132 : 64;
     v.KeisenThickWidth = which ? 9 : 4;
     SetFixedText(v.FormFeedString, which ? "^L" : "<<FF>>");
-    v.PaperSize = kUserPaperSize;
+    v.PaperSize = kPaperUser;
     v.PaperWidth = which ? 1111 : 2222;
     v.FooterFont.lfHeight = which ? -30 : -11;
     SetFixedText(v.FooterFont.lfFaceName, which ? "IPAGothic" : "IPAMincho");

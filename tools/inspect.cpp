@@ -77,7 +77,6 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-std::string Quote(std::string_view bytes) { return ::lumeko::Quote(bytes); }
 
 // The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
 // file once the settings store exists; until then a weak default loads the slot's defaults.

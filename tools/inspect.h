@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/style.h"
+#include "platform/quote.h"
 
 namespace lumeko::inspect {
 
@@ -56,10 +57,6 @@ int UsageError(const std::string& message);
 // the store at --home when a store exists), then every --set in order. Returns false after
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
-
-// Writes bytes as a quoted text: 0x20-0x7E as themselves except '"' and '\' (written \" and
-// \\), every other byte as \xHH with lowercase digits.
-std::string Quote(std::string_view bytes);
 
 }  // namespace lumeko::inspect
 

@@ -45,7 +45,7 @@ std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings&)
     if (pdf->widthMM == 210 && pdf->heightMM == 297) {
         settings.paperSize = 9;  // A4
     } else {
-        settings.paperSize = 256;
+        settings.paperSize = kPaperUser;
         settings.paperWidth = pdf->widthMM * 10;
         settings.paperLength = pdf->heightMM * 10;
     }

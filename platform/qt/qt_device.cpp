@@ -24,6 +24,7 @@
 #include <QRawFont>
 #include <QTemporaryFile>
 
+#include "platform/printers.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/saturate.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kMaxDpi = 9600;
 constexpr int kScreenDpi = 96;
-constexpr int kPaperUserCode = 256;
 
 int ValidDpi(int dpi, int fallback) { return dpi >= 1 && dpi <= kMaxDpi ? dpi : fallback; }
 
@@ -400,10 +400,10 @@ private:
     QPainterPath callerClip_;
 };
 
-bool IsPdfPrinter(const std::string& name) { return name == "PDF"; }
+bool IsPdfPrinter(const std::string& name) { return IsPdfPrinterName(name); }
 
 QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
-    if (s.paperSize != kPaperUserCode && s.paperSize > 0) {
+    if (s.paperSize != kPaperUser && s.paperSize > 0) {
         QPageSize::PageSizeId id = QPageSize::id(s.paperSize);
         // QPageSize gives Custom for the numbers it does not know (and for none, 0).
         if (id != QPageSize::Custom) return QPageSize(id);
@@ -576,11 +576,11 @@ PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer) {
     s.orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
     QPageSize size = layout.pageSize();
     int windowsId = size.windowsId();
-    if (size.id() != QPageSize::Custom && windowsId > 0 && windowsId != kPaperUserCode) {
+    if (size.id() != QPageSize::Custom && windowsId > 0 && windowsId != kPaperUser) {
         s.paperSize = windowsId;
     } else {
         QSizeF mm = size.size(QPageSize::Millimeter);
-        s.paperSize = kPaperUserCode;
+        s.paperSize = kPaperUser;
         s.paperWidth = static_cast<int>(std::lround(mm.width() * 10));
         s.paperLength = static_cast<int>(std::lround(mm.height() * 10));
     }
