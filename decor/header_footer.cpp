@@ -41,8 +41,8 @@ ColumnSizes MeasureColumn(const DecorContext& c, DeviceContext& dc) {
     int64_t cellHeight = CellHeight(dc, s);
     z.TH = ClampToInt(s.Length * cellHeight +
                  (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-    z.HO = ClampToInt(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
-                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4));
+    z.HO = ClampToInt(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap));
     return z;
 }
 
@@ -110,19 +110,19 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
         if (s.HeaderPrint != 0)
             firstRow += static_cast<int64_t>(MY(context, static_cast<int64_t>(s.TextBorderMargin) +
                                                              s.HeaderMargin)) +
-                        z.hh + 4;
+                        z.hh + kLineGap;
         else
             firstRow += MY(context, s.TextBorderMargin);
         pos.RowY = ClampToInt(firstRow);
 
         int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
         int64_t h = p / 2;
-        int64_t ox = h + MX(context, s.TextBorderMargin) + 2;
-        int64_t oy = h + MY(context, s.TextBorderMargin) + 2;
+        int64_t ox = h + MX(context, s.TextBorderMargin) + kRuleGap;
+        int64_t oy = h + MY(context, s.TextBorderMargin) + kRuleGap;
         int64_t gap = MX(context, s.DankanMargin + 2 * static_cast<int64_t>(s.TextBorderMargin));
         int64_t band =
-            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
-            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) +
+            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) +
             MY(context, static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint +
                             static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                             2 * static_cast<int64_t>(s.TextBorderMargin) + s.DankanMargin);
@@ -149,8 +149,8 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
                 dc.Rectangle(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom));
             } else {
                 dc.RoundRect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom),
-                             ClampToInt(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2),
-                             ClampToInt(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2));
+                             ClampToInt(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + kRuleGap),
+                             ClampToInt(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + kRuleGap));
             }
         }
     }
@@ -200,7 +200,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
 
     ColumnSizes z = MeasureColumn(context, dc);
     int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint;
-    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) + z.TH + MY(context, headerMm + top);
+    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) + z.TH + MY(context, headerMm + top);
     if (context.composer.ContentMarker == kContentBottomFooter) {
         // The bottom half of a sheet split into top and bottom halves.
         y += int64_t{z.HO} + MY(context, headerMm + 2 * frame +
@@ -208,7 +208,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
                                     s.DankanMargin);
     }
     if (device.PreviewMode) y += context.position.PreviewOrigin.y;
-    y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + 4;
+    y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + kLineGap;
     context.position.RowY = ClampToInt(y);
 
     DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
@@ -261,11 +261,11 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     int64_t Y = pos.RowY;
     int kind = footer ? s.FooterKeisen : s.HeaderKeisen;
     if (kind == 1) {
-        int64_t ruleY = footer ? Y - h - 2 : Y + L + h + 2;  // over the footer, under the header
-        dc.Line(ClampToInt(X - B - 2), ClampToInt(ruleY), ClampToInt(X + W + B + 2), ClampToInt(ruleY));
+        int64_t ruleY = footer ? Y - h - kRuleGap : Y + L + h + kRuleGap;  // over the footer, under the header
+        dc.Line(ClampToInt(X - B - kRuleGap), ClampToInt(ruleY), ClampToInt(X + W + B + kRuleGap), ClampToInt(ruleY));
     } else if (kind == 2) {
-        dc.Rectangle(ClampToInt(X - h - B - 2), ClampToInt(Y - h - 2), ClampToInt(X + W + B + h + 2),
-                     ClampToInt(Y + L + h + 2));
+        dc.Rectangle(ClampToInt(X - h - B - kRuleGap), ClampToInt(Y - h - kRuleGap), ClampToInt(X + W + B + h + kRuleGap),
+                     ClampToInt(Y + L + h + kRuleGap));
     }
 
     // All three parts are drawn, an empty one as an empty text call that leaves no ink.
@@ -273,7 +273,7 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     dc.TextOut(ClampToInt(X + (W - Wc) / 2), ClampToInt(Y), texts.Centre);
     dc.TextOut(ClampToInt(X + W - Wr), ClampToInt(Y), texts.Right);
 
-    pos.RowY = ClampToInt(Y + L + 4);
+    pos.RowY = ClampToInt(Y + L + kLineGap);
     return 0;
 }
 

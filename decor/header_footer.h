@@ -40,6 +40,12 @@ struct DecorState {
     int32_t KeptBottomMargin = 0;
 };
 
+// The gaps of the header and footer lines, in device units: kLineGap below every header or
+// footer line (between its text and what follows it), kRuleGap between a text and the rule or
+// frame drawn round it.
+constexpr int kLineGap = 4;
+constexpr int kRuleGap = 2;
+
 // Which line DrawHeaderFooterLine draws.
 constexpr int kHeaderLine = 0;
 constexpr int kFooterLine = 1;

@@ -225,7 +225,7 @@ void EndColumn(Context& c, DeviceContext& dc) {
         if (s.Fukurotoji == 2) {
             const I64 mm = I64{s.HeaderMargin} * s.HeaderPrint + I64{s.FooterMargin} * s.FooterPrint +
                            frame + s.DankanMargin;
-            const I64 dev = I64{s.FooterPrint} * (I64{fh} + 4) + I64{s.HeaderPrint} * (I64{hh} + 4) +
+            const I64 dev = I64{s.FooterPrint} * (I64{fh} + kLineGap) + I64{s.HeaderPrint} * (I64{hh} + kLineGap) +
                             I64{s.Length} * CellHeight(dc, s) +
                             (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
             SetTextOrigin(c, c.decor, 0, 0, ClampToInt(mm), ClampToInt(dev));
@@ -234,7 +234,7 @@ void EndColumn(Context& c, DeviceContext& dc) {
             const I64 xMm = n * (I64{s.DankanMargin} + 2 * frame);
             const I64 xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
             const I64 yMm = I64{s.HeaderMargin} * s.HeaderPrint + frame;
-            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + 4);
+            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + kLineGap);
             SetTextOrigin(c, c.decor, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
         }
         --k.ColumnsLeft;

@@ -12,26 +12,7 @@
 namespace lumeko {
 namespace {
 
-class ScriptedUi final : public Ui {
-public:
-    struct Shown {
-        std::string text, caption;
-        MessageIcon icon;
-        Buttons buttons;
-    };
-    void Beep(Sound sound) override { beeps.push_back(sound); }
-    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
-                   Buttons buttons, Answer defaultAnswer) override {
-        shown.push_back({std::string(text), std::string(caption), icon, buttons});
-        if (answers.empty()) return defaultAnswer;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<Answer> answers;
-    std::vector<Sound> beeps;
-    std::vector<Shown> shown;
-};
+using ScriptedUi = test::RecordingUi;
 
 class TempDir : public test::TempDir {
 public:

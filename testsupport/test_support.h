@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <system_error>
 
@@ -73,6 +75,35 @@ public:
         return defaultAnswer;
     }
     int messages = 0;
+};
+
+// A Ui that keeps every beep and message and answers from a script (the default answer once
+// the script is used up).
+class RecordingUi : public Ui {
+public:
+    struct Shown {
+        std::string text, caption;
+        MessageIcon icon;
+        Buttons buttons;
+    };
+    void Beep(Sound sound) override { beeps.push_back(sound); }
+    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
+                   Buttons buttons, Answer defaultAnswer) override {
+        shown.push_back({std::string(text), std::string(caption), icon, buttons});
+        if (answers.empty()) return defaultAnswer;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    // The message texts, in order.
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Shown& s : shown) texts.push_back(s.text);
+        return texts;
+    }
+    std::deque<Answer> answers;
+    std::vector<Sound> beeps;
+    std::vector<Shown> shown;
 };
 
 }  // namespace lumeko::test
