@@ -255,6 +255,88 @@ void EndColumn(Context& c, DeviceContext& dc) {
     FinishSheet(c, dc);
 }
 
+namespace {
+
+// How the rows of one side ended.
+enum class SideEnd { TextOrRange, Stopped };
+
+// Places the rows of one side on dc until the text or the page range ends, or printing is
+// stopped.
+SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    for (;;) {
+        bool rangeEnded = false;
+        SelectPage(c, rangeEnded);
+        if (rangeEnded) return SideEnd::TextOrRange;
+
+        const int32_t lineAtStart = c.rows.logicalLineNumber;
+        AssembleRow(c.rows, c.reader, s, dc, k.TargetWidth);
+        EnsureProgress(c);
+        if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
+            c.shell.CurrentPage = k.SheetNumber;
+            c.shell.JumpLine = 0;
+        }
+        // An empty last row is never drawn.
+        if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) return SideEnd::TextOrRange;
+
+        const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
+        const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
+        if (formFeed || formFeedString) {
+            if (formFeedString) ClearRow(c.rows);
+            // A row that ends in a form feed keeps its text: it is drawn, also at the top
+            // of a column. The form feed then ends the column, unless the column is still
+            // empty (its first row not yet placed, or the row just ended it): a form feed
+            // never makes an empty column or sheet.
+            if (k.RowsInColumn > 0 || c.rows.width > 0) {
+                BeginColumn(c, dc);
+                DrawCurrentRow(c, dc);
+                CountRow(c, dc);
+            }
+            if (k.RowsInColumn > 0) EndColumn(c, dc);
+            c.rows.newLogicalLine = true;
+        } else {
+            if (k.Counting) CaptureBodyReferences(c);
+            BeginColumn(c, dc);
+            DrawCurrentRow(c, dc);
+            CountRow(c, dc);
+        }
+        if (!c.device.PreviewMode && c.print.AbortPrinting) return SideEnd::Stopped;
+    }
+}
+
+// The end of one side, after the text or the range ended: the last column and sheet end and,
+// for a double-sided job, a blank sheet evens out the side that has one sheet fewer. Returns
+// true when the job ends with this side because a single page was chosen.
+bool EndSide(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    Close(c.reader);
+    EndColumn(c, dc);
+    if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
+        // The text ended in a column other than the last one. The sheet ends, and with it
+        // its logical page; a bag-bound sheet counted its second half's page already.
+        ++k.SheetNumber;
+        if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
+        EndSheet(c, dc);
+    }
+    if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return true;
+
+    // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
+    // carries the back of the last one out of the printer.
+    if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
+        ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
+         (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
+        k.PageSelected = true;
+        dc.StartPage();
+        dc.TextOut(c.position.ColumnX, c.position.RowY, " ");
+        EndSheet(c, dc);
+    }
+    return false;
+}
+
+}  // namespace
+
 int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) {
     ComposerState& k = c.composer;
     const std::string path(pathView);
@@ -282,68 +364,8 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
-
-        for (;;) {
-            bool rangeEnded = false;
-            SelectPage(c, rangeEnded);
-            if (rangeEnded) break;
-
-            const int32_t lineAtStart = c.rows.logicalLineNumber;
-            AssembleRow(c.rows, c.reader, s, *dc, k.TargetWidth);
-            EnsureProgress(c);
-            if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
-                c.shell.CurrentPage = k.SheetNumber;
-                c.shell.JumpLine = 0;
-            }
-            // An empty last row is never drawn.
-            if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) break;
-
-            const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
-            const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
-            if (formFeed || formFeedString) {
-                if (formFeedString) ClearRow(c.rows);
-                // A row that ends in a form feed keeps its text: it is drawn, also at the top
-                // of a column. The form feed then ends the column, unless the column is still
-                // empty (its first row not yet placed, or the row just ended it): a form feed
-                // never makes an empty column or sheet.
-                if (k.RowsInColumn > 0 || c.rows.width > 0) {
-                    BeginColumn(c, *dc);
-                    DrawCurrentRow(c, *dc);
-                    CountRow(c, *dc);
-                }
-                if (k.RowsInColumn > 0) EndColumn(c, *dc);
-                c.rows.newLogicalLine = true;
-            } else {
-                if (k.Counting) CaptureBodyReferences(c);
-                BeginColumn(c, *dc);
-                DrawCurrentRow(c, *dc);
-                CountRow(c, *dc);
-            }
-            if (!c.device.PreviewMode && c.print.AbortPrinting) return 1;
-        }
-
-        // Pass end: the text or the range ended.
-        Close(c.reader);
-        EndColumn(c, *dc);
-        if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
-            // The text ended in a column other than the last one. The sheet ends, and with it
-            // its logical page; a bag-bound sheet counted its second half's page already.
-            ++k.SheetNumber;
-            if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
-            EndSheet(c, *dc);
-        }
-        if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return 0;
-
-        // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
-        // carries the back of the last one out of the printer.
-        if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
-            ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
-             (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
-            k.PageSelected = true;
-            dc->StartPage();
-            dc->TextOut(c.position.ColumnX, c.position.RowY, " ");
-            EndSheet(c, *dc);
-        }
+        if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
+        if (EndSide(c, *dc)) return 0;
 
         if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.
