@@ -266,6 +266,9 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText
     ComposerState& k = c.composer;
     const StyleValues& s = c.style.work;
     for (;;) {
+        if (k.Counting && c.checkpoints.recording &&
+            static_cast<size_t>(k.SheetNumber) > c.checkpoints.sheets.size())
+            RecordCheckpoint(c.checkpoints, c);
         bool rangeEnded = false;
         SelectPage(c, rangeEnded);
         if (rangeEnded) return SideEnd::TextOrRange;
@@ -358,11 +361,19 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     if (k.Counting) ResetCapturedTexts(c.options.HeaderMacro);
     k.PendingReferences = k.Counting ? CountPendingReferences(c.options.HeaderMacro) : 0;
     const std::string formFeedText(FixedText(s.FormFeedString));
+    // A pass that draws a range goes on from the start of its first sheet when the last count
+    // recorded it for this file and layout; the count records them.
+    int checkpoint = -1;
+    if (k.Counting)
+        BeginRecording(c.checkpoints, c, *dc, path);
+    else if (c.print.RangeKind != 0 && CheckpointsApply(c.checkpoints, c, *dc, path))
+        checkpoint = StartCheckpoint(c.checkpoints, c, c.print.FromPage);
 
     for (;;) {
         // One side: every pass (also the second side) starts here.
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
+        if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
         if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
         if (EndSide(c, *dc)) return 0;
@@ -390,7 +401,11 @@ void CountPages(Context& c, std::string_view path) {
     // A file that cannot be read leaves the totals of an empty document and no captures.
     ResetCapturedTexts(c.options.HeaderMacro);
     ResetPassCounters(c);
-    if (DeviceContext* dc = c.device.PrinterDC.get()) ComposePages(c, *dc, path);
+    DropCheckpoints(c.checkpoints);
+    if (DeviceContext* dc = c.device.PrinterDC.get()) {
+        ComposePages(c, *dc, path);
+        FinishRecording(c.checkpoints, c);
+    }
     c.shell.PageCount = k.SheetNumber - 1;
     k.LogicalPageCount = k.LogicalPageNumber - 1;
     c.shell.LineCount = c.rows.logicalLineNumber;

@@ -14,6 +14,7 @@
 #include "engine/draw_row.h"
 #include "engine/geometry.h"
 #include "engine/rows.h"
+#include "job/checkpoints.h"
 #include "job/composer.h"
 #include "model/app_state.h"
 #include "model/composer_state.h"
@@ -44,6 +45,8 @@ struct Context {
     AppState app;
     ProgramOptions options;
     MacroFields macroFields;
+    // The sheet starts of the document's last count, for the passes that draw a sheet.
+    PageCheckpoints checkpoints;
 
     // The printer service that makes printer device contexts (not owned; none in tests that
     // never renew a printer document), and the settings record of the current printer, from

@@ -75,6 +75,22 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
     return result;
 }
 
+int32_t EditorTopLine(Context& c, int sheet) {
+    // The layout of the preview's pass (see PaintPreviewSheet).
+    StyleValues s = c.style.work;
+    s.DoubleSide = 0;
+    if (s.Fukurotoji == 2) s.Dangumi = 1;
+    PageCheckpoints& k = c.checkpoints;
+    FileStamp now;
+    const bool stamped = FileStampOf(c.shell.CurrentFile, now);
+    if (sheet >= 1 && CheckpointsFit(k, c.shell.CurrentFile, stamped ? &now : nullptr, s, true, 0, 0)) {
+        // The pass of a sheet ends where the next one starts, or with the text.
+        const size_t next = static_cast<size_t>(sheet);
+        return next < k.sheets.size() ? k.sheets[next].composer.TopLine : k.finalTopLine;
+    }
+    return c.composer.TopLine;
+}
+
 int RunPrintJob(Context& c, ProgressListener& listener) {
     const std::string path = c.shell.CurrentFile;
     if (!CanOpen(path)) {

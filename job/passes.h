@@ -28,6 +28,13 @@ int CountDocument(Context& context);
 // what ComposePages returned, 0 when it was not run.
 int PaintPreviewSheet(Context& context, DeviceContext& screen, int sheet);
 
+// The number the editor's <L> field gives while the preview shows `sheet`: the logical line
+// number - 1 at which the preview's pass of that sheet began its last column or half (the
+// composer's TopLine once that pass is done). Read from the checkpoints of the last count when
+// they fit the preview of the sheet; otherwise what the last pass left, which in the shell is
+// the last paint of the sheet shown.
+int32_t EditorTopLine(Context& context, int sheet);
+
 // The print job without its dialog, for shell.CurrentFile: a file that cannot be opened gives
 // kCannotOpenFileMessage and nothing is printed. Otherwise AbortPrinting is cleared, the
 // document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is

@@ -217,6 +217,34 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
     return true;
 }
 
+ReaderMark MarkReader(const TextReader& reader) {
+    ReaderMark mark;
+    // The bytes of the buffer from position on are still unread in the file's terms.
+    mark.rawOffset = reader.fileOffset - (reader.filled - reader.position);
+    mark.decoder = reader.decoder;
+    std::memcpy(mark.rawAhead, reader.rawAhead, sizeof mark.rawAhead);
+    mark.rawAheadCount = static_cast<uint8_t>(reader.rawAheadCount);
+    mark.inputExhausted = reader.inputExhausted;
+    mark.endOfText = reader.EndOfText;
+    return mark;
+}
+
+bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const uint8_t> pushBack) {
+    if (reader.file < 0 || !reader.seekable) return false;
+    struct stat info;
+    if (::fstat(reader.file, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    reader.fileOffset = mark.rawOffset;
+    reader.position = reader.filled = 0;
+    reader.fastLimit = 0;  // the first read goes through the filters and refills the buffer
+    reader.pushBack.assign(pushBack.begin(), pushBack.end());
+    std::memcpy(reader.rawAhead, mark.rawAhead, sizeof reader.rawAhead);
+    reader.rawAheadCount = mark.rawAheadCount;
+    reader.inputExhausted = mark.inputExhausted;
+    reader.EndOfText = mark.endOfText;
+    reader.decoder = mark.decoder;
+    return true;
+}
+
 void Close(TextReader& reader) {
     reader.file.Reset();
     reader.filled = 0;

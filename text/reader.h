@@ -152,6 +152,29 @@ inline void EndPlain(TextReader& reader, const uint8_t* next) {
     reader.position = static_cast<int>(next - reader.buffer);
 }
 
+// Where a reader stands, without its buffer: the file offset of the first raw byte not yet
+// taken from the file, and the small state in front of it. The bytes pushed back are not part
+// of it (the caller keeps them, see PushedBack), so that many marks can share one store.
+struct ReaderMark {
+    int64_t rawOffset = 0;
+    KanjiDecoder decoder;
+    uint8_t rawAhead[4] = {};
+    uint8_t rawAheadCount = 0;
+    bool inputExhausted = false;
+    bool endOfText = false;
+};
+
+ReaderMark MarkReader(const TextReader& reader);
+
+// The bytes pushed back, in the order they were pushed.
+inline std::span<const uint8_t> PushedBack(const TextReader& reader) { return reader.pushBack; }
+
+// Puts a reader that ResetReader has just opened on the same file (same filters) where the
+// mark was taken, with these pushed-back bytes; the buffer refills from the mark's offset at
+// the next read. False, with the reader unchanged, when the file cannot be read at an offset
+// (a pipe).
+bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const uint8_t> pushBack);
+
 // Closes the file; safe to call on a closed reader. A closed reader delivers nothing.
 void Close(TextReader& reader);
 
