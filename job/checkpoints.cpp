@@ -49,24 +49,19 @@ bool SameLayout(const StyleValues& a, const StyleValues& b) {
 }  // namespace
 
 void DropCheckpoints(PageCheckpoints& k) {
+    // The room is kept: the document is counted again after every change, and a table made
+    // anew each time would cost the count its page faults.
     k.recording = false;
     k.valid = false;
     k.path.clear();
     k.file = FileStamp{};
     k.sheets.clear();
-    k.sheets.shrink_to_fit();
     k.pushBack.clear();
-    k.pushBack.shrink_to_fit();
     k.finalTopLine = 0;
 }
 
 void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
-    // The old table's room is kept: a document is counted again after every change.
-    k.recording = false;
-    k.valid = false;
-    k.sheets.clear();
-    k.pushBack.clear();
-    k.finalTopLine = 0;
+    DropCheckpoints(k);
     if (!StampOf(c.reader.file, k.file)) return;
     k.path.assign(path);
     k.style = c.style.work;
@@ -119,7 +114,10 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
         DropCheckpoints(k);  // the file changed: they can never apply again
         return false;
     }
-    if (!SameLayout(style, k.style)) return false;
+    if (!SameLayout(style, k.style)) {
+        DropCheckpoints(k);  // the shell counts again after a change of layout
+        return false;
+    }
     if (RowsAreMeasured(style) && (previewMode || dpiX != k.measureDpiX || dpiY != k.measureDpiY))
         return false;
     return true;
@@ -171,9 +169,6 @@ bool ResumeAtCheckpoint(Context& c, const PageCheckpoints& k, int index) {
     s.TopLine = n.TopLine;
     s.ContentMarker = n.ContentMarker;
     s.State = n.State;
-    // The sheets before this one selected the printer text font when they began; the rows of
-    // this one are measured with it.
-    if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, c.style.work);
     return true;
 }
 

@@ -73,7 +73,7 @@ struct PageCheckpoints {
     int32_t finalTopLine = 0;           // TopLine when the counting pass ended
 };
 
-// Drops every checkpoint.
+// Drops every checkpoint (their room is kept for the next count).
 void DropCheckpoints(PageCheckpoints& checkpoints);
 
 // At the start of a counting pass whose reader is open on path: forgets the old checkpoints and
@@ -96,13 +96,14 @@ bool FileStampOf(const std::string& path, FileStamp& stamp);
 
 // Whether the checkpoints were recorded for the file at path, as `now` describes it (none: it
 // cannot be found), under a style that lays the text out like `style`, for a pass in preview
-// mode or not on a device of this resolution. Checkpoints of a file that changed are dropped.
+// mode or not on a device of this resolution. Checkpoints of a file or a layout that changed
+// are dropped.
 bool CheckpointsFit(PageCheckpoints& checkpoints, std::string_view path, const FileStamp* now,
                     const StyleValues& style, bool previewMode, int dpiX, int dpiY);
 
 // Whether the checkpoints were recorded for the file the reader holds open at path, under a
 // style that lays it out like `style` (double-sided printing aside, which only selects
-// sheets), measured as rows are measured on dc. Checkpoints of a file that changed are dropped.
+// sheets), measured as rows are measured on dc.
 bool CheckpointsApply(PageCheckpoints& checkpoints, const Context& context, DeviceContext& dc,
                       std::string_view path);
 

@@ -88,7 +88,8 @@ StyleValues RandomStyle(std::mt19937& random) {
     s.TabStop = pick(0, 12);
     s.Dangumi = pick(0, 3);
     s.Fukurotoji = pick(0, 3) == 0 ? pick(1, 2) : 0;
-    if (s.Fukurotoji != 0) s.Dangumi = 1;
+    // The layout dialog gives bag binding two columns; a style file may not.
+    if (s.Fukurotoji != 0 && pick(0, 5) != 0) s.Dangumi = 1;
     s.DoubleSide = pick(0, 2);
     s.EvenPageMargin = pick(0, 2);
     s.HeaderPrint = pick(0, 1);
@@ -223,11 +224,14 @@ TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
         ASSERT_GT(count, 1);
         EXPECT_EQ(c.checkpoints.sheets.size() >= static_cast<size_t>(count), true);
 
-        const bool measured = c.style.work.Justification != 0 && c.style.work.TextFont.lfPitchAndFamily == 2;
+        const StyleValues& s = c.style.work;
+        const bool measured = s.Justification != 0 && s.TextFont.lfPitchAndFamily == 2;
+        const bool previewLayout = s.Fukurotoji == 2 && s.Dangumi != 1;
         const bool previewFits = PreviewUsesCheckpoints();
-        // A variable-pitch font with justification measures rows on the screen: the preview
-        // starts at the file's start then.
-        EXPECT_EQ(previewFits, !measured);
+        // A variable-pitch font with justification measures rows on the screen, and the preview
+        // lays out a sheet split into top and bottom halves in two columns whatever the style
+        // says: the preview starts at the file's start then.
+        EXPECT_EQ(previewFits, !measured && !previewLayout);
         ++styles;
 
         for (int sheet = 1; sheet <= count + 1; ++sheet) {
@@ -243,8 +247,10 @@ TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
             ++sheetsCompared;
         }
 
-        // A few print ranges, double-sided ones with their blank back sheet included.
+        // A few print ranges, double-sided ones with their blank back sheet included, each
+        // after its count as the print job does.
         for (int range = 0; range < 4; ++range) {
+            ASSERT_EQ(CountDocument(c), 0);
             const int from = 1 + static_cast<int>(random() % static_cast<unsigned>(count + 1));
             const int to = from + static_cast<int>(random() % 5);
             SCOPED_TRACE("print " + std::to_string(from) + ".." + std::to_string(to));
@@ -360,21 +366,47 @@ TEST_F(CheckpointsTest, AChangedStyleComposesFromTheStart) {
     c.shell.CurrentFile = dir.Write("style.txt", "one\ntwo\nthree four\nfive\n");
     NewPrinter();
     ASSERT_EQ(CountDocument(c), 0);
-    // Narrower rows after the count: "three four" takes two sheets now.
-    c.style.work.Width = 5;
-    EXPECT_FALSE(PreviewUsesCheckpoints());
-    const auto narrow = Preview(4);
-    EXPECT_EQ(Texts(narrow.first), " four");
-    EXPECT_EQ(EditorTopLine(c, 4), narrow.second);
-    EXPECT_EQ(narrow, PreviewFromStart(4));
     // Double-sided printing only selects sheets: the checkpoints still serve.
-    c.style.work.Width = 80;
     c.style.work.DoubleSide = 1;
     EXPECT_TRUE(PreviewUsesCheckpoints());
     const auto wide = Preview(4);
     EXPECT_EQ(Texts(wide.first), "five");
     EXPECT_EQ(wide, PreviewFromStart(4));
     EXPECT_EQ(EditorTopLine(c, 4), wide.second);
+
+    // Narrower rows after the count: "three four" takes two sheets now.
+    c.style.work.Width = 5;
+    EXPECT_FALSE(PreviewUsesCheckpoints());
+    EXPECT_FALSE(c.checkpoints.valid);
+    const auto narrow = Preview(4);
+    EXPECT_EQ(Texts(narrow.first), " four");
+    EXPECT_EQ(EditorTopLine(c, 4), narrow.second);
+    EXPECT_EQ(narrow, PreviewFromStart(4));
+}
+
+
+// The count and the print lay the text out alike only when both measure with the text font:
+// a count on a printer context that was just made (after a print job renewed it) measures with
+// it too, so its sheet starts are those of a count on a context that had it selected.
+TEST_F(CheckpointsTest, ACountOnANewPrinterContextMeasuresWithTheTextFont) {
+    c.style.work.Width = 30;
+    c.style.work.Length = 6;
+    c.style.work.Justification = 1;
+    c.style.work.TextFont.lfPitchAndFamily = 2;
+    c.shell.CurrentFile = dir.Write("proportional.txt", TestText().substr(0, 20000));
+    NewPrinter();
+    ASSERT_EQ(CountDocument(c), 0);
+    std::vector<int64_t> selected;
+    for (const PageCheckpoint& p : c.checkpoints.sheets) selected.push_back(p.reader.rawOffset);
+    const int32_t pitch = c.composer.RowPitch;
+
+    ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
+    ASSERT_EQ(CountDocument(c), 0);
+    std::vector<int64_t> fresh;
+    for (const PageCheckpoint& p : c.checkpoints.sheets) fresh.push_back(p.reader.rawOffset);
+    EXPECT_EQ(fresh, selected);
+    EXPECT_EQ(c.composer.RowPitch, pitch);
+    EXPECT_GT(selected.size(), 10u);
 }
 
 }  // namespace

@@ -352,6 +352,9 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     ReaderCloser closer(c.reader);
 
     const StyleValues& s = c.style.work;
+    // The row pitch and width, and the rows of a proportional font, are measured with the text
+    // font, also on a printer context that was just made (a count after a print job).
+    if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, s);
     k.RowPitch = LinePitch(*dc, s, c.device);
     k.TargetWidth = LineWidth(*dc, s, c.device, s.Width, s.LetterSpace);
     c.print.SecondPassWanted = 1;
@@ -373,6 +376,8 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         // One side: every pass (also the second side) starts here.
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
+        // The second side's printer context is a new one.
+        if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, s);
         if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
         if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
