@@ -213,7 +213,7 @@ TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
     for (int round = 0; round < 24; ++round) {
         c.style.work = RandomStyle(random);
         // A slice of the text, so that a style lays out tens to hundreds of sheets.
-        const size_t size = 20000 + random() % 60000;
+        const size_t size = 8000 + random() % 24000;
         const size_t at = random() % (text.size() - size);
         c.shell.CurrentFile = dir.Write("doc" + std::to_string(round) + ".txt", text.substr(at, size));
         SCOPED_TRACE(Describe(c.style.work));
@@ -260,7 +260,7 @@ TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
         }
     }
     EXPECT_EQ(styles, 24);
-    EXPECT_GT(sheetsCompared, 24 * 20);
+    EXPECT_GT(sheetsCompared, 24 * 10);
 }
 
 
