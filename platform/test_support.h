@@ -5,6 +5,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,23 +107,24 @@ inline Unprivileged UnprivilegedUser() {
     return u;
 }
 
-// Runs `check` in a child process as the unprivileged user and returns what it returned (an
-// empty text when all went well, else what went wrong), or a text starting "child:" when the
-// child could not become that user or did not finish.
+// Runs `check` in a child process and returns what it returned (an empty text when all went
+// well, else what went wrong), or a text starting "child:" when the child did not finish. The
+// child is killed after `seconds`, and (outside sanitizer builds) may not grow beyond 1 GB, so
+// that a fault that hangs or eats memory fails the test instead of the machine.
 template <typename Check>
-std::string RunUnprivileged(const Unprivileged& user, Check check) {
+std::string RunInChild(Check check, unsigned seconds = 20) {
     int out[2];
     if (pipe(out) != 0) return "child: no pipe";
     pid_t child = fork();
     if (child < 0) return "child: no fork";
     if (child == 0) {
         close(out[0]);
-        std::string result;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 ||
-                               setuid(user.uid) != 0 || geteuid() == 0))
-            result = "child: cannot drop privileges";
-        else
-            result = check();
+        alarm(seconds);
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{1ul << 30, 1ul << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        std::string result = check();
         (void)!write(out[1], result.data(), result.size());
         _exit(0);
     }
@@ -136,6 +138,19 @@ std::string RunUnprivileged(const Unprivileged& user, Check check) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status)) return "child: did not finish (" + result + ")";
     return result;
+}
+
+// Runs `check` in a child process as the unprivileged user and returns what it returned (an
+// empty text when all went well, else what went wrong), or a text starting "child:" when the
+// child could not become that user or did not finish.
+template <typename Check>
+std::string RunUnprivileged(const Unprivileged& user, Check check) {
+    return RunInChild([&]() -> std::string {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 ||
+                               setuid(user.uid) != 0 || geteuid() == 0))
+            return "child: cannot drop privileges";
+        return check();
+    });
 }
 
 }  // namespace lumeko::test

@@ -119,7 +119,9 @@ void TellSaveFailed(SettingsStore& store, const char* what) {
 }  // namespace
 
 SettingsStore::SettingsStore(const std::string& configFolder, Ui& userInterface)
-    : registry(configFolder, userInterface), ini(IniPathFor(configFolder)), ui(userInterface) {}
+    : registry(configFolder, userInterface),
+      ini(IniPathFor(configFolder), &userInterface),
+      ui(userInterface) {}
 
 // ---- StoreOperation ----------------------------------------------------------------------
 
