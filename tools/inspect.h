@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/spooled_input.h"
 #include "settings/style.h"
 
 namespace lumeko::inspect {
@@ -56,6 +57,11 @@ int UsageError(const std::string& message);
 // the store at --home when a store exists), then every --set in order. Returns false after
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
+
+// The input file of a command ("-" for standard input) made readable by every pass: a pipe or
+// FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
+// open FILE: reason" and returns false when it cannot be read (exit status 1).
+bool OpenInput(const std::string& name, SpooledInput& input);
 
 // Writes bytes as a quoted text: 0x20-0x7E as themselves except '"' and '\' (written \" and
 // \\), every other byte as \xHH with lowercase digits.
