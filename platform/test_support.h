@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,7 +125,15 @@ std::string RunInChild(Check check, unsigned seconds = 20) {
         rlimit limit{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &limit);
 #endif
-        std::string result = check();
+        std::string result;
+        // Whatever happens, the child ends here: it must never go on to run the other tests.
+        try {
+            result = check();
+        } catch (const std::exception& e) {
+            result = std::string("child: ") + e.what();
+        } catch (...) {
+            result = "child: an exception";
+        }
         (void)!write(out[1], result.data(), result.size());
         _exit(0);
     }
