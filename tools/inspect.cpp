@@ -78,6 +78,14 @@ int UsageError(const std::string& message) {
 }
 
 
+bool OpenInput(const std::string& name, SpooledInput& input) {
+    std::string error;
+    if (SpoolInput(name, input, &error)) return true;
+    std::fprintf(stderr, "lumeko-inspect: cannot open %s: %s\n",
+                 IsStandardInputName(name) ? "standard input" : name.c_str(), error.c_str());
+    return false;
+}
+
 // The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
 // file once the settings store exists; until then a weak default loads the slot's defaults.
 __attribute__((weak)) bool LoadStyleForInspect(const Options& options, Style& style) {

@@ -10,6 +10,7 @@
 
 #include "model/style.h"
 #include "platform/quote.h"
+#include "platform/spooled_input.h"
 
 namespace lumeko::inspect {
 
@@ -58,6 +59,9 @@ int UsageError(const std::string& message);
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
 
+#include "model/style.h"
+#include "platform/quote.h"
+#include "platform/spooled_input.h"
 }  // namespace lumeko::inspect
 
 #define LUMEKO_INSPECT_CONCAT2(a, b) a##b

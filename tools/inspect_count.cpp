@@ -19,7 +19,9 @@ std::unique_ptr<DeviceContext> MakeRecorder(void* data, const PrinterSettings&) 
 
 int RunCount(Options& options) {
     if (options.args.size() != 1) return UsageError("count needs one FILE");
-    const std::string path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string path = input.Path();
     RecorderSize size{options.dpiX, options.dpiY, options.paperW, options.paperH};
     ToolPrinterService service("Recorder", MakeRecorder, &size);
     Context context;

@@ -402,6 +402,14 @@ private:
 
 bool IsPdfPrinter(const std::string& name) { return IsPdfPrinterName(name); }
 
+// The last component of a path ("/home/a/report.txt" gives "report.txt").
+std::string_view FileNameOnly(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
+        path.remove_prefix(slash + 1);
+    return path;
+}
+
 QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
     if (s.paperSize != kPaperUser && s.paperSize > 0) {
         QPageSize::PageSizeId id = QPageSize::id(s.paperSize);
@@ -435,7 +443,10 @@ public:
     int StartDoc(std::string_view name) override {
         lastError_.clear();
         if (inDoc_) return Fail("a document is already open");
-        QString docName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        // A print queue shows its jobs' titles to every user of the server: a queued job is
+        // titled with the document's file name only, never with the folders it lies in.
+        std::string_view title = pdf_ ? name : FileNameOnly(name);
+        QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
         file_.clear();
