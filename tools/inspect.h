@@ -59,9 +59,11 @@ int UsageError(const std::string& message);
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
 
-#include "model/style.h"
-#include "platform/quote.h"
-#include "platform/spooled_input.h"
+// The input file of a command ("-" for standard input) made readable by every pass: a pipe or
+// FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
+// open FILE: reason" and returns false when it cannot be read (exit status 1).
+bool OpenInput(const std::string& name, SpooledInput& input);
+
 }  // namespace lumeko::inspect
 
 #define LUMEKO_INSPECT_CONCAT2(a, b) a##b
