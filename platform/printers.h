@@ -108,6 +108,11 @@ std::string_view CutAtComma(std::string_view text);
 // (the reason in *error when given).
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
                                  std::string* error = nullptr);
+// The same, keeping the file open: *fd is the descriptor of the file created (opened for
+// writing, no link followed), which the caller writes and closes, so that the file written is
+// the file reserved whatever its name's bytes are. *fd is -1 when "" is returned.
+std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
+                                 std::string* error = nullptr);
 
 // An in-memory printer service for tests: printers are added by hand with their printable
 // size, resolution and copy limit; "PDF" is always installed (600 dpi, A4 sheet, no copies).
