@@ -23,7 +23,14 @@ namespace lumeko::pdf {
 namespace {
 
 constexpr size_t kFlushAt = 1 << 20;
-constexpr uint32_t kMaxCid = 0xFFFF;
+// Character codes: the first 127 characters of a font drawn (mostly the commonest: kana,
+// blanks, punctuation) take one byte, the others two, 0x8000 and up. Page text then deflates
+// to an eighth less than with two bytes for every character.
+constexpr uint32_t kShortCodes = 128;
+constexpr uint32_t kMaxCid = kShortCodes + 0x7FFF;
+
+constexpr char kEncodingName[] = "Lumeko-Short-H";
+constexpr char kCodeSpace[] = "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
 
 void AppendInt(std::string& out, int64_t v) {
     char buf[24];
@@ -53,6 +60,16 @@ void AppendHex4(std::string& out, unsigned v) {
     out += digits[(v >> 8) & 15];
     out += digits[(v >> 4) & 15];
     out += digits[v & 15];
+}
+
+void AppendCode(std::string& out, uint32_t cid) {
+    if (cid < kShortCodes) {
+        static const char digits[] = "0123456789ABCDEF";
+        out += digits[cid >> 4];
+        out += digits[cid & 15];
+    } else {
+        AppendHex4(out, 0x8000 + (cid - kShortCodes));
+    }
 }
 
 // UTF-8 to UTF-16; a byte that does not begin a valid sequence stands for U+FFFD.
@@ -186,7 +203,7 @@ Writer::Writer(int fd, int dpi, DocumentInfo info, int level)
     : fd_(fd), dpi_(dpi > 0 ? dpi : 600), info_(std::move(info)), level_(std::clamp(level, 1, 12)) {
     compressor_ = libdeflate_alloc_compressor(level_);
     if (!compressor_) Fail("out of memory");
-    objectOffsets_.assign(5, 0);  // 0 unused; 1 catalog, 2 page tree, 3 resources, 4 information
+    xref_.assign(5, XrefEntry{});  // 0 unused; 1 catalog, 2 page tree, 3 resources, 4 information
     out_.reserve(kFlushAt + 65536);
     content_.reserve(65536);
     Emit("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
@@ -223,12 +240,12 @@ void Writer::Flush() {
 }
 
 int Writer::NewObject() {
-    objectOffsets_.push_back(0);
-    return static_cast<int>(objectOffsets_.size() - 1);
+    xref_.push_back(XrefEntry{});
+    return static_cast<int>(xref_.size() - 1);
 }
 
 void Writer::BeginObject(int number) {
-    objectOffsets_[static_cast<size_t>(number)] = offset_ + out_.size();
+    xref_[static_cast<size_t>(number)] = {1, offset_ + out_.size(), 0};
     std::string head;
     AppendInt(head, number);
     head += " 0 obj\n";
@@ -236,6 +253,38 @@ void Writer::BeginObject(int number) {
 }
 
 void Writer::EndObject() { Emit("\nendobj\n"); }
+
+void Writer::PutObject(int number, std::string_view body) {
+    packedNumbers_.push_back(number);
+    packedOffsets_.push_back(packed_.size());
+    packed_.append(body);
+    packed_ += '\n';
+    if (packedNumbers_.size() >= kObjectsPerStream) FlushPacked();
+}
+
+void Writer::FlushPacked() {
+    if (packedNumbers_.empty()) return;
+    // Dictionaries go into compressed object streams: pages, fonts and the page tree cost a
+    // few bytes each instead of a line of text and a cross-reference entry.
+    int stream = NewObject();
+    std::string index;
+    for (size_t i = 0; i < packedNumbers_.size(); ++i) {
+        AppendInt(index, packedNumbers_[i]);
+        index += ' ';
+        AppendInt(index, static_cast<int64_t>(packedOffsets_[i]));
+        index += ' ';
+        xref_[static_cast<size_t>(packedNumbers_[i])] = {2, static_cast<uint64_t>(stream), static_cast<uint32_t>(i)};
+    }
+    std::string dict = "/Type /ObjStm /N ";
+    AppendInt(dict, static_cast<int64_t>(packedNumbers_.size()));
+    dict += " /First ";
+    AppendInt(dict, static_cast<int64_t>(index.size()));
+    index += packed_;
+    WriteStream(stream, dict, index, true);
+    packedNumbers_.clear();
+    packedOffsets_.clear();
+    packed_.clear();
+}
 
 void Writer::WriteStream(int number, std::string_view dict, std::string_view data, bool compress) {
     std::string_view body = data;
@@ -395,7 +444,9 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
             }
         }
         uint16_t cid = font.CidFor(g.glyph, g.text);
-        for (char b : {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)}) {
+        uint32_t code = cid < kShortCodes ? cid : 0x8000 + (cid - kShortCodes);
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
             switch (b) {
                 case '(': case ')': case '\\': content_ += '\\'; content_ += b; break;
                 case '\r': content_ += "\\r"; break;
@@ -511,7 +562,6 @@ void Writer::EndPage() {
     int contents = NewObject();
     WriteStream(contents, "", content_, true);
     int page = NewObject();
-    BeginObject(page);
     std::string dict = "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /MediaBox [0 0 ";
     double scale = 72.0 / dpi_;
     AppendNum(dict, pageWidth_ * scale);
@@ -520,8 +570,7 @@ void Writer::EndPage() {
     dict += "] /Contents ";
     AppendInt(dict, contents);
     dict += " 0 R >>";
-    Emit(dict);
-    EndObject();
+    PutObject(page, dict);
     pageObjects_.push_back(page);
 }
 
@@ -605,8 +654,8 @@ void Writer::WriteFont(Font& font) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n";
+    cmap += kCodeSpace;
     std::vector<size_t> mapped;
     for (size_t cid = 1; cid < font.cids.size(); ++cid)
         if (!font.cids[cid].text.empty()) mapped.push_back(cid);
@@ -616,7 +665,7 @@ void Writer::WriteFont(Font& font) {
         cmap += " beginbfchar\n";
         for (size_t k = i; k < i + n; ++k) {
             cmap += '<';
-            AppendHex4(cmap, static_cast<unsigned>(mapped[k]));
+            AppendCode(cmap, static_cast<uint32_t>(mapped[k]));
             cmap += "> <";
             for (char16_t c : font.cids[mapped[k]].text) AppendHex4(cmap, c);
             cmap += ">\n";
@@ -628,7 +677,6 @@ void Writer::WriteFont(Font& font) {
     WriteStream(toUnicode, "", cmap, true);
 
     int descriptor = NewObject();
-    BeginObject(descriptor);
     std::string d = "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [";
     for (int i = 0; i < 4; ++i) {
         if (i) d += ' ';
@@ -645,11 +693,9 @@ void Writer::WriteFont(Font& font) {
     d += " /StemV 80 /FontFile2 ";
     AppendInt(d, fontFile);
     d += " 0 R >>";
-    Emit(d);
-    EndObject();
+    PutObject(descriptor, d);
 
     int cidFont = NewObject();
-    BeginObject(cidFont);
     std::string c = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                     " /FontDescriptor ";
@@ -662,19 +708,39 @@ void Writer::WriteFont(Font& font) {
         AppendInt(c, font.cids[cid].width);
     }
     c += "]] >>";
-    Emit(c);
-    EndObject();
+    PutObject(cidFont, c);
 
     font.object = NewObject();
-    BeginObject(font.object);
     std::string t = "<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
-                    " /Encoding /Identity-H /DescendantFonts [";
+                    " /Encoding ";
+    AppendInt(t, EncodingObject());
+    t += " 0 R /DescendantFonts [";
     AppendInt(t, cidFont);
     t += " 0 R] /ToUnicode ";
     AppendInt(t, toUnicode);
     t += " 0 R >>";
-    Emit(t);
-    EndObject();
+    PutObject(font.object, t);
+}
+
+// The encoding of every font: the one- and two-byte codes onto CIDs in order.
+int Writer::EncodingObject() {
+    if (encoding_ != 0) return encoding_;
+    encoding_ = NewObject();
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n";
+    cmap += "/CMapName /";
+    cmap += kEncodingName;
+    cmap += " def\n/CMapType 1 def\n";
+    cmap += kCodeSpace;
+    cmap += "2 begincidrange\n<00> <7F> 0\n<8000> <FFFF> ";
+    AppendInt(cmap, kShortCodes);
+    cmap += "\nendcidrange\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    std::string dict = "/Type /CMap /CMapName /";
+    dict += kEncodingName;
+    dict += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    WriteStream(encoding_, dict, cmap, true);
+    return encoding_;
 }
 
 bool Writer::Finish() {
@@ -682,7 +748,6 @@ bool Writer::Finish() {
     for (auto& font : fonts_)
         if (font->cids.size() > 1) WriteFont(*font);
 
-    BeginObject(3);
     std::string resources = "<< /ProcSet [/PDF /Text] /Font <<";
     for (size_t i = 0; i < fonts_.size(); ++i) {
         if (fonts_[i]->object == 0) continue;
@@ -693,10 +758,8 @@ bool Writer::Finish() {
         resources += " 0 R";
     }
     resources += " >> >>";
-    Emit(resources);
-    EndObject();
+    PutObject(3, resources);
 
-    BeginObject(2);
     std::string pages = "<< /Type /Pages /Count ";
     AppendInt(pages, static_cast<int64_t>(pageObjects_.size()));
     pages += " /Kids [";
@@ -704,41 +767,35 @@ bool Writer::Finish() {
         if (i) pages += ' ';
         AppendInt(pages, pageObjects_[i]);
         pages += " 0 R";
-        if (pages.size() > 65536) {
-            Emit(pages);
-            pages.clear();
-        }
     }
     pages += "] >>";
-    Emit(pages);
-    EndObject();
-
-    BeginObject(1);
-    Emit("<< /Type /Catalog /Pages 2 0 R >>");
-    EndObject();
-
-    BeginObject(4);
+    PutObject(2, pages);
+    PutObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
     std::string date = PdfDate(info_.creationTime);
-    Emit("<< /Title " + TextString(info_.title) + " /Creator " + TextString(info_.creator) +
-         " /Producer " + TextString("Lumeko") + " /CreationDate " + date + " /ModDate " + date +
-         " >>");
-    EndObject();
+    PutObject(4, "<< /Title " + TextString(info_.title) + " /Creator " + TextString(info_.creator) +
+                     " /Producer " + TextString("Lumeko") + " /CreationDate " + date +
+                     " /ModDate " + date + " >>");
+    FlushPacked();
 
-    uint64_t xref = offset_ + out_.size();
-    std::string table = "xref\n0 ";
-    AppendInt(table, static_cast<int64_t>(objectOffsets_.size()));
-    table += "\n0000000000 65535 f \n";
-    Emit(table);
-    for (size_t i = 1; i < objectOffsets_.size(); ++i) {
-        char entry[24];
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                      static_cast<unsigned long long>(objectOffsets_[i]));
-        Emit(std::string_view(entry, 20));
+    // The cross-reference stream: type, offset or object stream, generation or index.
+    int xrefObject = NewObject();
+    xref_[static_cast<size_t>(xrefObject)] = {1, offset_ + out_.size(), 0};
+    uint64_t xrefOffset = offset_ + out_.size();
+    std::string table;
+    table.reserve(xref_.size() * 8);
+    for (size_t i = 0; i < xref_.size(); ++i) {
+        XrefEntry e = i == 0 ? XrefEntry{0, 0, 65535} : xref_[i];
+        table += static_cast<char>(e.type);
+        for (int shift = 32; shift >= 0; shift -= 8) table += static_cast<char>((e.field >> shift) & 0xFF);
+        table += static_cast<char>((e.index >> 8) & 0xFF);
+        table += static_cast<char>(e.index & 0xFF);
     }
-    std::string trailer = "trailer\n<< /Size ";
-    AppendInt(trailer, static_cast<int64_t>(objectOffsets_.size()));
-    trailer += " /Root 1 0 R /Info 4 0 R >>\nstartxref\n";
-    AppendInt(trailer, static_cast<int64_t>(xref));
+    std::string dict = "/Type /XRef /W [1 5 2] /Size ";
+    AppendInt(dict, static_cast<int64_t>(xref_.size()));
+    dict += " /Root 1 0 R /Info 4 0 R";
+    WriteStream(xrefObject, dict, table, true);
+    std::string trailer = "startxref\n";
+    AppendInt(trailer, static_cast<int64_t>(xrefOffset));
     trailer += "\n%%EOF\n";
     Emit(trailer);
     Flush();

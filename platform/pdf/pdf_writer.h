@@ -87,6 +87,9 @@ private:
     int NewObject();
     void BeginObject(int number);
     void EndObject();
+    void PutObject(int number, std::string_view body);
+    void FlushPacked();
+    int EncodingObject();
     void WriteStream(int number, std::string_view dict, std::string_view data, bool compress);
     void Emit(std::string_view bytes);
     void Flush();
@@ -103,7 +106,19 @@ private:
     void* compressor_ = nullptr;
     std::string out_;          // bytes not yet written to fd_
     uint64_t offset_ = 0;      // bytes of the file before out_
-    std::vector<uint64_t> objectOffsets_;  // by object number; 0 = not written
+    // Where each object is, by number: in the file (type 1, its offset) or in an object
+    // stream (type 2, the stream's number and the index in it).
+    struct XrefEntry {
+        uint8_t type = 0;
+        uint64_t field = 0;
+        uint32_t index = 0;
+    };
+    static constexpr size_t kObjectsPerStream = 200;
+    std::vector<XrefEntry> xref_;
+    std::vector<int> packedNumbers_;
+    std::vector<size_t> packedOffsets_;
+    std::string packed_;
+    int encoding_ = 0;
     std::vector<int> pageObjects_;
     std::vector<std::unique_ptr<Font>> fonts_;
     std::string error_;
