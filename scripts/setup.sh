@@ -15,7 +15,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     poppler-utils cups cups-client cups-bsd cups-filters
-    libbenchmark-dev manpages-ja paps xvfb xauth qpdf libcairo2-dev libfreetype-dev
+    libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
   )
 fi
 SUDO=""
