@@ -1,5 +1,5 @@
-// The QPainter backends of the device-context interface: one device over any QPaintDevice,
-// made for a printer (CUPS queue or the PDF printer), an image, or a caller's QPainter.
+// The Qt backends of the device-context interface: one device over any QPaintDevice (through
+// QPainter for an image or a caller's painter, through the PDF writer for the printers).
 #include "platform/qt/qt_device.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
-// The QPainter backends of the device-context interface: printers (CUPS queues and the built-in
-// PDF printer), images, and any QPainter a caller owns (the preview widget).
+// The Qt backends of the device-context interface: printers (CUPS queues and the built-in PDF
+// printer, both writing PDF through platform/pdf), images, and any QPainter a caller owns (the
+// preview widget). All measure with the same Qt fonts.
 #pragma once
 
 #include <functional>
@@ -59,8 +60,10 @@ struct PrinterDeviceSettings {
 // The PDF printer's resolution when the settings give none.
 constexpr int kDefaultPrinterDpi = 600;
 
-// A printer device that owns its QPrinter. nullptr when the CUPS queue is not installed; the
-// reason in *error when given. The PDF printer always opens (its file is made at StartDoc).
+// A printer device that owns its QPrinter (the sheet, resolution and queue); what it draws is
+// written as PDF by the PDF writer, with the fonts embedded as subsets and every character
+// extractable as drawn. nullptr when the CUPS queue is not installed; the reason in *error
+// when given. The PDF printer always opens (its file is made at StartDoc).
 // StartDoc sets the document name (and makes the PDF file), StartPage begins a sheet (a new
 // page after the first), EndDoc finishes and sends the job, AbortDoc drops it (a PDF file
 // already begun is removed).
