@@ -396,7 +396,7 @@ void Writer::ApplyLineWidth(double width) {
 }
 
 void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGlyph* glyphs,
-                  size_t count, double emboldenWidth) {
+                  size_t count, double emboldenWidth, double slant) {
     if (!inPage_ || count == 0 || fontIndex < 0 || static_cast<size_t>(fontIndex) >= fonts_.size() ||
         !(size > 0))
         return;
@@ -418,7 +418,14 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         textFont_ = fontIndex;
         textSize_ = size;
     }
-    content_ += "1 0 0 -1 ";
+    content_ += "1 0 ";
+    if (slant != 0) {
+        AppendNum(content_, slant);
+        content_ += ' ';
+    } else {
+        content_ += "0 ";
+    }
+    content_ += "-1 ";
     AppendInt(content_, x);
     content_ += ' ';
     AppendInt(content_, y);

@@ -58,9 +58,10 @@ public:
     void BeginPage(double width, double height);
     // Text with its baseline starting at (x, y), `size` device units to the em. Glyph places
     // that differ from the font's own advances are kept exactly. `emboldenWidth` > 0 strokes
-    // the outlines too (a bold face the font does not have).
+    // the outlines too, and `slant` leans them to the right by that much of their height (a
+    // bold or italic face the font does not have).
     void Text(int font, double size, int64_t x, int64_t y, const RunGlyph* glyphs, size_t count,
-              double emboldenWidth = 0);
+              double emboldenWidth = 0, double slant = 0);
     // Solid black lines of a width in device units (0: the thinnest the viewer draws), with
     // round ends and joins.
     void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width);

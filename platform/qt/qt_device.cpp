@@ -674,8 +674,9 @@ protected:
         const int64_t baseline = int64_t(y) + originY_ + face.Ascent();
         run_.clear();
         run_.reserve(laid_.size());
-        auto flush = [&](int font, double size, double embolden, int64_t at) {
-            if (!run_.empty() && font >= 0) writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), embolden);
+        auto flush = [&](int font, double size, int64_t at) {
+            if (!run_.empty() && font >= 0)
+                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), 0, pf.slant);
             run_.clear();
         };
         int64_t runStart = 0;
@@ -691,9 +692,9 @@ protected:
                                            : char32_t(text[c.pos].unicode());
                 const PdfFallback& fb = FallbackOf(face, code);
                 if (fb.font >= 0) {
-                    flush(pf.font, pf.size, pf.embolden, runStart);
+                    flush(pf.font, pf.size, runStart);
                     RunGlyph g{fb.glyph, 0, chText};
-                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, pf.embolden);
+                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, 0, pf.slant);
                     continue;
                 }
                 if (pf.font < 0) continue;
@@ -701,7 +702,7 @@ protected:
             if (run_.empty()) runStart = places_[i];
             run_.push_back({c.glyph, places_[i] - runStart, chText});
         }
-        flush(pf.font, pf.size, pf.embolden, runStart);
+        flush(pf.font, pf.size, runStart);
         if (face.Font().underline() || face.Font().strikeOut()) {
             int64_t end = laid_.empty() ? 0 : places_.back() + laid_.back().advance;
             const QRawFont& raw = face.Raw();
@@ -720,12 +721,12 @@ protected:
 private:
     using RunGlyph = pdf::RunGlyph;
 
-    // How a face is drawn in the document: its embedded font, its size, and the stroke that
-    // stands in for a bold weight the font file does not have.
+    // How a face is drawn in the document: its embedded font, its size, and the lean that
+    // stands in for an italic the font file does not have.
     struct PdfFace {
         int font = -1;
         double size = 0;
-        double embolden = 0;
+        double slant = 0;
     };
     struct PdfFallback {
         int font = -1;
@@ -757,10 +758,12 @@ private:
         return writer_->AddFont(found->second, raw.familyName().toStdString());
     }
 
-    static int WeightClass(const QRawFont& raw) {
+    // Whether the font file is itself italic or oblique (fsSelection bits 0 and 9).
+    static bool Slanted(const QRawFont& raw) {
         QByteArray os2 = raw.fontTable("OS/2");
-        if (os2.size() < 6) return 400;
-        return (static_cast<unsigned char>(os2[4]) << 8) | static_cast<unsigned char>(os2[5]);
+        if (os2.size() < 64) return false;
+        int selection = (static_cast<unsigned char>(os2[62]) << 8) | static_cast<unsigned char>(os2[63]);
+        return (selection & 0x201) != 0;
     }
 
     const PdfFace& PdfFaceOf(const FontFace& face) {
@@ -770,8 +773,9 @@ private:
         const QRawFont& raw = face.Raw();
         pf.font = FontOf(raw);
         pf.size = raw.pixelSize();
-        // Qt makes a bold face the file lacks by thickening the outlines by a 24th of the em.
-        if (face.Font().weight() >= QFont::DemiBold && WeightClass(raw) < 600) pf.embolden = pf.size / 24;
+        // A bold face the file lacks is drawn upright and regular, as the Qt devices draw its
+        // glyph runs (the preview shows the same); an italic one is leaned as Qt leans it.
+        if (face.Font().italic() && !Slanted(raw)) pf.slant = 0.2126;
         return pdfFaces_.emplace(&face, pf).first->second;
     }
 

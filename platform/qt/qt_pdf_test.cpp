@@ -303,6 +303,64 @@ TEST_F(QtPdfTest, RuledLinesAndFramesLandWhereTheQtDeviceDrawsThem) {
     EXPECT_FALSE(test::Ink(pdf, 852, 602));
 }
 
+// Bold and italic faces the IPA fonts lack come out as on the Qt image device (italic leaning
+// as Qt leans it, bold as regular as the Qt devices draw it): the rendered PDF text covers the
+// same box with about the same ink.
+TEST_F(QtPdfTest, MadeUpBoldAndItalicCoverTheSameInkAsOnTheQtDevice) {
+    const int dpi = 600, widthPx = 1417, heightPx = 472;  // 60 x 20 mm
+    struct Case {
+        const char* what;
+        int weight;
+        uint8_t italic;
+    } cases[] = {{"regular", 400, 0}, {"bold", 700, 0}, {"italic", 400, 1}, {"bold italic", 700, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogFont lf = Font("ＭＳ 明朝", -150);
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        auto draw = [&](DeviceContext& dc) {
+            auto font = dc.CreateFont(lf);
+            FontSelection sel(dc, font.get());
+            dc.TextOut(100, 100, Sjis("明朝体 Mincho"));
+        };
+        QImage image = test::WhiteImage(widthPx, heightPx);
+        {
+            auto dc = MakeImageDevice(image, dpi);
+            draw(*dc);
+        }
+        PrinterDeviceSettings s = Pdf("styles.pdf");
+        s.paperSize = 256;
+        s.paperWidth = 600;
+        s.paperLength = 200;
+        {
+            auto dc = MakePrinterDevice(s);
+            ASSERT_EQ(dc->StartDoc("styles"), 1);
+            draw(*dc);
+            ASSERT_EQ(dc->EndDoc(), 1);
+        }
+        ASSERT_EQ(RunTool("pdftoppm", {"-r", "600", "-gray", "-singlefile", QString::fromStdString(Path("styles.pdf")),
+                                       QString::fromStdString(Path("styles"))}).exitCode, 0);
+        QImage pdf(QString::fromStdString(Path("styles.pgm")));
+        QRect area(0, 0, widthPx, heightPx);
+        QRect expected = test::InkBox(image, area), actual = test::InkBox(pdf, area);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_NEAR(actual.left(), expected.left(), 3);
+        EXPECT_NEAR(actual.right(), expected.right(), 3);
+        EXPECT_NEAR(actual.top(), expected.top(), 3);
+        EXPECT_NEAR(actual.bottom(), expected.bottom(), 3);
+        // About as much ink as the image.
+        auto ink = [&](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < heightPx; ++y)
+                for (int x = 0; x < widthPx; ++x) n += test::Ink(img, x, y);
+            return n;
+        };
+        double ratio = double(ink(pdf)) / ink(image);
+        EXPECT_GT(ratio, 0.85);
+        EXPECT_LT(ratio, 1.15);
+    }
+}
+
 // The PDF printer's file for a document whose name is not UTF-8 (a Shift-JIS file name) is
 // the file reserved by those bytes: a file named with U+FFFD for them, and what a link of
 // that name points to, are never touched; a stopped job removes only its own file.
