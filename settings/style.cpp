@@ -54,7 +54,7 @@ constexpr int32_t StyleValues::*kCompared32[] = {
     &StyleValues::TextBorder,     &StyleValues::TextBorderMargin, &StyleValues::TextBorderWidth,
     &StyleValues::TextBorderRound, &StyleValues::KeisenRenzoku,   &StyleValues::KeisenThinWidth,
     &StyleValues::KeisenThickWidth, &StyleValues::SkipCtrlZ,      &StyleValues::KanjiTransform,
-    &StyleValues::CGIDecode,
+    &StyleValues::CGIDecode,      &StyleValues::InputEncoding,  &StyleValues::LineBreakRules,
 };
 
 }  // namespace
@@ -88,7 +88,8 @@ int NormalizeStyleCodes(StyleValues& v) {
         {&StyleValues::EvenPageMargin, 2}, {&StyleValues::Dangumi, 3},
         {&StyleValues::Fukurotoji, 2},     {&StyleValues::DoubleSide, 2},
         {&StyleValues::HeaderKeisen, 2},   {&StyleValues::FooterKeisen, 2},
-        {&StyleValues::LineNumber, 2},
+        {&StyleValues::LineNumber, 2},     {&StyleValues::InputEncoding, 2},
+        {&StyleValues::LineBreakRules, 1},
     };
     int replaced = 0;
     for (const Code& c : kCodes) {

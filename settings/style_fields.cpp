@@ -55,6 +55,8 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(KanjiTransform, Header, Int32),
     LUMEKO_FIELD(CGIDecode, Header, Int32),
     LUMEKO_FIELD(FormFeedString, Header, Text),
+    LUMEKO_FIELD(InputEncoding, Header, Int32),
+    LUMEKO_FIELD(LineBreakRules, Header, Int32),
     LUMEKO_FIELD(PrinterName, Printer, Text),
     LUMEKO_FIELD(PaperOrient, Printer, Int16),
     LUMEKO_FIELD(PaperSize, Printer, Int16),
