@@ -128,7 +128,7 @@ void DrawCurrentRow(Context& c, DeviceContext& dc) {
         c.position.RowY = ClampInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
-    RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
+    RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed, c.rows.pushedOut};
     DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, c.composer.PageSelected);
 }
 
