@@ -45,6 +45,7 @@ void UserCharTable::Clear() {
     points_.clear();
     codes_.clear();
     document.clear();
+    problemsTold = false;
 }
 
 namespace {

@@ -37,6 +37,8 @@ public:
     // The document the codes were given for (a native path); a reader starting on another
     // document clears the table.
     std::string document;
+    // The user has been told what of the document could not be printed as itself.
+    bool problemsTold = false;
 
 private:
     std::vector<char32_t> points_;  // by index

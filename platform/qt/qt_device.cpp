@@ -60,6 +60,8 @@ public:
     }
     const LogFont& Record() const override { return record_; }
     const QFont& Font() const { return font_; }
+    // The advance of a full-width character: what a character of two cells takes.
+    int FullWidthAdvance() const { return MetricOf(U'\u3000', QString(QChar(0x3000))).advance; }
     const QRawFont& Raw() const { return raw_; }
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
@@ -196,7 +198,7 @@ public:
         const QtFont& font = CurrentFont();
         QString text = BytesToText(bytes, font.Record().lfCharSet);
         int64_t cx = Justify(text).total;
-        for (const LaidChar& c : font.Layout(text)) cx += c.advance;
+        for (const LaidChar& c : LayOut(font, text)) cx += c.advance;
         return {ClampToInt(cx), font.CellHeight()};
     }
 
@@ -226,7 +228,7 @@ public:
         QList<QPointF> positions;
         int64_t at = 0;
         size_t blank = 0;
-        for (const LaidChar& c : font.Layout(text)) {
+        for (const LaidChar& c : LayOut(font, text)) {
             if (c.glyph != 0) {
                 glyphs.append(c.glyph);
                 positions.append(QPointF(double(at), 0));
@@ -319,6 +321,42 @@ private:
         QPen pen(QBrush(Qt::black), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         pen.setCosmetic(width == 0);
         return pen;
+    }
+
+    // The characters of a text call: the document's user-defined codes become the characters
+    // they stand for (text changes with them), each two cells wide whatever font draws it.
+    std::vector<LaidChar> LayOut(const QtFont& font, QString& text) const {
+        const UserCharTable* table = UserChars();
+        if (!table || table->Size() == 0 || font.Record().lfCharSet != kShiftJisCharSet)
+            return font.Layout(text);
+        QString mapped;
+        std::vector<qsizetype> wide;  // where the characters of user-defined codes begin
+        mapped.reserve(text.size());
+        for (QChar ch : text) {
+            char32_t cp = table->CodePointOfUnit(ch.unicode());
+            if (cp == 0) {
+                mapped.append(ch);
+                continue;
+            }
+            wide.push_back(mapped.size());
+            if (QChar::requiresSurrogates(cp)) {
+                mapped.append(QChar(QChar::highSurrogate(cp)));
+                mapped.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
+                mapped.append(QChar(static_cast<char16_t>(cp)));
+            }
+        }
+        text = mapped;
+        std::vector<LaidChar> chars = font.Layout(text);
+        if (!wide.empty()) {
+            const int full = font.FullWidthAdvance();
+            size_t next = 0;
+            for (LaidChar& c : chars) {
+                while (next < wide.size() && wide[next] < c.pos) ++next;
+                if (next < wide.size() && wide[next] == c.pos) c.advance = full;
+            }
+        }
+        return chars;
     }
 
     Justified Justify(const QString& text) const {
