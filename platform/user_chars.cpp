@@ -83,6 +83,8 @@ struct Cp932Table {
         static constexpr Alias kAliases[] = {
             {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
             {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015}, {0x00A6, 0xFFE4},
+            // The yen sign and overline of JIS X 0201, which CP932 keeps at 0x5C and 0x7E.
+            {0x00A5, 0x005C}, {0x203E, 0x007E},
         };
         for (const Alias& a : kAliases)
             if (bmp[a.from] == 0) bmp[a.from] = bmp[a.to];
