@@ -155,9 +155,9 @@ TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
     const Reading utf8 = ReadUtf8(s, atEnd);
     const Reading sjis = ReadShiftJis(s, atEnd);
     const Reading euc = ReadEucJp(s, atEnd);
-    // Text in another encoding is almost never valid UTF-8 beyond a few characters: a UTF-8
-    // reading with errors in at most one of eight characters is UTF-8 with some bad bytes.
-    if (utf8.chars > 0 && utf8.errors * 8 <= utf8.chars &&
+    // Shift-JIS and EUC-JP text read as UTF-8 gives about one error per character: a UTF-8
+    // reading with at most one error for two characters is UTF-8 with some bad bytes.
+    if (utf8.chars > 0 && utf8.errors * 2 <= utf8.chars &&
         utf8.errors <= sjis.errors && utf8.errors <= euc.errors)
         return TextEncoding::Utf8;
     struct Candidate {
