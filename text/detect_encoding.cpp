@@ -2,7 +2,8 @@
 // finds invalid and the characters that are common in Japanese text (kana, the first level of
 // kanji, punctuation). The candidate with the fewest errors wins, then the one that reads more
 // common characters. Measured on the Japanese manual pages and prose in each encoding against
-// uchardet (bench/detect_bench.cpp): as accurate there, and much faster.
+// uchardet (bench/detect_bench.cpp): right on every file where uchardet is too, also on short
+// prefixes where uchardet takes Shift-JIS and EUC-JP for single-byte encodings, and cheaper.
 #include "text/detect_encoding.h"
 
 namespace lumeko {
@@ -153,6 +154,7 @@ TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
     if (high == 0) return escapes != 0 ? TextEncoding::Iso2022Jp : TextEncoding::Ascii;
 
     const Reading utf8 = ReadUtf8(s, atEnd);
+    if (utf8.errors == 0 && utf8.chars > 0) return TextEncoding::Utf8;
     const Reading sjis = ReadShiftJis(s, atEnd);
     const Reading euc = ReadEucJp(s, atEnd);
     // Shift-JIS and EUC-JP text read as UTF-8 gives about one error per character: a UTF-8

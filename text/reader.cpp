@@ -50,6 +50,7 @@ namespace {
 
 // UTF-8 is read in blocks whose CP932 form always fits the buffer.
 constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
+constexpr int kUtf8RawSize = 16384;
 static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
 
 // Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
@@ -100,12 +101,21 @@ bool FillBuffer(TextReader& r) {
         // The UTF-8 bytes of a block become the buffer's CP932 bytes; a block may give none
         // (a byte-order mark, a character that goes on in the next block).
         if (size > kUtf8BlockSize) size = kUtf8BlockSize;
-        uint8_t raw[kUtf8BlockSize];
+        // Tests read in small blocks; otherwise the file is read 16 KiB at a time.
+        const int rawSize = size < kUtf8BlockSize ? size : kUtf8RawSize;
         for (;;) {
-            ssize_t n = ReadBlock(r, raw, size);
-            const bool atEnd = n <= 0;
-            size_t out = DecodeUtf8(r.utf8, r.userChars.get(), raw,
-                                    atEnd ? 0 : static_cast<size_t>(n), atEnd, r.buffer);
+            bool atEnd = false;
+            if (r.utf8RawNext == r.utf8RawEnd) {
+                if (r.utf8Raw.size() < static_cast<size_t>(rawSize)) r.utf8Raw.resize(rawSize);
+                ssize_t n = ReadBlock(r, r.utf8Raw.data(), rawSize);
+                atEnd = n <= 0;
+                r.utf8RawNext = 0;
+                r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
+            }
+            const size_t take = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
+            size_t out = DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext,
+                                    take, atEnd, r.buffer);
+            r.utf8RawNext += take;
             NoteFirstProblem(r);
             if (out > 0) {
                 r.position = 0;
@@ -294,6 +304,7 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
     reader.byteWise = reader.kanjiTransform;
     reader.encoding = TextEncoding::Unknown;
     reader.utf8 = Utf8Decoder{};
+    reader.utf8RawNext = reader.utf8RawEnd = 0;
     reader.firstProblemLine = 0;
     reader.pushBack.reserve(kPushBackReserve);
 

@@ -96,6 +96,11 @@ struct TextReader {
     // signs): no plain runs.
     bool byteWise = false;
     Utf8Decoder utf8;
+    // UTF-8 bytes read from the file and not yet decoded: the file is read in large blocks,
+    // decoded a buffer's worth at a time.
+    std::vector<uint8_t> utf8Raw;
+    size_t utf8RawNext = 0;
+    size_t utf8RawEnd = 0;
     // Bytes a character decoded after URL decoding gave beyond its first.
     uint8_t utf8Pending[8] = {};
     int utf8PendingCount = 0;

@@ -183,21 +183,33 @@ size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_
             // of Japanese text: taken without the general steps below.
             uint8_t b = *p;
             if (b < 0x80) {
-                *o++ = b;
-                ++p;
+                // Eight ASCII bytes at a time while they last.
+                while (end - p >= 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, p, 8);
+                    if (eight & 0x8080808080808080ull) break;
+                    std::memcpy(o, p, 8);
+                    o += 8;
+                    p += 8;
+                }
+                while (p != end && *p < 0x80) *o++ = *p++;
                 continue;
             }
-            if (end - p >= 3 && (b & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 &&
-                (p[2] & 0xC0) == 0x80) {
-                char32_t cp = (char32_t(b & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-                uint16_t v = bmp[cp];
-                if (v >= 0x100 && cp >= 0x800) {
-                    o[0] = static_cast<uint8_t>(v >> 8);
-                    o[1] = static_cast<uint8_t>(v);
+            if ((b & 0xF0) == 0xE0) {
+                // A run of three-byte characters with double-byte forms, in a loop of its own.
+                const uint8_t* const p0 = p;
+                while (end - p >= 3) {
+                    const unsigned b0 = p[0], b1 = p[1], b2 = p[2];
+                    if (b0 - 0xE0 >= 0x10 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080) break;
+                    const unsigned cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+                    const uint16_t v = bmp[cp];
+                    if (v < 0x100 || cp < 0x800) break;
+                    const uint16_t pair = __builtin_bswap16(v);  // lead byte first
+                    std::memcpy(o, &pair, 2);
                     o += 2;
                     p += 3;
-                    continue;
                 }
+                if (p != p0) continue;
             }
             int length = SequenceLength(b);
             if (length == 0) {
