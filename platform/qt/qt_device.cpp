@@ -95,10 +95,14 @@ private:
         auto found = cache_.find(code);
         if (found != cache_.end()) return found->second;
         Metric m{0, 0};
-        if (raw_.isValid() && ch.size() == 1) {
-            int count = 1;
-            QChar c = ch[0];
-            if (!raw_.glyphIndexesForChars(&c, 1, &m.glyph, &count) || count != 1) m.glyph = 0;
+        if (raw_.isValid() && (ch.size() == 1 || ch.size() == 2)) {
+            // A character beyond the BMP is a surrogate pair, which gives one glyph.
+            quint32 glyphs[2] = {0, 0};
+            int count = 2;
+            if (!raw_.glyphIndexesForChars(ch.constData(), static_cast<int>(ch.size()), glyphs, &count) ||
+                count < 1)
+                glyphs[0] = 0;
+            m.glyph = glyphs[0];
         }
         if (m.glyph != 0) {
             QList<QPointF> advances =
