@@ -70,6 +70,11 @@ public:
     const QRawFont& Raw() const { return raw_; }
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
+    // The advance of a full-width character: what a character of two cells takes.
+    int FullWidthAdvance() const {
+        const QChar ideographicSpace(0x3000);
+        return MetricOf(U'\u3000', &ideographicSpace, 1).advance;
+    }
 
     // Every character advances by its own width rounded to whole units, as the Windows text
     // calls measured: a string is as wide as its characters together, wherever it is cut.
@@ -127,10 +132,13 @@ private:
         Metric& m = pages_[page][code & ((size_t(1) << kPageBits) - 1)];
         if (m.advance != kUnmeasured) return m;
         m.glyph = 0;
-        if (raw_.isValid() && len == 1) {
-            int count = 1;
-            QChar c = ch[0];
-            if (!raw_.glyphIndexesForChars(&c, 1, &m.glyph, &count) || count != 1) m.glyph = 0;
+        if (raw_.isValid() && (len == 1 || len == 2)) {
+            // A character beyond the BMP is a surrogate pair, which gives one glyph.
+            quint32 glyphs[2] = {0, 0};
+            int count = 2;
+            if (!raw_.glyphIndexesForChars(ch, static_cast<int>(len), glyphs, &count) || count < 1)
+                glyphs[0] = 0;
+            m.glyph = glyphs[0];
         }
         if (m.glyph != 0) {
             QList<QPointF> advances =
@@ -240,7 +248,14 @@ public:
     Extent TextExtent(std::string_view bytes) override {
         const FontFace& face = CurrentFace();
         QString text = BytesToText(bytes, face.Record().lfCharSet);
-        int64_t cx = (breaks_ > 0 ? Justify(text).total : 0) + face.Width(text);
+        int64_t cx = breaks_ > 0 ? Justify(text).total : 0;
+        if (MapUserChars(face, text)) {
+            face.Layout(text, laid_);
+            WidenUserChars(face, laid_);
+            for (const LaidChar& c : laid_) cx += c.advance;
+        } else {
+            cx += face.Width(text);
+        }
         return {ClampToInt(cx), face.CellHeight()};
     }
 
@@ -260,7 +275,9 @@ public:
         Justified j = Justify(text);
         used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
         if (!Drawing() || text.isEmpty()) return;
+        const bool userChars = MapUserChars(face, text);
         face.Layout(text, laid_);
+        if (userChars) WidenUserChars(face, laid_);
         // Every character's place from the start of the text: its laid-out advance plus the
         // justification space of the blanks before it.
         places_.clear();
@@ -372,6 +389,44 @@ protected:
     }
     int PenWidth() const { return pen_ ? pen_->Width() : 0; }
 
+    // The document's user-defined codes in a text call become the characters they stand for
+    // (text changes with them); where each begins is kept for WidenUserChars. False when the
+    // text has none.
+    bool MapUserChars(const FontFace& face, QString& text) {
+        wide_.clear();
+        const UserCharTable* table = UserChars();
+        if (!table || table->Size() == 0 || face.Record().lfCharSet != kShiftJisCharSet) return false;
+        mapped_.clear();
+        mapped_.reserve(text.size());
+        for (QChar ch : text) {
+            char32_t cp = table->CodePointOfUnit(ch.unicode());
+            if (cp == 0) {
+                mapped_.append(ch);
+                continue;
+            }
+            wide_.push_back(mapped_.size());
+            if (QChar::requiresSurrogates(cp)) {
+                mapped_.append(QChar(QChar::highSurrogate(cp)));
+                mapped_.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
+                mapped_.append(QChar(static_cast<char16_t>(cp)));
+            }
+        }
+        if (wide_.empty()) return false;
+        text = mapped_;
+        return true;
+    }
+
+    // Each character of a user-defined code takes two cells, whatever font draws it.
+    void WidenUserChars(const FontFace& face, std::vector<LaidChar>& chars) const {
+        const int full = face.FullWidthAdvance();
+        size_t next = 0;
+        for (LaidChar& c : chars) {
+            while (next < wide_.size() && wide_[next] < c.pos) ++next;
+            if (next < wide_.size() && wide_[next] == c.pos) c.advance = full;
+        }
+    }
+
     QPaintDevice* device_;
     QPainter* painter_;
     int dpiX_, dpiY_, widthMM_, heightMM_;
@@ -380,6 +435,8 @@ protected:
     Brush brush_ = Brush::White;
     // The text call being drawn (kept from call to call for their storage).
     std::vector<LaidChar> laid_;
+    std::vector<qsizetype> wide_;  // where the characters of user-defined codes begin
+    QString mapped_;
     std::vector<int64_t> places_;
 
 private:
