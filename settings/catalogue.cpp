@@ -167,22 +167,20 @@ int MoveStyle(StyleCatalogue& c, int p, int s) {
     // still show as changes after the move (its stored values only changed slot).
     const StyleValues savedBefore = c.style.saved;
     auto save = [&](int n) { return SaveStyle(c.store, n, c.style, c.app, c.hooks) == 0; };
-    auto load = [&](int n) { LoadStyle(c.store, n, c.style, c.app, c.hooks); };
+    // A load lost to a locked store gives defaults: those must never be saved into a slot.
+    auto load = [&](int n) {
+        LoadStyle(c.store, n, c.style, c.app, c.hooks);
+        return c.store.unreadStyles.count(n) == 0;
+    };
 
     if (!save(-1)) return 1;  // nothing written; the working copy is untouched
-    load(p);
-    bool ok = save(-2);
+    bool ok = load(p) && save(-2);
     if (ok) {
-        load(s);
-        ok = save(p);
-        if (ok) {
-            load(-2);
-            if (!save(s)) {
-                // Slot p already holds s's style: give p its own back from the scratch slot.
-                load(-2);
-                save(p);
-                ok = false;
-            }
+        ok = load(s) && save(p);
+        if (ok && !(load(-2) && save(s))) {
+            // Slot p already holds s's style: give p its own back from the scratch slot.
+            if (load(-2)) save(p);
+            ok = false;
         }
     }
     load(-1);

@@ -10,6 +10,7 @@
 
 #include "model/style.h"
 #include "platform/quote.h"
+#include "platform/spooled_input.h"
 
 namespace lumeko::inspect {
 
@@ -34,6 +35,7 @@ struct Options {
     std::optional<int> previewPage;                          // --preview PAGE
     int scale = 2;                                           // --scale S
     bool declineTurn = false;                                // --decline-turn
+    bool showEncoding = false;                               // --encoding MODE given
     std::vector<std::string> args;                           // the command's own arguments
 };
 
@@ -57,6 +59,11 @@ int UsageError(const std::string& message);
 // the store at --home when a store exists), then every --set in order. Returns false after
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
+
+// The input file of a command ("-" for standard input) made readable by every pass: a pipe or
+// FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
+// open FILE: reason" and returns false when it cannot be read (exit status 1).
+bool OpenInput(const std::string& name, SpooledInput& input);
 
 }  // namespace lumeko::inspect
 

@@ -26,7 +26,9 @@ std::unique_ptr<DeviceContext> MakeSharedRecorder(void* data, const PrinterSetti
 int RunDraw(Options& options) {
     if (options.args.size() != 1) return UsageError("draw needs one FILE");
     if (options.scale < 1 || options.scale > 8) return UsageError("--scale must be 1 to 8");
-    const std::string path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string path = input.Path();
     SharedRecorder recorder{options.dpiX, options.dpiY, options.paperW, options.paperH};
     ToolPrinterService service("Recorder", MakeSharedRecorder, &recorder);
     Context context;
