@@ -63,8 +63,6 @@ void DropCheckpoints(PageCheckpoints& k) {
 void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     DropCheckpoints(k);
     if (!StampOf(c.reader.file, k.file)) return;
-    // A mark does not yet hold the UTF-8 filter's place: such text is composed from its start.
-    if (c.reader.utf8Blocks || c.reader.utf8Stream) return;
     k.path.assign(path);
     k.style = c.style.work;
     k.measureDpiX = dc.DpiX();

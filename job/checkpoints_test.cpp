@@ -20,12 +20,13 @@
 namespace lumeko {
 namespace {
 
-// Real Japanese text: the Japanese manual pages in Shift-JIS, markup and all. Generated text
-// stands in where they are not installed.
-std::string RealText(size_t bytes) {
+// Real Japanese text: the Japanese manual pages in Shift-JIS (or as they are, in UTF-8), markup
+// and all. Generated text stands in where they are not installed.
+std::string RealText(size_t bytes, bool utf8 = false) {
     const test::CommandRun run = test::RunCommand(
         "find /usr/share/man/ja -name '*.gz' 2>/dev/null | LC_ALL=C sort | head -n 60 | "
-        "xargs -r zcat | iconv -c -f UTF-8 -t CP932 | head -c " + std::to_string(bytes));
+        "xargs -r zcat | " + std::string(utf8 ? "cat" : "iconv -c -f UTF-8 -t CP932") +
+        " | head -c " + std::to_string(bytes));
     if (run.out.size() >= bytes / 2) return run.out;
     std::string text;
     std::mt19937 random(7);
@@ -43,8 +44,8 @@ std::string RealText(size_t bytes) {
 // The text of the test: real text cut into pieces, with what the filters and the row builder
 // treat specially between them (body-reference keywords, tabs, form feeds and the form-feed
 // string, CR LF and lone CR, long lines, backspaces, keisen, JIS escapes and URL escapes).
-std::string TestText() {
-    const std::string real = RealText(240 * 1024);
+std::string TestText(bool utf8 = false) {
+    const std::string real = RealText(240 * 1024, utf8);
     const std::string extras[] = {
         "TITLE: the first title\n",
         "\tindented\tby tabs\t\n",
@@ -61,6 +62,8 @@ std::string TestText() {
         "url%41%42+plus&field=%82%A0\n",
         "TITLE: a later title\n",
         "\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\n",
+        // UTF-8 that CP932 lacks: "é", "Æ", an emoji and a wide character outside CP932.
+        "caf\xc3\xa9 \xc3\x86 \xf0\x9f\x98\x80 \xe4\xb9\x82\n",
     };
     std::string text;
     std::mt19937 random(11);
@@ -109,6 +112,7 @@ StyleValues RandomStyle(std::mt19937& random) {
     s.KanjiTransform = pick(0, 5) == 0;
     s.CGIDecode = pick(0, 5) == 0;
     SetFixedText(s.FormFeedString, pick(0, 1) ? "----" : "");
+    s.InputEncoding = pick(kInputEncodingFilters, kInputEncodingDetect);
     s.TextFont.lfCharSet = pick(0, 4) == 0 ? 0 : kShiftJisCharSet;
     // Mostly fixed pitch; a variable-pitch font with justification measures its rows.
     s.TextFont.lfPitchAndFamily = pick(0, 3) == 0 ? 2 : 1;
@@ -121,7 +125,8 @@ std::string Describe(const StyleValues& s) {
     std::string d;
     for (const char* name : {"Width", "Length", "Dangumi", "Fukurotoji", "DoubleSide", "LineNumber",
                              "Kinsoku", "WordWrapping", "Justification", "KanjiTransform",
-                             "CGIDecode", "SkipCtrlZ", "HeaderPrint", "FooterPrint", "TabStop"}) {
+                             "CGIDecode", "SkipCtrlZ", "HeaderPrint", "FooterPrint", "TabStop",
+                             "InputEncoding"}) {
         const StyleField* f = FindStyleField(name);
         d += std::string(name) + "=" + std::to_string(Int32At(const_cast<StyleValues&>(s), *f)) + " ";
     }
@@ -206,13 +211,17 @@ protected:
 };
 
 TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
-    const std::string text = TestText();
+    const std::string texts[] = {TestText(), TestText(true)};
     std::mt19937 random(20261220);
     int styles = 0;
     int sheetsCompared = 0;
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 32; ++round) {
         c.style.work = RandomStyle(random);
-        // A slice of the text, so that a style lays out tens to hundreds of sheets.
+        // A slice of the text, so that a style lays out tens to hundreds of sheets; UTF-8 for
+        // the styles that read it, either for those that detect.
+        const bool utf8 = c.style.work.InputEncoding == kInputEncodingUtf8 ||
+                          (c.style.work.InputEncoding == kInputEncodingDetect && random() % 2 == 0);
+        const std::string& text = texts[utf8];
         const size_t size = 8000 + random() % 24000;
         const size_t at = random() % (text.size() - size);
         c.shell.CurrentFile = dir.Write("doc" + std::to_string(round) + ".txt", text.substr(at, size));
@@ -259,8 +268,8 @@ TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {
             ASSERT_EQ(fromCheckpoint, PrintRangeFromStart(from, to));
         }
     }
-    EXPECT_EQ(styles, 24);
-    EXPECT_GT(sheetsCompared, 24 * 10);
+    EXPECT_EQ(styles, 32);
+    EXPECT_GT(sheetsCompared, 32 * 10);
 }
 
 
@@ -273,6 +282,7 @@ TEST_F(CheckpointsTest, SheetsStartingInsideTheFiltersAreTheSheetsFromTheStart) 
         const char* name;
         std::string text;
         int32_t kanjiTransform, cgiDecode, wordWrapping, kinsoku;
+        int32_t encoding = kInputEncodingFilters;
     };
     const Case cases[] = {
         {"lone carriage returns", "ab\rcd\re\rfgh\r\rij\rk\r\n", 0, 0, 0, 0},
@@ -284,13 +294,22 @@ TEST_F(CheckpointsTest, SheetsStartingInsideTheFiltersAreTheSheetsFromTheStart) 
         // "あ。」、" and "（あ": closing marks that may not begin a row, an opening one that may
         // not end one.
         {"line-breaking rules", "\x82\xa0\x81\x42\x81\x76\x81\x41\x82\xa0\x81\x69\x82\xa0\x82\xa0\x81\x42", 0, 0, 0, 1},
+        // "あい" and "é", an emoji, a bad byte and a sequence cut by the end, after a byte-order
+        // mark: read in blocks, and byte by byte after the URL decoding.
+        {"UTF-8", "\xef\xbb\xbf\xe3\x81\x82\xe3\x81\x84" "a\xc3\xa9\xf0\x9f\x98\x80\xff" "b\r\nc\xe3\x81", 0, 0, 0, 0, kInputEncodingUtf8},
+        {"UTF-8 with URL decoding", "\xe3\x81\x82%E3%81%84+\xc3\xa9%F0%9F%98%80&\xe3\x81\x82\xe3", 0, 1, 0, 0, kInputEncodingUtf8},
     };
     for (const Case& k : cases) {
-        for (int32_t width = 1; width <= 7; ++width) {
-            SCOPED_TRACE(std::string(k.name) + ", width " + std::to_string(width));
+        for (int32_t width = 1; width <= 14; ++width) {
+            // Half of them read in blocks of three bytes, so that sheets start at every place
+            // of a block.
+            c.reader.blockSize = width % 2 ? 3 : kReaderBlockSize;
+            SCOPED_TRACE(std::string(k.name) + ", width " + std::to_string(width / 2 + 1) +
+                         ", blocks of " + std::to_string(c.reader.blockSize));
             c.style.work = DefaultStyleValues(0, kPdfPrinterName);
-            c.style.work.Width = width;
+            c.style.work.Width = width / 2 + 1;
             c.style.work.Length = 1;
+            c.style.work.InputEncoding = k.encoding;
             c.style.work.TabStop = 3;
             c.style.work.KanjiTransform = k.kanjiTransform;
             c.style.work.CGIDecode = k.cgiDecode;

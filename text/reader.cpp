@@ -113,6 +113,8 @@ bool FillBuffer(TextReader& r) {
                 r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
             }
             const size_t take = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
+            const int64_t start = r.fileOffset - static_cast<int64_t>(r.utf8RawEnd - r.utf8RawNext);
+            const Utf8Decoder before = r.utf8;
             size_t out = DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext,
                                     take, atEnd, r.buffer);
             r.utf8RawNext += take;
@@ -120,6 +122,10 @@ bool FillBuffer(TextReader& r) {
             if (out > 0) {
                 r.position = 0;
                 r.filled = static_cast<int>(out);
+                r.utf8BlockStart = start;
+                r.utf8BlockTake = static_cast<int>(take);
+                r.utf8BlockAtEnd = atEnd;
+                r.utf8BlockDecoder = before;
                 return true;
             }
             if (atEnd) return false;
@@ -345,9 +351,24 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
 
 ReaderMark MarkReader(const TextReader& reader) {
     ReaderMark mark;
-    // The bytes of the buffer from position on are still unread in the file's terms.
-    mark.rawOffset = reader.fileOffset - (reader.filled - reader.position);
+    if (reader.utf8Blocks && reader.filled > 0) {
+        mark.utf8Block = true;
+        mark.rawOffset = reader.utf8BlockStart;
+        mark.utf8BlockTake = reader.utf8BlockTake;
+        mark.utf8BlockAtEnd = reader.utf8BlockAtEnd;
+        mark.utf8 = reader.utf8BlockDecoder;
+        mark.position = reader.position;
+    } else {
+        // The bytes of the buffer from position on, and the UTF-8 bytes read ahead and not yet
+        // decoded, are still unread in the file's terms.
+        mark.rawOffset = reader.fileOffset - static_cast<int64_t>(reader.utf8RawEnd - reader.utf8RawNext) -
+                         (reader.filled - reader.position);
+        mark.utf8 = reader.utf8;
+    }
     mark.decoder = reader.decoder;
+    std::memcpy(mark.utf8Pending, reader.utf8Pending, sizeof mark.utf8Pending);
+    mark.utf8PendingCount = static_cast<uint8_t>(reader.utf8PendingCount);
+    mark.utf8PendingNext = static_cast<uint8_t>(reader.utf8PendingNext);
     std::memcpy(mark.rawAhead, reader.rawAhead, sizeof mark.rawAhead);
     mark.rawAheadCount = static_cast<uint8_t>(reader.rawAheadCount);
     mark.inputExhausted = reader.inputExhausted;
@@ -359,10 +380,42 @@ bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const ui
     if (reader.file < 0 || !reader.seekable) return false;
     struct stat info;
     if (::fstat(reader.file, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (mark.utf8Block && !reader.utf8Blocks) return false;
+    const int64_t offsetBefore = reader.fileOffset;
     reader.fileOffset = mark.rawOffset;
+    reader.utf8RawNext = reader.utf8RawEnd = 0;
+    reader.utf8 = mark.utf8;
     reader.position = reader.filled = 0;
-    reader.fastLimit = 0;  // the first read goes through the filters and refills the buffer
+    if (mark.utf8Block) {
+        // The same UTF-8 bytes decoded from the same decoder give the same buffer.
+        const size_t take = static_cast<size_t>(mark.utf8BlockTake);
+        if (reader.utf8Raw.size() < take) reader.utf8Raw.resize(take);
+        size_t got = 0;
+        while (got < take) {
+            ssize_t n = ReadBlock(reader, reader.utf8Raw.data() + got, static_cast<int>(take - got));
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        const size_t out = got == take ? DecodeUtf8(reader.utf8, reader.userChars.get(), reader.utf8Raw.data(),
+                                                    take, mark.utf8BlockAtEnd, reader.buffer)
+                                       : 0;
+        if (got != take || out < static_cast<size_t>(mark.position)) {
+            reader.fileOffset = offsetBefore;
+            reader.utf8 = Utf8Decoder{};
+            return false;
+        }
+        reader.filled = static_cast<int>(out);
+        reader.position = mark.position;
+        reader.utf8BlockStart = mark.rawOffset;
+        reader.utf8BlockTake = mark.utf8BlockTake;
+        reader.utf8BlockAtEnd = mark.utf8BlockAtEnd;
+        reader.utf8BlockDecoder = mark.utf8;
+    }
+    reader.fastLimit = 0;  // the first read goes through the filters (and refills the buffer)
     reader.pushBack.assign(pushBack.begin(), pushBack.end());
+    std::memcpy(reader.utf8Pending, mark.utf8Pending, sizeof reader.utf8Pending);
+    reader.utf8PendingCount = mark.utf8PendingCount;
+    reader.utf8PendingNext = mark.utf8PendingNext;
     std::memcpy(reader.rawAhead, mark.rawAhead, sizeof reader.rawAhead);
     reader.rawAheadCount = mark.rawAheadCount;
     reader.inputExhausted = mark.inputExhausted;

@@ -110,6 +110,13 @@ struct TextReader {
     std::shared_ptr<UserCharTable> userChars;
     // The line of the first problem the UTF-8 filter met (problems.firstOffset), 0 for none.
     int32_t firstProblemLine = 0;
+    // Where the CP932 bytes of the buffer came from while decoding UTF-8 blocks: the file offset
+    // and count of the UTF-8 bytes decoded into it, whether the file had ended, and the decoder
+    // as it was before them, so that a mark can have the same buffer decoded again.
+    int64_t utf8BlockStart = 0;
+    int utf8BlockTake = 0;
+    bool utf8BlockAtEnd = false;
+    Utf8Decoder utf8BlockDecoder;
 };
 
 // Opens the file (existing files only, read access) and empties every buffer; takes the
@@ -187,11 +194,22 @@ inline void EndPlain(TextReader& reader, const uint8_t* next) {
 // Where a reader stands, without its buffer: the file offset of the first raw byte not yet
 // taken from the file, and the small state in front of it. The bytes pushed back are not part
 // of it (the caller keeps them, see PushedBack), so that many marks can share one store.
+// While UTF-8 is decoded block by block, the buffer holds CP932 bytes that no file offset
+// names: the mark then holds the block the buffer was decoded from (its offset, its length and
+// the decoder before it) and the place in the decoded bytes.
 struct ReaderMark {
-    int64_t rawOffset = 0;
+    int64_t rawOffset = 0;  // the first raw byte not yet taken, or the start of the UTF-8 block
     KanjiDecoder decoder;
+    Utf8Decoder utf8;
+    int32_t utf8BlockTake = 0;
+    int32_t position = 0;  // the next byte of the decoded block
+    uint8_t utf8Pending[8] = {};
+    uint8_t utf8PendingCount = 0;
+    uint8_t utf8PendingNext = 0;
     uint8_t rawAhead[4] = {};
     uint8_t rawAheadCount = 0;
+    bool utf8Block = false;
+    bool utf8BlockAtEnd = false;
     bool inputExhausted = false;
     bool endOfText = false;
 };
