@@ -265,10 +265,15 @@ enum class SideEnd { TextOrRange, Stopped };
 SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText) {
     ComposerState& k = c.composer;
     const StyleValues& s = c.style.work;
+    // The next sheet whose start a count records (never, when it records none).
+    int32_t recordAt = k.Counting && c.checkpoints.recording
+                           ? static_cast<int32_t>(c.checkpoints.sheets.size()) + 1
+                           : std::numeric_limits<int32_t>::max();
     for (;;) {
-        if (k.Counting && c.checkpoints.recording &&
-            static_cast<size_t>(k.SheetNumber) > c.checkpoints.sheets.size())
+        if (k.SheetNumber >= recordAt) [[unlikely]] {
             RecordCheckpoint(c.checkpoints, c);
+            recordAt = c.checkpoints.recording ? k.SheetNumber + 1 : std::numeric_limits<int32_t>::max();
+        }
         bool rangeEnded = false;
         SelectPage(c, rangeEnded);
         if (rangeEnded) return SideEnd::TextOrRange;
