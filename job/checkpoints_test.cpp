@@ -346,13 +346,15 @@ TEST_F(CheckpointsTest, AFileChangedAfterTheCountIsComposedFromItsStart) {
         std::string after;  // the new text; the old one is "a\nbb\nccc\ndddd\neeeee\nffffff\n"
         bool sameTime;      // the change keeps the old modification time
         bool replaced;      // a new file is renamed over the old one
-        std::string third;  // what the preview of sheet 3 shows
+        std::string third;  // what the preview of sheet 3 shows, as the listing writes it
     };
     const std::string before = "a\nbb\nccc\ndddd\neeeee\nffffff\n";
     const Case cases[] = {
         {"same size, later time", "ffffff\neeeee\ndddd\nccc\nbb\na\n", false, false, "dddd"},
         {"other size", "1\n2\n3\n4\n", false, false, "3"},
         {"same size and time, renamed over it", "ffffff\neeeee\ndddd\nccc\nbb\na\n", true, true, "dddd"},
+        // "あいう" in UTF-8: detected anew, not taken for the plain text detected before.
+        {"another encoding, later time", "\xe3\x81\x82\n\xe3\x81\x84\n\xe3\x81\x86\n", false, false, "\\x82\\xa4"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -113,6 +113,17 @@ struct TextReader {
     // Where the CP932 bytes of the buffer came from while decoding UTF-8 blocks: the file offset
     // and count of the UTF-8 bytes decoded into it, whether the file had ended, and the decoder
     // as it was before them, so that a mark can have the same buffer decoded again.
+    // What detection found for the file it last looked at, known by its identity, size and
+    // modification time, so that the passes over an unchanged file (every preview paint) do not
+    // read and weigh its start again.
+    struct DetectedFile {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = -1;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        TextEncoding encoding = TextEncoding::Unknown;
+    } detected;
     int64_t utf8BlockStart = 0;
     int utf8BlockTake = 0;
     bool utf8BlockAtEnd = false;
