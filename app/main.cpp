@@ -1,0 +1,2 @@
+// The program a user starts.
+int main() { return 0; }
