@@ -307,7 +307,7 @@ void MainWindow::Command(int id) {
     case kCmdRecent1 + 3:
     case kCmdRecent1 + 4:
         // Opened whether or not the file is still there.
-        OpenDocument(c.app.RecentFile[id - kCmdRecent1]);
+        OpenDocument(std::string(c.app.RecentFile[id - kCmdRecent1]));
         break;
     case kCmdLayout:
         RunLayoutDialog(*this);
@@ -363,7 +363,7 @@ void MainWindow::Command(int id) {
     UpdatePageIndicator();
 }
 
-void MainWindow::OpenDocument(const std::string& path, bool recent) {
+void MainWindow::OpenDocument(std::string path, bool recent) {
     ShellState& shell = session_.context.shell;
     shell.CurrentFile = path;
     UpdateTitle();

@@ -48,7 +48,7 @@ public:
     // Opening a document the way the open-file dialog and the recent files do: title, top of
     // the recent-files list and its items (not for the clipboard document), count, page 1,
     // refresh.
-    void OpenDocument(const std::string& path, bool recent = true);
+    void OpenDocument(std::string path, bool recent = true);
     // A dropped file (the first of a drop).
     void DropFile(const std::string& path);
 

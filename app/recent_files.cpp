@@ -3,7 +3,8 @@
 
 namespace lumeko {
 
-void PutRecentFile(AppState& app, const std::string& path) {
+// The path by value: it may be one of the entries themselves (a recent item opened).
+void PutRecentFile(AppState& app, std::string path) {
     int found = kRecentFileCount - 1;
     for (int i = 0; i < kRecentFileCount; ++i) {
         if (app.RecentFile[i] == path) {
@@ -12,7 +13,7 @@ void PutRecentFile(AppState& app, const std::string& path) {
         }
     }
     for (int i = found; i > 0; --i) app.RecentFile[i] = app.RecentFile[i - 1];
-    app.RecentFile[0] = path;
+    app.RecentFile[0] = std::move(path);
 }
 
 std::string RecentItemText(int k, const std::string& path) {

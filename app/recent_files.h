@@ -10,7 +10,7 @@ namespace lumeko {
 
 // Puts `path` at the top: an equal entry moves up from where it was; otherwise every entry
 // moves down by one and the fifth is lost.
-void PutRecentFile(AppState& app, const std::string& path);
+void PutRecentFile(AppState& app, std::string path);
 
 // The menu text of entry k (1 ... 5): "&k path".
 std::string RecentItemText(int k, const std::string& path);
