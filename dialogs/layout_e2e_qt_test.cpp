@@ -1,0 +1,188 @@
+// From the layout dialog to paper: a document is opened, the layout dialog is set to two
+// columns and confirmed, the document is printed on the built-in PDF printer, and the PDF's
+// text positions (read back with poppler's pdftotext) show the lines in two columns.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "dialogs/dialog_host.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/modal_script.h"
+#include "dialogs/test_dialog_host.h"
+#include "engine/composer.h"
+#include "engine/context.h"
+#include "engine/geometry.h"
+#include "platform/qt/printer_service.h"
+#include "platform/test_support.h"
+#include "settings/printer_setup.h"
+#include "settings/store.h"
+
+namespace lumeko::test {
+namespace {
+
+// The shell's side of the layout command over a context on the desktop's printer service,
+// with the PDF printer as the style's printer and its documents written into a folder.
+class PrintingHost final : public DialogHost {
+public:
+    PrintingHost() : store_(dir_.Path(), ui_) {
+        printers_.SetPdfOutputFolder(dir_.Path());
+        printers_.SetDefaultPrinterEntry("PDF," + printers_.DevicesEntry("PDF").value_or(""));
+        context_.printers = &printers_;
+        context_.ui = &ui_;
+        context_.device.ScreenDpiY = 96;
+        LoadAppState(store_, context_.app, context_.options);
+        ReadStartupDefaultPrinter(printerState_, printers_);
+        hooks_.StartupDefaultPrinter = printerState_.StartupDefaultPrinter;
+        hooks_.SelectStylePrinter = [this](const std::string& key) {
+            SelectStylePrinter(context_, &store_, key);
+        };
+        hooks_.RebuildStyleFonts = [this] {
+            if (!context_.device.PrinterDC) return;
+            SelectPrinterTextFont(context_.device, context_.style.work);
+            MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 0);
+            MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 1);
+        };
+        LoadStyle(store_, context_.app.CurrentStyle, context_.style, context_.app, hooks_);
+    }
+
+    Context& context() override { return context_; }
+    SettingsStore& store() override { return store_; }
+    const StyleLoadHooks& loadHooks() override { return hooks_; }
+    QWidget* window() override { return nullptr; }
+    void RefreshPreview() override {}
+    void Recount() override { CountPages(context_, context_.shell.CurrentFile); }
+    void UpdateTitle() override {}
+    void ShowHelp(int) override {}
+    int NotBuilt(std::string_view) override { return 0; }
+
+    std::string Open(const std::string& name, std::string_view bytes) {
+        context_.shell.CurrentFile = dir_.Write(name, bytes);
+        Recount();
+        return context_.shell.CurrentFile;
+    }
+
+    // One copy without the print dialog: count, one document, every sheet.
+    int Print() {
+        Context& c = context_;
+        const std::string path = c.shell.CurrentFile;
+        CountPages(c, path);
+        if (!c.device.PrinterDC) return 1;
+        SelectPrinterTextFont(c.device, c.style.work);
+        int result = 1;
+        if (StartDocument(*c.device.PrinterDC, path) > 0) {
+            result = ComposePages(c, *c.device.PrinterDC, path);
+            RenewPrinterDocument(c);
+            SelectPrinterTextFont(c.device, c.style.work);
+        }
+        return result;
+    }
+
+    const std::string& Folder() const { return dir_.Path(); }
+
+private:
+    TempDir dir_{"lumeko-layout-e2e"};
+    StderrUi ui_;
+    SettingsStore store_;
+    QtPrinterService printers_;
+    PrinterSetupState printerState_;
+    StyleLoadHooks hooks_;
+    Context context_;
+};
+
+struct Word {
+    double xMin, yMin;
+    int page;
+};
+
+// The words of a PDF with their boxes, as pdftotext -bbox lists them.
+std::map<std::string, Word> WordsOf(const std::string& pdf) {
+    QProcess tool;
+    tool.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    const std::string html = tool.readAllStandardOutput().toStdString();
+    std::map<std::string, Word> words;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
+    int pageNumber = 0;
+    size_t pos = 0;
+    while (true) {
+        const size_t nextPage = html.find("<page ", pos);
+        const size_t nextWord = html.find("<word ", pos);
+        if (nextWord == std::string::npos) break;
+        if (nextPage != std::string::npos && nextPage < nextWord) {
+            ++pageNumber;
+            pos = nextPage + 1;
+            continue;
+        }
+        std::smatch m;
+        const std::string rest = html.substr(nextWord, html.find("</word>", nextWord) + 7 - nextWord);
+        if (std::regex_search(rest, m, word))
+            words.emplace(m[3].str(), Word{std::stod(m[1].str()), std::stod(m[2].str()), pageNumber});
+        pos = nextWord + 1;
+    }
+    return words;
+}
+
+TEST(LayoutEndToEnd, TwoColumnsChosenInTheDialogPrintTwoColumnsOnThePdfPrinter) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
+    PrintingHost host;
+    ASSERT_NE(host.context().device.PrinterDC, nullptr);
+    ASSERT_EQ(host.context().device.DeviceName, "PDF");
+
+    // 100 lines: one column of 60 lines holds the first 60, the next column the rest.
+    std::string text;
+    char line[32];
+    for (int i = 1; i <= 100; ++i) {
+        std::snprintf(line, sizeof line, "L%03d text\r\n", i);
+        text += line;
+    }
+    host.Open("columns.txt", text);
+    ASSERT_EQ(host.context().shell.PageCount, 2);
+
+    OnNextDialog([](QDialog* d) {
+        d->findChild<QAbstractButton*>("c416")->click();  // 2段
+        // Two columns of 40 characters fit on A4.
+        QLineEdit* width = d->findChild<QLineEdit*>("c401");
+        width->selectAll();
+        QTest::keyClicks(width, "40");
+        d->findChild<QAbstractButton*>("c1")->click();
+    });
+    ASSERT_EQ(RunLayoutDialog(host), 1);
+    EXPECT_EQ(host.context().style.work.Dangumi, 1);
+    host.Recount();
+    EXPECT_EQ(host.context().shell.PageCount, 1);
+
+    ASSERT_EQ(host.Print(), 0);
+    const std::string pdf = host.Folder() + "/columns.txt.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // Kept for a look at the sheet.
+    std::filesystem::copy_file(pdf, ArtefactPath("layout-two-columns.pdf"),
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::map<std::string, Word> words = WordsOf(pdf);
+    for (const char* w : {"L001", "L060", "L061", "L100"}) ASSERT_TRUE(words.count(w)) << w;
+    const Word& first = words.at("L001");
+    const Word& lastLeft = words.at("L060");
+    const Word& firstRight = words.at("L061");
+    const Word& last = words.at("L100");
+    // One sheet; the second column starts at the top of the sheet, to the right of the first
+    // by more than a line of 40 characters.
+    for (const Word* w : {&first, &lastLeft, &firstRight, &last}) EXPECT_EQ(w->page, 1);
+    EXPECT_NEAR(firstRight.yMin, first.yMin, 1.0);
+    EXPECT_NEAR(lastLeft.xMin, first.xMin, 1.0);
+    EXPECT_NEAR(last.xMin, firstRight.xMin, 1.0);
+    // A4 is 595 points wide; the default text font is about 10 points high, so 40 half-width
+    // cells take about 200 points and the second column starts beyond them, on the sheet.
+    EXPECT_GT(firstRight.xMin - first.xMin, 150.0);
+    EXPECT_LT(firstRight.xMin, 595.0);
+    EXPECT_GT(lastLeft.yMin, first.yMin + 400.0);
+}
+
+}  // namespace
+}  // namespace lumeko::test
