@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFontDialog>
 #include <QTest>
 #include <QToolButton>
 
@@ -359,6 +360,57 @@ TEST(LayoutDialog, FilterSubDialogChangesStayAfterCancel) {
     EXPECT_EQ(work.Justification, 1);
     EXPECT_EQ(work.Kinsoku, 1);
     EXPECT_EQ(work.LetterSpace, 2);
+}
+
+TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
+    TestDialogHost host;
+    StyleValues& work = host.context().style.work;
+    OnNextDialog([&](QDialog* d) {
+        // A header: its line (83 dots, the header font at printer size unrounded) and its
+        // 10 mm distance leave the bottom margin.
+        OnNextDialog([&](QDialog* header) {
+            EXPECT_EQ(header->parentWidget(), d);
+            Click(header, 508);
+            Click(header, 1);
+        });
+        Click(d, 3004);
+        EXPECT_EQ(work.HeaderPrint, 1);
+        EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 84 + 83) + 10)));
+
+        // A 12-point text font: 16 pixels at 96 dpi, 100 dots on the printer, cells of 50.
+        const int titles = host.titleUpdates;
+        OnNextDialog([&](QDialog* fonts) {
+            auto* chooser = qobject_cast<QFontDialog*>(fonts);
+            ASSERT_NE(chooser, nullptr);
+            chooser->setCurrentFont(QFont("IPAMincho", 12));
+            fonts->accept();
+        });
+        Click(d, 3002);
+        EXPECT_TRUE(d->isEnabled());
+        EXPECT_EQ(work.TextFont.lfHeight, -16);
+        EXPECT_GT(host.titleUpdates, titles);
+        EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 50)));
+        EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 100 + 83) + 10)));
+
+        // A font dialog cancelled changes nothing.
+        OnNextDialog([](QDialog* fonts) { fonts->reject(); });
+        Click(d, 3002);
+        EXPECT_EQ(work.TextFont.lfHeight, -16);
+
+        // The print-position correction.
+        OnNextDialog([&](QDialog* position) {
+            Control<QLineEdit>(position, 908)->setText("-3");
+            Click(position, 1);
+        });
+        Click(d, 3000);
+        EXPECT_EQ(work.HoseiTopMargin, -3);
+        Click(d, 2);
+    });
+    RunLayoutDialog(host);
+    EXPECT_EQ(work.HeaderPrint, 1);
+    EXPECT_EQ(work.TextFont.lfHeight, -16);
+    EXPECT_EQ(work.HoseiTopMargin, -3);
+    EXPECT_TRUE(StyleChanged(host.context().style));
 }
 
 TEST(LayoutDialog, HelpOpensItsTopicAndTheDialogStays) {
