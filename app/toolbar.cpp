@@ -67,9 +67,17 @@ QString ToolTipText(int command) {
     }
 }
 
+QIcon BundledToolbarIcon(int image) {
+    // 16 x 16 with a 32 x 32 twin for screens of twice the density.
+    const QString name = QStringLiteral(":/icons/tb%1").arg(image, 2, 10, QLatin1Char('0'));
+    QIcon icon;
+    icon.addFile(name + QStringLiteral(".png"), QSize(16, 16));
+    icon.addFile(name + QStringLiteral("@2x.png"), QSize(32, 32));
+    return icon;
+}
+
 QIcon ToolbarIcon(const ToolbarEntry& entry) {
-    // The bundled picture: 16 x 16 with a 32 x 32 twin that QIcon picks on a 2x screen.
-    QIcon bundled(QStringLiteral(":/icons/tb%1.png").arg(entry.image, 2, 10, QLatin1Char('0')));
+    QIcon bundled = BundledToolbarIcon(entry.image);
     if (!entry.themeIcon) return bundled;
     // Without a desktop session Qt knows no theme; the system's own is the one to look in.
     if (QIcon::themeName().isEmpty() && QIcon::fallbackThemeName().isEmpty())

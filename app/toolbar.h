@@ -31,6 +31,8 @@ const std::vector<ToolbarEntry>& ToolbarEntries();
 // The tool tip of a command from the string table ("" when the table has none: command 30).
 QString ToolTipText(int command);
 
+// The bundled picture of a button (image 0 to 18), at 1x and 2x.
+QIcon BundledToolbarIcon(int image);
 // The picture of a button: the desktop theme's icon where one fits, else the bundled one.
 QIcon ToolbarIcon(const ToolbarEntry& entry);
 
