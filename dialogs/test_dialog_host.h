@@ -13,6 +13,7 @@
 // dialogs_test_main.cpp; screenshot tests run the same program under Xvfb.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_host.h"
+#include "engine/composer.h"
 #include "engine/context.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
@@ -88,7 +90,14 @@ public:
     const StyleLoadHooks& loadHooks() override { return hooks_; }
     QWidget* window() override { return nullptr; }
     void RefreshPreview() override { ++refreshes; }
-    void Recount() override { ++recounts; }
+    // Counts the document for real (page totals, body references) and clamps the page shown.
+    void Recount() override {
+        ++recounts;
+        if (context_.shell.CurrentFile.empty()) return;
+        CountPages(context_, context_.shell.CurrentFile);
+        context_.shell.CurrentPage =
+            std::clamp(context_.shell.CurrentPage, 1, std::max(1, context_.shell.PageCount));
+    }
     void UpdateTitle() override {
         ++titleUpdates;
         title = StyleTitle(context_.style, context_.shell.CurrentFile);
