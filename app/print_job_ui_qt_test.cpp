@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -382,6 +386,73 @@ TEST_F(PrintJobTest, ProgressWindowNamesTheSideAndFollowsTheRows) {
     EXPECT_EQ(Control<QLabel>(&window, 4018)->text(), "  Page 3 / 10  ");
     const QRect bar = window.BarRect();
     EXPECT_EQ(window.BarFill(), bar.left() + (bar.right() - bar.left()) * 25 / 50);
+}
+
+// The window as the screen shows it: a screenshot under X, the widgets' own rendering
+// elsewhere; kept as artefacts/NAME.png.
+QImage Shot(QWidget& window, const std::string& name) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QPixmap pixmap;
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && window.screen())
+        pixmap = window.screen()->grabWindow(window.winId());
+    if (pixmap.isNull()) pixmap = window.grab();
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    image.save(QString::fromStdString(test::ArtefactPath(name + ".png")));
+    return image;
+}
+
+int InkIn(const QImage& image, QRect area) {
+    int count = 0;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++count;
+    return count;
+}
+
+TEST_F(PrintJobTest, ScreensOfTheDialogAndTheProgressWindow) {
+    Context& c = host.context();
+    c.print.RangeKind = 4;
+    c.print.FromPage = 2;
+    c.print.ToPage = 7;
+    c.print.Copies = 2;
+    c.print.PrinterMakesCopies = false;
+    PrintDialog dialog(c);
+    dialog.show();
+    const QImage shot = Shot(dialog, "print-dialog");
+    const qreal ratio = shot.width() / qreal(dialog.width());
+    // Every labelled control is drawn with its text.
+    for (int number : {704, 705, 706, 707, 708, 711, 1, 2, 9}) {
+        QWidget* control = Control<QWidget>(&dialog, number);
+        const QRect area(control->mapTo(&dialog, QPoint(0, 0)) * ratio, control->size() * ratio);
+        EXPECT_GT(InkIn(shot, area), 20) << "control " << number;
+    }
+    EXPECT_EQ(Control<QLineEdit>(&dialog, 702)->text(), "2");
+    // Collation forced on shows checked and greyed.
+    EXPECT_TRUE(Control<QCheckBox>(&dialog, 1067)->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(&dialog, 1067)->isEnabled());
+
+    PrintStopWindow window(c, nullptr);
+    window.show();
+    c.print.ProgressWindow = reinterpret_cast<ProgressListener*>(&window);  // only tested for being set
+    c.shell.LineCount = 40;
+    c.composer.SheetNumber = 5;
+    c.rows.logicalLineNumber = 20;
+    window.Command(kProgressRowDone);
+    const QImage progress = Shot(window, "print-progress");
+    c.print.ProgressWindow = nullptr;
+    const qreal r = progress.width() / qreal(window.width());
+    const QRect bar = window.BarRect();
+    const QPoint filled((bar.left() + bar.width() / 4) * r, bar.center().y() * r);
+    const QPoint empty((bar.left() + bar.width() * 3 / 4) * r, bar.center().y() * r);
+    EXPECT_EQ(QColor(progress.pixel(filled)), QColor(130, 130, 255));
+    EXPECT_EQ(QColor(progress.pixel(empty)), QColor(Qt::white));
+    // The page text is centred above the bar.
+    QLabel* text = Control<QLabel>(&window, 4018);
+    EXPECT_EQ(text->text(), "  Page 5 / 10  ");
+    const QRect textArea(text->mapTo(&window, QPoint(0, 0)) * r, text->size() * r);
+    EXPECT_GT(InkIn(progress, textArea), 20);
 }
 
 }  // namespace
