@@ -546,7 +546,13 @@ void MainWindow::showEvent(QShowEvent* event) {
         if (!extra.isEmpty()) resize(app.MainW - extra.width(), app.MainH - extra.height());
     }
     placed_ = true;
+    // A menu bar does not wrap to a second line here: the window is kept wide enough for all
+    // five menus and the page indicator, however small the sheet is shown.
+    setMinimumWidth(menuBar()->sizeHint().width());
     StoreWindowRect();
+    // The preview sizes the window to the sheet (AutoResize) only once the window is laid out:
+    // what it did while the window was hidden measured a client area that did not exist yet.
+    if (preview_) QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

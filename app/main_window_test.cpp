@@ -548,6 +548,8 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
         session.context.app.MainY = 30;
         session.context.app.MainW = 500;
         session.context.app.MainH = 400;
+        // The window's own size, not the sheet's.
+        session.context.options.AutoResize = 0;
         MainWindow w(session);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -563,6 +565,7 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     FakePrinterService printers;
     Session session(home.Path(), ui, printers);
     session.LoadState();
+    session.context.options.AutoResize = 0;
     EXPECT_EQ(QRect(session.context.app.MainX, session.context.app.MainY, session.context.app.MainW,
                     session.context.app.MainH),
               moved);
