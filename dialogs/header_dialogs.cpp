@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -118,6 +119,7 @@ HeaderDialog::HeaderDialog(DialogHost& host, QWidget* parent)
     connect(ui_->c1, &QPushButton::clicked, this, [this] { Accept(); });
     connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kHeaderHelpTopic); });
+    resize(sizeHint());
 }
 
 HeaderDialog::~HeaderDialog() = default;
@@ -298,9 +300,9 @@ void SetHeaderDialog::SetUpControls() {
         connect(c.rules[i], &QRadioButton::clicked, this, [this, i] { SetRuleKind(i); });
 
     for (const MacroButton& m : kMacroButtons) {
-        QPushButton* b = Find<QPushButton>(this, footer_ ? m.footer : m.header);
+        QAbstractButton* b = Find<QAbstractButton>(this, footer_ ? m.footer : m.header);
         const QString text = QString::fromUtf8(m.text);
-        connect(b, &QPushButton::clicked, this, [this, text] { InsertMacroText(text); });
+        connect(b, &QAbstractButton::clicked, this, [this, text] { InsertMacroText(text); });
     }
     connect(c.letters, &QComboBox::currentIndexChanged, this, [this](int index) { ShowLetter(index); });
     connect(c.letters, &QComboBox::activated, this, [this](int index) { ShowLetter(index); });
@@ -320,6 +322,9 @@ void SetHeaderDialog::SetUpControls() {
     connect(Find<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
     connect(Find<QPushButton>(this, 9), &QPushButton::clicked, this,
             [this] { host_.ShowHelp(c_->spec->helpTopic); });
+    // The size the filled dialog asks for (a window is otherwise kept to two thirds of the
+    // screen, which would squeeze it on a small or scaled screen).
+    resize(sizeHint());
 }
 
 void SetHeaderDialog::InsertMacroText(const QString& text) {

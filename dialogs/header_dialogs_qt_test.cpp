@@ -222,7 +222,7 @@ TEST(SetHeaderDialog, EveryMacroButtonInsertsItsTextInBothTwins) {
         }
         EXPECT_EQ(Text(&dialog, footer ? 1070 : 405), expected) << footer;
         // The footer's file-time button shows a wide t but inserts %t.
-        EXPECT_EQ(Control<QPushButton>(&dialog, footer ? 2013 : 1074)->text(),
+        EXPECT_EQ(Control<QAbstractButton>(&dialog, footer ? 2013 : 1074)->text(),
                   QString::fromUtf8(footer ? "%ｔ" : "%t"));
     }
 }

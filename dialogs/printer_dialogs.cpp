@@ -112,6 +112,7 @@ InjihoseiDialog::InjihoseiDialog(DialogHost& host, QWidget* parent)
         accept();
     });
     connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(sizeHint());
 }
 
 InjihoseiDialog::~InjihoseiDialog() = default;

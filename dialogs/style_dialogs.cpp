@@ -65,6 +65,7 @@ LoadStyleDialog::LoadStyleDialog(DialogHost& host, QWidget* parent)
     connect(ui_->c1, &QPushButton::clicked, this, [this] { Load(); });
     connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLoadStyleHelpTopic); });
+    resize(sizeHint());
 }
 
 LoadStyleDialog::~LoadStyleDialog() = default;
@@ -104,6 +105,7 @@ SaveStyleDialog::SaveStyleDialog(DialogHost& host, QWidget* parent)
     connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kSaveStyleHelpTopic); });
     connect(ui_->c1053, &QPushButton::clicked, this, [this] { Move(-1); });
     connect(ui_->c1056, &QPushButton::clicked, this, [this] { Move(+1); });
+    resize(sizeHint());
 }
 
 SaveStyleDialog::~SaveStyleDialog() = default;
