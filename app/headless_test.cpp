@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -200,6 +201,31 @@ TEST(HeadlessTest, CupsQueueReceivesTheJob) {
     QFile job(stored);
     ASSERT_TRUE(job.open(QIODevice::ReadOnly));
     EXPECT_TRUE(job.read(5) == "%PDF-");
+}
+
+}  // namespace
+}  // namespace lumeko
+
+namespace lumeko {
+namespace {
+
+TEST(InstallTest, ProgramDesktopEntryAndIconsUnderThePrefix) {
+    test::TempDir prefix("lumeko-prefix");
+    QProcess p;
+    p.start("cmake", {"--install", LUMEKO_BINARY_DIR, "--prefix", QString::fromStdString(prefix.Path())});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string root = prefix.Path();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(root + "/bin/lumeko")).isExecutable());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/48x48/apps/lumeko.png")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/scalable/apps/lumeko.svg")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/doc/lumeko/help/index.html")));
+    QFile desktop(QString::fromStdString(root + "/share/applications/lumeko.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains("\nMimeType=text/plain;"));
+    EXPECT_TRUE(entry.contains("\nExec=lumeko -- %F"));
+    EXPECT_TRUE(entry.contains("\nIcon=lumeko"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,6 +53,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     Context& c = session_.context;
     setObjectName("Lumeko");
     setWindowTitle("Lumeko");
+    setWindowIcon(QIcon::fromTheme("lumeko", QIcon(":/desktop/lumeko.png")));
     // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
     if (c.options.AutoResize) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
