@@ -317,6 +317,9 @@ void PrintStopWindow::Stop() {
                                      Buttons::OkCancel, Answer::Ok);
     if (answer != Answer::Ok) return;
     context_.print.AbortPrinting = true;
+    // The spooler cancels the document now: nothing of it is sent, and whatever the composer
+    // still does with it until it notices the stop goes nowhere.
+    if (context_.device.PrinterDC) context_.device.PrinterDC->AbortDoc();
     if (mainWindow_) mainWindow_->setEnabled(true);
     context_.print.ProgressWindow = nullptr;
     // The print command deletes the window once the composer has returned.

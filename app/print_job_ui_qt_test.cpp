@@ -59,7 +59,8 @@ std::vector<Document> Documents(const std::vector<RecordedOp>& ops) {
                 break;
             case Kind::EndPage: inSheet = false; break;
             case Kind::EndDoc:
-                if (!docs.empty()) docs.back().ended = true;
+                // Ending a document that was cancelled sends nothing.
+                if (!docs.empty() && !docs.back().aborted) docs.back().ended = true;
                 break;
             case Kind::AbortDoc:
                 if (!docs.empty()) docs.back().aborted = true;
