@@ -527,3 +527,19 @@ TEST(FontDialog, QtsFontDialogAcceptedUnchangedKeepsTheFont) {
 
 }  // namespace
 }  // namespace lumeko::test
+
+namespace lumeko::test {
+namespace {
+
+TEST(SetHeaderDialog, TheFormatListFollowsTheStyleCountOfTheOptions) {
+    TestDialogHost host;
+    host.StoreStyle(7, "七", [](StyleValues& v) { SetFixedText(v.HeaderForm, "seven"); });
+    for (int count : {5, 8}) {
+        host.context().options.MaxStyleNumber = count;
+        SetHeaderDialog dialog(host, false, nullptr);
+        EXPECT_EQ(Control<QComboBox>(&dialog, 515)->count(), count > 7 ? 1 : 0) << count;
+    }
+}
+
+}  // namespace
+}  // namespace lumeko::test

@@ -226,3 +226,27 @@ TEST(SaveStyleDialog, RunUpdatesTheTitleAndReportsTheSave) {
 
 }  // namespace
 }  // namespace lumeko::test
+
+namespace lumeko::test {
+namespace {
+
+TEST(StyleDialogs, TheListsFollowTheStyleCountOfTheOptions) {
+    TestDialogHost host;
+    host.StoreStyle(7, "七", [](StyleValues& v) { SetFixedText(v.HeaderForm, "seven"); });
+    for (int count : {5, 8, 30}) {
+        host.context().options.MaxStyleNumber = count;
+        LoadStyleDialog load(host, nullptr);
+        EXPECT_EQ(Control<QListWidget>(&load, 804)->count(), count);
+        SaveStyleDialog save(host, nullptr);
+        EXPECT_EQ(Control<QListWidget>(&save, 803)->count(), count);
+        save.show();
+        // "下へ" stops at the last slot of the count.
+        Control<QListWidget>(&save, 803)->setCurrentRow(count - 1);
+        host.ui.beeps.clear();
+        QTest::mouseClick(Control<QPushButton>(&save, 1056), Qt::LeftButton);
+        EXPECT_EQ(host.ui.beeps, std::vector<Sound>{Sound::Warning}) << count;
+    }
+}
+
+}  // namespace
+}  // namespace lumeko::test
