@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -28,8 +29,13 @@ struct ProgramRun {
     QString err;
 };
 
-// The program in `cwd` with no display at all and a fresh configuration folder.
+// The program in `cwd` with no display at all and a fresh configuration folder. On a machine
+// whose print system has a default printer, a fresh configuration prints there: the PDF
+// printer is then named for the tests that read PDFs (unless the test set a printer itself).
 ProgramRun RunProgram(const QString& cwd, const std::string& home, const QStringList& args) {
+    const std::string ini = home + "/LUMEKO.INI";
+    if (!QPrinterInfo::defaultPrinterName().isEmpty() && !QFile::exists(QString::fromStdString(ini)))
+        std::ofstream(ini) << "[STYLE0]\nPrinterName=PDF\n";
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -135,7 +141,7 @@ TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
     // 150 characters of a 10.5-point font do not fit across A4.
-    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nWidth=150\n";
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nWidth=150\nPrinterName=PDF\n";
     dir.Write("a.txt", ManyLines(100));
     ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
     ASSERT_TRUE(run.finished);
