@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/printers.h"
 #include "settings/catalogue.h"
 #include "settings/printer_setup.h"

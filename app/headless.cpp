@@ -7,7 +7,7 @@
 #include <QPrinter>
 
 #include "app/recent_files.h"
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"

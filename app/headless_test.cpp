@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/codec.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {

@@ -42,7 +42,8 @@ std::vector<HelpKeyword> HelpKeywords() {
         const QString pageTitle = title.match(html).captured(1).trimmed();
         const QString list = meta.match(html).captured(1);
         for (const QString& word : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString keyword = word.trimmed();
+            QString keyword = word.trimmed();
+            keyword.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
             if (!keyword.isEmpty()) keywords.push_back({keyword, page, pageTitle});
         }
     }

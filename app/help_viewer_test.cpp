@@ -51,6 +51,9 @@ TEST(HelpViewerTest, KeywordSearch) {
     EXPECT_TRUE(viewer.Search("クリップボード追加"));
     EXPECT_EQ(viewer.CurrentPage(), ":/help/clipboard.html");
     EXPECT_FALSE(viewer.Search("存在しない言葉"));
+    // Keywords read as they are written, not as the page escapes them.
+    EXPECT_TRUE(viewer.Search("<L>"));
+    EXPECT_EQ(viewer.CurrentPage(), ":/help/edit.html");
     // Typing narrows the list to the keywords beginning with the text.
     auto* field = viewer.findChild<QLineEdit*>("HelpSearch");
     auto* list = viewer.findChild<QListWidget*>("HelpKeywords");

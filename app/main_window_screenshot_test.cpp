@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "app/help_viewer.h"
 #include "app/main_window.h"
 #include "dialogs/test_dialog_host.h"
 #include "platform/qt/printer_service.h"
@@ -81,6 +82,13 @@ void ShootUnderX() {
     const QRect client(w.centralWidget()->mapTo(&w, QPoint(0, 0)), w.centralWidget()->size());
     EXPECT_GT(LightPixels(shot, scaled(client)), 10000) << path;
     EXPECT_GT(DarkPixels(shot, scaled(client)), 200) << path;
+    // The help at the layout dialog's topic, kept for a look.
+    w.ShowHelp(997);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Help()));
+    QTest::qWait(300);
+    const QImage helpShot = w.Help()->screen()->grabWindow(w.Help()->winId()).toImage();
+    ASSERT_TRUE(helpShot.save(QString::fromStdString(test::ArtefactPath("help-viewer.png"))));
+    EXPECT_GT(DarkPixels(helpShot, helpShot.rect()), 2000);
     w.Command(kCmdExit);
 }
 

@@ -17,8 +17,8 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"

@@ -15,7 +15,7 @@
 #include "app/preview_view.h"
 #include "app/toolbar.h"
 #include "dialogs/test_dialog_host.h"
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"

@@ -23,8 +23,8 @@
 
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "settings/printer_setup.h"

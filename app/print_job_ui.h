@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 
 namespace Ui {
 class PrintDialog;

@@ -18,7 +18,7 @@
 
 #include "app/print_job_ui.h"
 #include "dialogs/test_dialog_host.h"
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"
 

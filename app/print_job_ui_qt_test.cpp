@@ -22,7 +22,7 @@
 #include "app/print_job_ui.h"
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
-#include "engine/composer.h"
+#include "job/composer.h"
 
 namespace lumeko {
 namespace {

@@ -7,7 +7,7 @@
 #include <QToolBar>
 
 #include "app/preview_view.h"
-#include "engine/context.h"
+#include "job/context.h"
 
 namespace lumeko {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/toolbar.h"
-#include "engine/context.h"
+#include "job/context.h"
 
 namespace lumeko {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "platform/recording_device.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <QFont>
 
 #include "app/preview_view.h"
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/printers.h"
 #include "platform/qt/qt_device.h"

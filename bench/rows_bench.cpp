@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/rows.h"
-#include "settings/style.h"
+#include "model/style.h"
 #include "text/reader.h"
 
 namespace {

@@ -14,16 +14,51 @@ function(lumeko_add_tests dir)
   endif()
   if(coreTests)
     add_executable(${name}_tests ${coreTests})
-    target_link_libraries(${name}_tests PRIVATE lumeko_core GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_tests PRIVATE lumeko_core lumeko_testsupport GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE LUMEKO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${name}_tests PROPERTIES LABELS core DISCOVERY_TIMEOUT 60)
   endif()
   if(qtTests AND LUMEKO_WITH_QT)
     add_executable(${name}_qt_tests ${qtTests})
-    target_link_libraries(${name}_qt_tests PRIVATE lumeko_qt GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_qt_tests PRIVATE lumeko_qt lumeko_core lumeko_testsupport GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_qt_tests PRIVATE LUMEKO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       LUMEKO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_qt_tests PROPERTIES LABELS qt
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" DISCOVERY_TIMEOUT 60)
   endif()
+endfunction()
+
+# The layer check of one folder: a target that the folder's library depends on, so that a file
+# including a folder above it fails the build before anything of that library is compiled.
+function(lumeko_check_layer target folder allowed)
+  string(REPLACE "/" "_" name ${folder})
+  set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.checked)
+  string(REPLACE ";" "," allowedList "${folder};${allowed}")
+  file(GLOB folderFiles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DALLOWED=${allowedList}
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    DEPENDS ${folderFiles} ${CMAKE_SOURCE_DIR}/cmake/CheckLayers.cmake
+    COMMENT "Checking that the includes of ${folder}/ point down" VERBATIM)
+  add_custom_target(${target}_layers DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layers)
+endfunction()
+
+# One folder's library: its sources but tests, the folders it may include (below it) and the
+# libraries it links (those of the folders right below it).
+function(lumeko_add_layer folder allowed)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  set(target lumeko_${folder})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  endif()
+  lumeko_check_layer(${target} ${folder} "${allowed}")
 endfunction()

@@ -6,27 +6,22 @@
 #include <memory>
 
 #include "decor/macros.h"
-#include "engine/context.h"
 #include "engine/geometry.h"
 #include "platform/device.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 
 namespace {
 
-int Clamp(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
-
 // The conversions of one millimetre sum, taken as a whole (each conversion truncates, so the
 // grouping of the sums decides the positions).
-int MX(const Context& c, int64_t mm) { return MmToDeviceX(c.device, Clamp(mm)); }
-int MY(const Context& c, int64_t mm) { return MmToDeviceY(c.device, Clamp(mm)); }
+int MX(const DecorContext& c, int64_t mm) { return MmToDeviceX(c.device, ClampToInt(mm)); }
+int MY(const DecorContext& c, int64_t mm) { return MmToDeviceY(c.device, ClampToInt(mm)); }
 
-bool EvenSheet(const Context& c) { return c.composer.SheetNumber % 2 == 0; }
+bool EvenSheet(const DecorContext& c) { return c.composer.SheetNumber % 2 == 0; }
 
-bool Portrait(const Context& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
+bool Portrait(const DecorContext& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
 
 // The sizes of one column that every position sum uses, measured on dc with the text font.
 struct ColumnSizes {
@@ -37,25 +32,25 @@ struct ColumnSizes {
     int fh = 0;  // cached footer height
 };
 
-ColumnSizes MeasureColumn(const Context& c, DeviceContext& dc) {
-    const StyleValues& s = c.style.work;
+ColumnSizes MeasureColumn(const DecorContext& c, DeviceContext& dc) {
+    const StyleValues& s = c.style;
     ColumnSizes z;
     z.hh = HeaderFooterHeight(c.device, kHeaderLine);
     z.fh = HeaderFooterHeight(c.device, kFooterLine);
     z.CW = LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
     int64_t cellHeight = CellHeight(dc, s);
-    z.TH = Clamp(s.Length * cellHeight +
+    z.TH = ClampToInt(s.Length * cellHeight +
                  (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-    z.HO = Clamp(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
-                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4));
+    z.HO = ClampToInt(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap));
     return z;
 }
 
 }  // namespace
 
-void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
+void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int xDevice, int yMm,
                    int yDevice) {
-    const StyleValues& s = context.style.work;
+    const StyleValues& s = context.style;
     DeviceState& device = context.device;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
     int64_t left = s.LeftMargin + frame;
@@ -67,14 +62,14 @@ void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, in
         if (s.EvenPageMargin == 1) {
             if (!device.PreviewMode && device.PrinterDC) {
                 decor.KeptRightMargin =
-                    ComputeRightMargin(*device.PrinterDC, s, device, UiOf(context), s.LeftMargin,
+                    ComputeRightMargin(*device.PrinterDC, s, device, context.ui, s.LeftMargin,
                                        s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
             }
             left = decor.KeptRightMargin + frame;
         } else if (s.EvenPageMargin == 2) {
             if (!device.PreviewMode && device.PrinterDC) {
                 decor.KeptBottomMargin =
-                    ComputeBottomMargin(*device.PrinterDC, s, device, UiOf(context), s.TopMargin,
+                    ComputeBottomMargin(*device.PrinterDC, s, device, context.ui, s.TopMargin,
                                         s.Length, s.LineSpace, s.DankanMargin);
             }
             top = decor.KeptBottomMargin;
@@ -100,12 +95,12 @@ void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, in
         x += pos.PreviewOrigin.x;
         y += pos.PreviewOrigin.y;
     }
-    pos.ColumnX = Clamp(x);
-    pos.RowY = Clamp(y);
+    pos.ColumnX = ClampToInt(x);
+    pos.RowY = ClampToInt(y);
 }
 
-void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     SetTextOrigin(context, decor, 0, 0, 0, 0);
     if (s.TextBorder != 0) {
         ColumnSizes z = MeasureColumn(context, dc);
@@ -115,19 +110,19 @@ void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
         if (s.HeaderPrint != 0)
             firstRow += static_cast<int64_t>(MY(context, static_cast<int64_t>(s.TextBorderMargin) +
                                                              s.HeaderMargin)) +
-                        z.hh + 4;
+                        z.hh + kLineGap;
         else
             firstRow += MY(context, s.TextBorderMargin);
-        pos.RowY = Clamp(firstRow);
+        pos.RowY = ClampToInt(firstRow);
 
         int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
         int64_t h = p / 2;
-        int64_t ox = h + MX(context, s.TextBorderMargin) + 2;
-        int64_t oy = h + MY(context, s.TextBorderMargin) + 2;
+        int64_t ox = h + MX(context, s.TextBorderMargin) + kRuleGap;
+        int64_t oy = h + MY(context, s.TextBorderMargin) + kRuleGap;
         int64_t gap = MX(context, s.DankanMargin + 2 * static_cast<int64_t>(s.TextBorderMargin));
         int64_t band =
-            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + 4) +
-            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) +
+            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) +
             MY(context, static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint +
                             static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                             2 * static_cast<int64_t>(s.TextBorderMargin) + s.DankanMargin);
@@ -151,19 +146,19 @@ void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
                 bottom = Y + oy + z.TH;
             }
             if (s.TextBorderRound == 0) {
-                dc.Rectangle(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom));
+                dc.Rectangle(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom));
             } else {
-                dc.RoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom),
-                             Clamp(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2),
-                             Clamp(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + 2));
+                dc.RoundRect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom),
+                             ClampToInt(int64_t{MX(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + kRuleGap),
+                             ClampToInt(int64_t{MY(context, 2 * static_cast<int64_t>(s.TextBorderMargin))} + kRuleGap));
             }
         }
     }
     SetTextOrigin(context, decor, 0, 0, 0, 0);
 }
 
-void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     const ComposerState& composer = context.composer;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
 
@@ -174,12 +169,12 @@ void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
         ColumnSizes z = MeasureColumn(context, dc);
         if (s.Fukurotoji == 2) {
             SetTextOrigin(context, decor, 0, 0,
-                          Clamp(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
+                          ClampToInt(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
                                 static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
                                 s.DankanMargin),
                           z.HO);
         } else {
-            SetTextOrigin(context, decor, Clamp(s.DankanMargin + 2 * frame), z.CW, 0, 0);
+            SetTextOrigin(context, decor, ClampToInt(s.DankanMargin + 2 * frame), z.CW, 0, 0);
         }
     }
 
@@ -190,11 +185,11 @@ void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
     } else {
         below = MY(context, frame);
     }
-    context.position.RowY = Clamp(context.position.RowY + below);
+    context.position.RowY = ClampToInt(context.position.RowY + below);
 }
 
-void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
-    const StyleValues& s = context.style.work;
+void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
+    const StyleValues& s = context.style;
     if (s.FooterPrint == 0) return;
     const DeviceState& device = context.device;
     int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
@@ -205,7 +200,7 @@ void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
 
     ColumnSizes z = MeasureColumn(context, dc);
     int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint;
-    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + 4) + z.TH + MY(context, headerMm + top);
+    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) + z.TH + MY(context, headerMm + top);
     if (context.composer.ContentMarker == kContentBottomFooter) {
         // The bottom half of a sheet split into top and bottom halves.
         y += int64_t{z.HO} + MY(context, headerMm + 2 * frame +
@@ -213,29 +208,29 @@ void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
                                     s.DankanMargin);
     }
     if (device.PreviewMode) y += context.position.PreviewOrigin.y;
-    y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + 4;
-    context.position.RowY = Clamp(y);
+    y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + kLineGap;
+    context.position.RowY = ClampToInt(y);
 
     DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
 }
 
-int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::string_view format,
                          int which) {
     const ComposerState& composer = context.composer;
     if (composer.Counting || !composer.PageSelected) return 1;
 
-    const StyleValues& s = context.style.work;
+    const StyleValues& s = context.style;
     const DeviceState& device = context.device;
     bool footer = which != kHeaderLine;
 
     PrepareDateFields(context.macroFields);
     ExpansionValues values;
-    values.CurrentFile = context.shell.CurrentFile;
+    values.CurrentFile = context.currentFile;
     values.DisplayedPage = composer.DisplayedPageNumber;
-    values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.shell.PageCount;
+    values.PageTotal = s.Fukurotoji != 0 ? composer.LogicalPageCount : context.pageCount;
     values.LogicalPage = composer.LogicalPageNumber;
     values.EvenPageHeader = s.EvenPageHeader;
-    values.References = &context.options.HeaderMacro;
+    values.References = &context.references;
     ExpandedFormat texts = ExpandFormat(format, context.macroFields, values);
 
     // The line spans one half in bag binding, else all columns with their gaps.
@@ -266,19 +261,19 @@ int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view f
     int64_t Y = pos.RowY;
     int kind = footer ? s.FooterKeisen : s.HeaderKeisen;
     if (kind == 1) {
-        int64_t ruleY = footer ? Y - h - 2 : Y + L + h + 2;  // over the footer, under the header
-        dc.Line(Clamp(X - B - 2), Clamp(ruleY), Clamp(X + W + B + 2), Clamp(ruleY));
+        int64_t ruleY = footer ? Y - h - kRuleGap : Y + L + h + kRuleGap;  // over the footer, under the header
+        dc.Line(ClampToInt(X - B - kRuleGap), ClampToInt(ruleY), ClampToInt(X + W + B + kRuleGap), ClampToInt(ruleY));
     } else if (kind == 2) {
-        dc.Rectangle(Clamp(X - h - B - 2), Clamp(Y - h - 2), Clamp(X + W + B + h + 2),
-                     Clamp(Y + L + h + 2));
+        dc.Rectangle(ClampToInt(X - h - B - kRuleGap), ClampToInt(Y - h - kRuleGap), ClampToInt(X + W + B + h + kRuleGap),
+                     ClampToInt(Y + L + h + kRuleGap));
     }
 
     // All three parts are drawn, an empty one as an empty text call that leaves no ink.
-    dc.TextOut(Clamp(X), Clamp(Y), texts.Left);
-    dc.TextOut(Clamp(X + (W - Wc) / 2), Clamp(Y), texts.Centre);
-    dc.TextOut(Clamp(X + W - Wr), Clamp(Y), texts.Right);
+    dc.TextOut(ClampToInt(X), ClampToInt(Y), texts.Left);
+    dc.TextOut(ClampToInt(X + (W - Wc) / 2), ClampToInt(Y), texts.Centre);
+    dc.TextOut(ClampToInt(X + W - Wr), ClampToInt(Y), texts.Right);
 
-    pos.RowY = Clamp(Y + L + 4);
+    pos.RowY = ClampToInt(Y + L + kLineGap);
     return 0;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {

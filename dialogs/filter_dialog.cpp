@@ -9,7 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/updown_arrows.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "ui_Filter.h"
 
 namespace lumeko {

@@ -15,7 +15,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/updown_arrows.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/codec.h"
 #include "engine/geometry.h"
 #include "settings/store.h"

@@ -10,7 +10,7 @@
 #include <QFontInfo>
 
 #include "dialogs/field_text.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/qt/qt_fonts.h"
 
 namespace lumeko {

@@ -14,7 +14,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/updown_arrows.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "ui_Layout.h"
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 
 #include <QAbstractButton>
@@ -16,12 +15,13 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/modal_script.h"
+#include "dialogs/pdf_words.h"
 #include "dialogs/test_dialog_host.h"
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "settings/printer_setup.h"
 #include "settings/store.h"
 
@@ -96,39 +96,6 @@ private:
     StyleLoadHooks hooks_;
     Context context_;
 };
-
-struct Word {
-    double xMin, yMin;
-    int page;
-};
-
-// The words of a PDF with their boxes, as pdftotext -bbox lists them.
-std::map<std::string, Word> WordsOf(const std::string& pdf) {
-    QProcess tool;
-    tool.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    EXPECT_TRUE(tool.waitForFinished(60000));
-    const std::string html = tool.readAllStandardOutput().toStdString();
-    std::map<std::string, Word> words;
-    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)</word>)re");
-    int pageNumber = 0;
-    size_t pos = 0;
-    while (true) {
-        const size_t nextPage = html.find("<page ", pos);
-        const size_t nextWord = html.find("<word ", pos);
-        if (nextWord == std::string::npos) break;
-        if (nextPage != std::string::npos && nextPage < nextWord) {
-            ++pageNumber;
-            pos = nextPage + 1;
-            continue;
-        }
-        std::smatch m;
-        const std::string rest = html.substr(nextWord, html.find("</word>", nextWord) + 7 - nextWord);
-        if (std::regex_search(rest, m, word))
-            words.emplace(m[3].str(), Word{std::stod(m[1].str()), std::stod(m[2].str()), pageNumber});
-        pos = nextWord + 1;
-    }
-    return words;
-}
 
 TEST(LayoutEndToEnd, TwoColumnsChosenInTheDialogPrintTwoColumnsOnThePdfPrinter) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";

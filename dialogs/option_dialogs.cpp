@@ -14,7 +14,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/option_text.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "settings/store.h"
 #include "ui_AboutBox.h"
 #include "ui_Options.h"

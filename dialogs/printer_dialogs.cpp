@@ -13,7 +13,7 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "platform/qt/printer_service.h"
 #include "ui_Injihosei.h"
 

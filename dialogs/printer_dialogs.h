@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include "job/context.h"
 #include "settings/printer_setup.h"
 
 namespace Ui {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,30 @@ TEST(PrinterSetupDialog, TheQtPrintDialogAcceptedOnThePdfPrinterKeepsItsPaper) {
     EXPECT_EQ(work.PaperSize, kPaperA4);
     EXPECT_EQ(work.PaperOrient, kPortrait);
     EXPECT_EQ(FixedText(work.PrinterName), "PDF,lumeko,PDF");
+}
+
+TEST(PrinterSetupDialog, TheQtPrintDialogOpensOnTheCurrentSystemPrinterAndItsPaper) {
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (queues.isEmpty()) GTEST_SKIP() << "no CUPS queue is installed";
+    TestDialogHost host;
+    PrinterSettings current;
+    current.dmDeviceName = queues.front().toStdString();
+    current.dmOrientation = kLandscape;
+    current.dmPaperSize = 12;  // B4 (JIS)
+    host.context().printerSettings = current;
+    QString shownPrinter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (auto* printers = dialog->findChild<QComboBox*>("printers")) shownPrinter = printers->currentText();
+        dialog->accept();
+    });
+    std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(shownPrinter, queues.front());
+    EXPECT_EQ(chosen->settings.dmDeviceName, current.dmDeviceName);
+    EXPECT_EQ(chosen->settings.dmOrientation, kLandscape);
+    EXPECT_EQ(chosen->settings.dmPaperSize, 12);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "settings/store.h"
 #include "ui_LoadStyle.h"
 #include "ui_SaveStyle.h"

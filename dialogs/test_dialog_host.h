@@ -27,12 +27,13 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_host.h"
-#include "engine/composer.h"
-#include "engine/context.h"
+#include "job/composer.h"
+#include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/printers.h"
-#include "platform/test_support.h"
+#include "testsupport/fake_printers.h"
+#include "testsupport/test_support.h"
 #include "settings/catalogue.h"
 #include "settings/printer_setup.h"
 #include "settings/store.h"

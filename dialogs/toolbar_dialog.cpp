@@ -6,7 +6,7 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
-#include "engine/context.h"
+#include "job/context.h"
 #include "settings/store.h"
 #include "ui_Toolbar.h"
 

@@ -7,15 +7,10 @@
 
 #include "engine/keisen.h"
 #include "platform/codec.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 namespace {
-
-int ClampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 
 void Advance(DrawPosition& pos, int64_t by) { pos.ColumnX = ClampToInt(pos.ColumnX + by); }

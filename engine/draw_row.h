@@ -7,7 +7,7 @@
 
 #include "engine/geometry.h"
 #include "platform/device.h"
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/saturate.h"
+
 namespace lumeko {
 
 // "プリンタの解像度が不正です" in CP932.
@@ -27,12 +29,6 @@ namespace {
 
 constexpr int kSampleLength = 64;
 constexpr int kFallbackDpi = 300;
-
-int ClampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 Extent MeasureSample(TextMeasurer& dc, const StyleValues& style) {
     std::string_view sample = style.TextFont.lfCharSet == kShiftJisCharSet

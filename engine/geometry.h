@@ -11,7 +11,7 @@
 #include "platform/device.h"
 #include "platform/printers.h"
 #include "platform/ui.h"
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "platform/recording_device.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
 
-class CountingUi final : public Ui {
-public:
-    void Beep(Sound sound) override { beeps.push_back(sound); }
-    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon, Buttons,
-                   Answer defaultAnswer) override {
-        texts.emplace_back(text);
-        captions.emplace_back(caption);
-        icons.push_back(icon);
-        return defaultAnswer;
-    }
-    std::vector<Sound> beeps;
-    std::vector<std::string> texts, captions;
-    std::vector<MessageIcon> icons;
-};
+using CountingUi = test::RecordingUi;
 
 // Remembers what it was asked to measure; every text is 64 x 10 by 20.
 class SampleMeasurer final : public TextMeasurer {
@@ -99,7 +87,7 @@ TEST(UnitsTest, PrinterAndPreviewConversions) {
     EXPECT_EQ(DeviceToMmY(printer, ui, 236), 9);     // 59944 / 600 = 99, / 10
     EXPECT_EQ(DeviceToMmY(preview, ui, 236), 9);     // the preview converts with the printer's
     EXPECT_EQ(DeviceToMmY(printer, ui, -236), -9);
-    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST(UnitsTest, OutOfRangeValuesAreClampedNotOverflowed) {
@@ -120,18 +108,18 @@ TEST(ResolutionCheckTest, ZeroResolutionIsReportedOnceThenThreeHundredIsUsed) {
     EXPECT_EQ(DeviceToMmY(device, ui, 600), 50);  // y was fine, but both become 300
     EXPECT_EQ(device.PrinterDpiX, 300);
     EXPECT_EQ(device.PrinterDpiY, 300);
-    ASSERT_EQ(ui.texts.size(), 1u);
-    EXPECT_EQ(ui.texts[0], "\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcc\x89\xf0\x91\x9c\x93\x78"
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, "\x83\x76\x83\x8a\x83\x93\x83\x5e\x82\xcc\x89\xf0\x91\x9c\x93\x78"
                            "\x82\xaa\x95\x73\x90\xb3\x82\xc5\x82\xb7");
-    EXPECT_EQ(ui.captions[0], kErrorCaption);
-    EXPECT_EQ(ui.icons[0], MessageIcon::Warning);
+    EXPECT_EQ(ui.shown[0].caption, kErrorCaption);
+    EXPECT_EQ(ui.shown[0].icon, MessageIcon::Warning);
     EXPECT_EQ(ui.beeps, std::vector<Sound>{Sound::Warning});
 
     // A printer set up later that reports 0 again (or a negative value) is reported again.
     device.PrinterDpiY = -600;
     SampleMeasurer measurer;
     ComputeRightMargin(measurer, JapaneseStyle(), device, ui, 10, 80, 0, 0, 0);
-    EXPECT_EQ(ui.texts.size(), 2u);
+    EXPECT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(device.PrinterDpiY, 300);
 }
 
@@ -308,7 +296,7 @@ TEST_F(MarginTest, BottomMarginFromLinesSpacingHeaderFooterAndBorder) {
     EXPECT_EQ(ComputeBottomMargin(m.dc, style, device, ui, 10, 60, 20, 10), 297 - 10 - 282);
     // No lines: -47 + 200 = 153 dots = 6 mm.
     EXPECT_EQ(ComputeBottomMargin(m.dc, style, device, ui, 10, 0, 20, 10), 297 - 10 - 36);
-    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(MarginTest, RightMarginFromColumnsLineNumbersSpacingAndBorder) {
@@ -357,7 +345,7 @@ TEST(BadValuesTest, DegenerateFontsScalesAndWidthsGiveDefinedResults) {
     style.TextFont.lfHeight = -16;  // -12 points at -150 / 400: 4.5 -> 5 -> 6
     EXPECT_EQ(MmToDeviceX(preview, 10), -10);
     EXPECT_EQ(PreviewTextFontHeight(preview, style), 6);
-    EXPECT_TRUE(ui.texts.empty());
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 class TestPrinters final : public PrinterService {

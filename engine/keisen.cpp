@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/saturate.h"
+
 namespace lumeko {
 
 const char* const kKeisenSegments[32] = {
@@ -23,12 +25,6 @@ struct Anchor {
     int x;
     int y;
 };
-
-int ClampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 }  // namespace
 

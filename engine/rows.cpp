@@ -486,6 +486,132 @@ inline int LeadRun(const uint8_t* start, const uint8_t* q) {
     return run;
 }
 
+// The row counters that TakePlainCharacters keeps in locals, for the plain-run helpers below
+// (references to those locals, so that after inlining they stay in registers).
+struct RowTally {
+    int& length;
+    int& width;
+    int& gaps;
+    bool& lastDouble;
+    bool& dropLeadingBlanks;
+};
+
+// The plain run from start (before `room` cells are taken) without URL decoding: kStopFull
+// when the row is then full, kLineFeed when the run's line feed was taken with it, else 0.
+[[gnu::always_inline]] inline int TakeScannedRun(char* buf, RowTally t, TextReader& reader,
+                                                 const PlainClasses& plain, const PlainCursor& cursor,
+                                                 const uint8_t* const start, int room,
+                                                 bool countBlanks, bool leads) {
+    // Without URL decoding the run holds no byte to stop at but control bytes, and
+    // the characters before the first of them (within the room) are all taken,
+    // their boundaries told by the lead-range bytes at the end alone: those pair
+    // up from the first of them, so an odd one out is a lead byte whose second
+    // byte lies beyond. Before a control byte, the byte-wise way settles it; at
+    // the room's end, its second byte completes the row.
+    const uint8_t* const scanEnd = cursor.end - start > room ? start + room : cursor.end;
+    const ControlScan scan = countBlanks ? ScanToControl<true>(start, scanEnd)
+                                         : ScanToControl<false>(start, scanEnd);
+    const uint8_t* taken = scan.stop;
+    int blanks = scan.blanks;
+    if (leads && (LeadRun(start, taken) & 1) != 0) {
+        if (taken == scanEnd && taken != cursor.end && plain[*taken] != kPlainStop) {
+            blanks += plain[*taken] == kPlainBlank;
+            ++taken;
+        } else {
+            --taken;
+        }
+    }
+    const size_t count = static_cast<size_t>(taken - start);
+    if (count != 0) {
+        std::memcpy(buf + t.length, start, count);
+        t.length += static_cast<int>(count);
+        t.width += static_cast<int>(count);
+        t.gaps += blanks;
+        t.lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
+        t.dropLeadingBlanks = false;
+        if (static_cast<int>(count) >= room) {
+            EndPlain(reader, taken);
+            return kStopFull;
+        }
+    }
+    // The line feed that ends most rows is taken here too (the reader never
+    // changes it; after a lone lead byte, taken is that lead byte).
+    if (taken != cursor.end && *taken == kLineFeed) {
+        EndPlain(reader, taken + 1);
+        return kLineFeed;
+    }
+    EndPlain(reader, taken);
+    return 0;
+}
+
+// The plain run from start while URL decoding, byte by byte: kStopFull when the row is then
+// full, else 0.
+[[gnu::always_inline]] inline int TakeUrlRun(char* buf, RowTally t, TextReader& reader,
+                                             const PlainClasses& plain, const PlainCursor& cursor,
+                                             const uint8_t* p, const uint8_t* const start, int room) {
+    // While URL decoding, byte by byte. The byte after a lead byte must lie in this run:
+    // short of the room, the scan stops one byte early and leaves a last single byte to
+    // the byte-wise way.
+    const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
+    bool last2 = t.lastDouble;
+    while (p < bound) {
+        const uint8_t kind = plain[*p];
+        if (kind == kPlainLead) {
+            // The byte after it belongs to the character, unless it needs the
+            // byte-wise way (a control byte, a URL sign).
+            const uint8_t second = plain[p[1]];
+            if (second <= kPlainBlank) [[unlikely]] {
+                if (second == kPlainStop) break;
+                ++t.gaps;
+            }
+            p += 2;
+            last2 = true;
+        } else if (kind == kPlainSingle) {
+            ++p;
+            last2 = false;
+        } else if (kind == kPlainBlank) {
+            ++t.gaps;
+            ++p;
+            last2 = false;
+        } else {
+            break;
+        }
+    }
+    const size_t taken = static_cast<size_t>(p - start);
+    if (taken != 0) {
+        std::memcpy(buf + t.length, start, taken);
+        t.length += static_cast<int>(taken);
+        t.width += static_cast<int>(taken);
+        t.lastDouble = last2;
+        t.dropLeadingBlanks = false;
+    }
+    EndPlain(reader, p);
+    if (static_cast<int>(taken) >= room) return kStopFull;
+    return 0;
+}
+
+// Takes the plain run in front of the reader: kStopFull when the row is then full, kLineFeed
+// when the run's line feed was taken with it, else 0.
+[[gnu::always_inline]] inline int TakePlainRun(char* buf, RowTally t, TextReader& reader,
+                                               const PlainClasses& plain, int limit,
+                                               bool scanControls, bool countBlanks, bool leads) {
+    PlainCursor cursor = BeginPlain(reader);
+    const uint8_t* p = cursor.next;
+    if (p == cursor.end) return 0;
+    // Blanks after a break are dropped before anything is taken; from the first byte taken
+    // on, the row's bytes are a copy of the buffer's, and since every character takes as many
+    // cells as bytes, the cells are counted by the pointer.
+    if (t.dropLeadingBlanks && plain[kBlank] == kPlainBlank)
+        while (p != cursor.end && *p == kBlank) ++p;
+    const uint8_t* const start = p;
+    // The row is full once this many cells are taken; at least one character is taken, as by
+    // the byte-wise way, which looks at the width after a character.
+    const int room = limit - t.width > 1 ? limit - t.width : 1;
+    if (scanControls)
+        return TakeScannedRun(buf, t, reader, plain, cursor, start, room, countBlanks, leads);
+    return TakeUrlRun(buf, t, reader, plain, cursor, p, start, room);
+}
+
 // Takes printable characters from the reader into the row's bytes until something other than
 // counting has to happen: the row reaches `limit` cells (kStopFull), or a read gives the end of
 // the text or a control byte, which is returned for the caller to handle; pendingLead is then
@@ -516,107 +642,10 @@ template <bool kPlain>
     const bool scanControls = plain['%'] != kPlainStop;
     const bool countBlanks = plain[kBlank] == kPlainBlank;
     const bool leads = plain[0x81] == kPlainLead;
-    // Takes the plain run in front of the reader: kStopFull when the row is then full,
-    // kLineFeed when the run's line feed was taken with it, else 0.
-    auto takePlainRun = [&]() -> int {
-        PlainCursor cursor = BeginPlain(reader);
-        const uint8_t* p = cursor.next;
-        if (p != cursor.end) {
-            // Blanks after a break are dropped before anything is taken; from the first
-            // byte taken on, the row's bytes are a copy of the buffer's, and since every
-            // character takes as many cells as bytes, the cells are counted by the pointer.
-            if (dropLeadingBlanks && plain[kBlank] == kPlainBlank)
-                while (p != cursor.end && *p == kBlank) ++p;
-            const uint8_t* const start = p;
-            // The row is full once this many cells are taken; at least one character is
-            // taken, as by the byte-wise way, which looks at the width after a character.
-            const int room = limit - width > 1 ? limit - width : 1;
-            if (scanControls) {
-                // Without URL decoding the run holds no byte to stop at but control bytes, and
-                // the characters before the first of them (within the room) are all taken,
-                // their boundaries told by the lead-range bytes at the end alone: those pair
-                // up from the first of them, so an odd one out is a lead byte whose second
-                // byte lies beyond. Before a control byte, the byte-wise way settles it; at
-                // the room's end, its second byte completes the row.
-                const uint8_t* const scanEnd = cursor.end - start > room ? start + room : cursor.end;
-                const ControlScan scan = countBlanks ? ScanToControl<true>(start, scanEnd)
-                                                     : ScanToControl<false>(start, scanEnd);
-                const uint8_t* taken = scan.stop;
-                int blanks = scan.blanks;
-                if (leads && (LeadRun(start, taken) & 1) != 0) {
-                    if (taken == scanEnd && taken != cursor.end && plain[*taken] != kPlainStop) {
-                        blanks += plain[*taken] == kPlainBlank;
-                        ++taken;
-                    } else {
-                        --taken;
-                    }
-                }
-                const size_t count = static_cast<size_t>(taken - start);
-                if (count != 0) {
-                    std::memcpy(buf + length, start, count);
-                    length += static_cast<int>(count);
-                    width += static_cast<int>(count);
-                    gaps += blanks;
-                    lastDouble = leads && count >= 2 && (LeadRun(start, taken - 1) & 1) != 0;
-                    dropLeadingBlanks = false;
-                    if (static_cast<int>(count) >= room) {
-                        EndPlain(reader, taken);
-                        return kStopFull;
-                    }
-                }
-                // The line feed that ends most rows is taken here too (the reader never
-                // changes it; after a lone lead byte, taken is that lead byte).
-                if (taken != cursor.end && *taken == kLineFeed) {
-                    EndPlain(reader, taken + 1);
-                    return kLineFeed;
-                }
-                EndPlain(reader, taken);
-                return 0;
-            }
-            // While URL decoding, byte by byte. The byte after a lead byte must lie in this run:
-            // short of the room, the scan stops one byte early and leaves a last single byte to
-            // the byte-wise way.
-            const uint8_t* const bound = cursor.end - start > room ? start + room : cursor.end - 1;
-            bool last2 = lastDouble;
-            while (p < bound) {
-                const uint8_t kind = plain[*p];
-                if (kind == kPlainLead) {
-                    // The byte after it belongs to the character, unless it needs the
-                    // byte-wise way (a control byte, a URL sign).
-                    const uint8_t second = plain[p[1]];
-                    if (second <= kPlainBlank) [[unlikely]] {
-                        if (second == kPlainStop) break;
-                        ++gaps;
-                    }
-                    p += 2;
-                    last2 = true;
-                } else if (kind == kPlainSingle) {
-                    ++p;
-                    last2 = false;
-                } else if (kind == kPlainBlank) {
-                    ++gaps;
-                    ++p;
-                    last2 = false;
-                } else {
-                    break;
-                }
-            }
-            const size_t taken = static_cast<size_t>(p - start);
-            if (taken != 0) {
-                std::memcpy(buf + length, start, taken);
-                length += static_cast<int>(taken);
-                width += static_cast<int>(taken);
-                lastDouble = last2;
-                dropLeadingBlanks = false;
-            }
-            EndPlain(reader, p);
-            if (static_cast<int>(taken) >= room) return kStopFull;
-        }
-        return 0;
-    };
     for (;;) {
         if constexpr (kPlain) {
-            stop = takePlainRun();
+            stop = TakePlainRun(buf, RowTally{length, width, gaps, lastDouble, dropLeadingBlanks},
+                                reader, plain, limit, scanControls, countBlanks, leads);
             if (stop != 0) break;
         }
         int ch = ReadChar(reader);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/device.h"
-#include "settings/style.h"
+#include "model/style.h"
 #include "text/reader.h"
 
 namespace lumeko {

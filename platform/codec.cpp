@@ -219,15 +219,9 @@ std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
         } else if (pair) {
             u = DoubleBytes().Lookup(c, static_cast<unsigned char>(cp932[i + 1]));
         }
-        if (u >= 0x10000) {
-            u -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (u >> 10));
-            out += static_cast<char16_t>(0xDC00 + (u & 0x3FF));
-            if (byteCounts) *byteCounts += static_cast<char>(n), *byteCounts += '\0';
-        } else {
-            out += static_cast<char16_t>(u);
-            if (byteCounts) *byteCounts += static_cast<char>(n);
-        }
+        // Every CP932 character lies in the Basic Multilingual Plane: one UTF-16 unit each.
+        out += static_cast<char16_t>(u);
+        if (byteCounts) *byteCounts += static_cast<char>(n);
         i += n;
     }
     return out;

@@ -1,15 +1,17 @@
 // Reading LUMEKO.INI as the Windows profile functions do.
 #include "platform/ini.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/codec.h"
+#include "platform/ui.h"
 
 namespace lumeko {
 
@@ -125,24 +127,81 @@ int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std:
 const IniFile& IniSource::File() {
     struct stat st;
     if (stat(path_.c_str(), &st) != 0) {
+        const int error = errno;
         file_ = IniFile{};
         loaded_ = false;
         size_ = -1;
+        if (error != ENOENT && error != ENOTDIR) Skip(std::strerror(error));
+        else reported_.clear();  // no file is the usual case, and nothing to tell
         return file_;
     }
     int64_t mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (loaded_ && mtime == mtimeNs_ && st.st_size == size_ &&
         static_cast<int64_t>(st.st_ino) == inode_)
         return file_;
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    file_ = ParseIni(bytes.str());
+    file_ = IniFile{};
+    loaded_ = false;
+    size_ = -1;
+    // Opening a FIFO would wait for a writer, and a device may never end: only a regular file
+    // is opened, without waiting, and checked again once open.
+    if (!S_ISREG(st.st_mode)) {
+        Skip(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return file_;
+    }
+    if (st.st_size > kIniSizeLimit) {
+        Skip("larger than " + std::to_string(kIniSizeLimit >> 20) + " MB");
+        return file_;
+    }
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        Skip(std::strerror(errno));
+        return file_;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        Skip("not a regular file");
+        return file_;
+    }
+    // Read to the end or one byte past the limit, whichever comes first: a file that grows
+    // while it is read is held to the same bound.
+    std::string bytes;
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(opened.st_size, kIniSizeLimit)) + 1);
+    size_t have = 0;
+    int readError = 0;
+    while (have < static_cast<size_t>(kIniSizeLimit) + 1) {
+        if (have == bytes.size()) bytes.resize(std::min<size_t>(bytes.size() * 2, kIniSizeLimit + 1));
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readError = errno;
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (readError != 0) {
+        Skip(std::strerror(readError));
+        return file_;
+    }
+    if (have > static_cast<size_t>(kIniSizeLimit)) {
+        Skip("larger than " + std::to_string(kIniSizeLimit >> 20) + " MB");
+        return file_;
+    }
+    bytes.resize(have);
+    file_ = ParseIni(bytes);
     loaded_ = true;
-    mtimeNs_ = mtime;
-    size_ = st.st_size;
-    inode_ = static_cast<int64_t>(st.st_ino);
+    reported_.clear();
+    mtimeNs_ = static_cast<int64_t>(opened.st_mtim.tv_sec) * 1000000000 + opened.st_mtim.tv_nsec;
+    size_ = opened.st_size;
+    inode_ = static_cast<int64_t>(opened.st_ino);
     return file_;
+}
+
+void IniSource::Skip(const std::string& reason) {
+    if (reason == reported_) return;
+    reported_ = reason;
+    if (ui_ == nullptr) return;
+    ShowError(*ui_, Utf8ToCp932(path_ + " を読めません (" + reason +
+                                ")。\nこのファイルの設定は使わずに続けます。"));
 }
 
 }  // namespace lumeko

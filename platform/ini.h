@@ -49,19 +49,31 @@ uint32_t GetPrivateProfileString(const IniFile& file, std::string_view section,
 int32_t GetPrivateProfileInt(const IniFile& file, std::string_view section, std::string_view key,
                              int32_t defaultValue);
 
+class Ui;
+
+// The largest INI file read, far above any real one: a link to a device or an endless file
+// must not fill the memory.
+constexpr int64_t kIniSizeLimit = 4 << 20;
+
 // The INI file at a path, read again whenever the file changes (a missing file is an empty
-// one). Cheap to ask repeatedly: each use costs one stat.
+// one). Cheap to ask repeatedly: each use costs one stat. Only a regular file of at most
+// kIniSizeLimit bytes is read; anything else (a FIFO, a device, a folder, a file too large or
+// not readable) counts as an empty file, and the user is told once, through `ui` when given.
 class IniSource {
 public:
-    explicit IniSource(std::string path) : path_(std::move(path)) {}
+    explicit IniSource(std::string path, Ui* ui = nullptr) : path_(std::move(path)), ui_(ui) {}
     const std::string& Path() const { return path_; }
     const IniFile& File();
 
 private:
+    void Skip(const std::string& reason);
+
     std::string path_;
+    Ui* ui_ = nullptr;
     IniFile file_;
     bool loaded_ = false;
     int64_t mtimeNs_ = 0, size_ = -1, inode_ = 0;
+    std::string reported_;  // the reason last told to the user, so that it is told once
 };
 
 }  // namespace lumeko

@@ -2,10 +2,17 @@
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/codec.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
@@ -92,6 +99,75 @@ TEST(Ini, SourceRereadsTheFileWhenItChanges) {
     { std::ofstream(path) << "[A]\nk=22\n"; }
     EXPECT_EQ(GetPrivateProfileInt(source.File(), "A", "k", 0), 22);
     std::remove(path.c_str());
+}
+
+// What stands at the INI file's path decides whether it is read: only a regular file within
+// the bound. Everything else is an empty file, told once, and never waited on.
+TEST(Ini, OnlyARegularFileWithinTheBoundIsReadAndASkippedOneIsToldOnce) {
+    test::TempDir dir("lumeko-ini");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string entry = "[A]\nk=7\n";
+    struct Case {
+        const char* what;
+        bool read;  // the file's values are used
+        void (*make)(const std::string& path, const std::string& entry);
+    } cases[] = {
+        {"a FIFO without a writer", false,
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to an endless device", false,
+         [](const std::string& path, const std::string&) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }},
+        {"a folder", false,
+         [](const std::string& path, const std::string&) { std::filesystem::create_directory(path); }},
+        {"a regular file past the bound", false,
+         [](const std::string& path, const std::string& entry) {
+             std::ofstream(path, std::ios::binary) << entry << std::string(kIniSizeLimit, ';');
+         }},
+        {"a large regular file within the bound", true,
+         [](const std::string& path, const std::string& entry) {
+             std::ofstream(path, std::ios::binary) << entry << std::string(kIniSizeLimit - 100, ';');
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Path() + "/LUMEKO" + std::to_string(n++) + ".INI";
+        c.make(path, entry);
+        std::string failures = test::RunInChild([&]() -> std::string {
+            test::CountingUi ui;
+            IniSource source(path, &ui);
+            std::string why;
+            for (int i = 0; i < 3; ++i) {
+                int k = GetPrivateProfileInt(source.File(), "A", "k", -1);
+                if (k != (c.read ? 7 : -1)) why += "k is " + std::to_string(k) + "; ";
+            }
+            if (ui.messages != (c.read ? 0 : 1)) why += std::to_string(ui.messages) + " messages; ";
+            if (!c.read && ui.last.find(path) == std::string::npos) why += "the message names no file; ";
+            return why;
+        });
+        EXPECT_EQ(failures, "");
+    }
+}
+
+TEST(Ini, AnUnreadableFileIsToldOnceInsteadOfIgnored) {
+    const test::Unprivileged user = test::UnprivilegedUser();
+    if (!user.available) GTEST_SKIP() << "root without a user \"nobody\" to run the test as";
+    test::TempDir dir("lumeko-ini");
+    ASSERT_FALSE(dir.Path().empty());
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string path = dir.Write("LUMEKO.INI", "[A]\nk=7\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    std::string failures = test::RunUnprivileged(user, [&]() -> std::string {
+        test::CountingUi ui;
+        IniSource source(path, &ui);
+        std::string why;
+        for (int i = 0; i < 3; ++i)
+            if (GetPrivateProfileInt(source.File(), "A", "k", -1) != -1) why += "read anyway; ";
+        if (ui.messages != 1) why += std::to_string(ui.messages) + " messages; ";
+        if (ui.last.find(Utf8ToCp932(std::strerror(EACCES))) == std::string::npos)
+            why += "the message gives no reason: " + Cp932ToUtf8(ui.last);
+        return why;
+    });
+    EXPECT_EQ(failures, "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The printer service's shared parts: the profile entries over any service, the PDF output
-// file naming, and the in-memory service and device used by the tests.
+// file naming.
 #include "platform/printers.h"
 
 #include <fcntl.h>
@@ -19,16 +19,7 @@ const char kWindowsSection[] = "windows";
 const char kDeviceKey[] = "device";
 const char kDevicesSection[] = "devices";
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
+bool IsPdfPrinterName(std::string_view name) { return SameNameIgnoringCase(name, kPdfPrinterName); }
 
 namespace {
 
@@ -110,83 +101,6 @@ std::string ReservePdfOutputFile(const std::string& folder, std::string_view doc
     }
     if (error) *error = (dir / (stem + ".pdf")).string() + ": too many files of that name";
     return "";
-}
-
-// ---------------------------------------------------------------------------------------
-// FakePrinterService
-
-FakePrinterService::FakePrinterService() : log_(std::make_shared<std::vector<RecordedOp>>()) {
-    Printer pdf;
-    pdf.name = kPdfPrinterName;
-    auto parts = SplitCommas(kPdfDevicesEntry);
-    pdf.driver = parts[0];
-    pdf.port = parts[1];
-    pdf.dpiX = pdf.dpiY = 600;
-    pdf.horzMM = 210;
-    pdf.vertMM = 297;
-    AddPrinter(pdf);
-    defaultEntry_ = std::string(kPdfPrinterName) + "," + kPdfDevicesEntry;
-}
-
-void FakePrinterService::AddPrinter(Printer printer) {
-    RemovePrinter(printer.name);
-    printer.defaults.dmDeviceName = printer.name;
-    printers_.push_back(std::move(printer));
-}
-
-void FakePrinterService::RemovePrinter(std::string_view name) {
-    std::erase_if(printers_, [&](const Printer& p) { return SameNameIgnoringCase(p.name, name); });
-}
-
-const FakePrinterService::Printer* FakePrinterService::Find(std::string_view name) const {
-    for (const Printer& p : printers_)
-        if (SameNameIgnoringCase(p.name, name)) return &p;
-    return nullptr;
-}
-
-std::vector<std::string> FakePrinterService::PrinterNames() const {
-    std::vector<std::string> names;
-    for (const Printer& p : printers_)
-        if (p.name != kPdfPrinterName) names.push_back(p.name);
-    names.push_back(kPdfPrinterName);
-    return names;
-}
-
-void FakePrinterService::SetDefaultPrinterEntry(std::string_view entry) {
-    defaultEntry_ = std::string(entry);
-    ++deviceWrites_;
-}
-
-std::optional<std::string> FakePrinterService::DevicesEntry(std::string_view deviceName) const {
-    const Printer* p = Find(deviceName);
-    if (!p) return std::nullopt;
-    return p->driver + "," + p->port;
-}
-
-std::optional<PrinterSettings> FakePrinterService::DefaultPrinterSettings() {
-    if (failDefault_) return std::nullopt;
-    const Printer* p = Find(CutAtComma(defaultEntry_));
-    if (!p) return std::nullopt;
-    return p->defaults;
-}
-
-std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view, std::string_view deviceName,
-                                                            std::string_view,
-                                                            const PrinterSettings& settings) {
-    createdWith_.push_back(settings);
-    const Printer* p = Find(deviceName);
-    if (!p) return nullptr;
-    int horz = p->horzMM, vert = p->vertMM;
-    if (settings.dmOrientation == kLandscape) std::swap(horz, vert);
-    auto dc = std::make_unique<RecordingDevice>(p->dpiX, p->dpiY, horz, vert);
-    dc->ShareLog(log_);
-    return dc;
-}
-
-int FakePrinterService::DeviceCopies(std::string_view deviceName, std::string_view) {
-    const Printer* p = Find(deviceName);
-    if (!p) return -1;
-    return p->maxCopies;
 }
 
 }  // namespace lumeko

@@ -8,6 +8,7 @@
 
 #include "platform/codec.h"
 #include "platform/quote.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 
@@ -22,12 +23,6 @@ struct RecordingDevice::Tracker {
 };
 
 namespace {
-
-int ClampToInt(int64_t value) {
-    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
 
 
 class RecordingFont final : public DeviceFont {

@@ -2,6 +2,7 @@
 // and a damaged database moved aside (never deleted) so that the program goes on without it.
 #include "platform/registry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/config_dir.h"
 #include "platform/ui.h"
@@ -46,16 +48,22 @@ bool Exists(const std::string& path) {
 }
 
 // Something stands at the database's path that can never be opened as one: a folder, a
-// device, or a file that this user may not read.
+// device or a dangling link. A regular file this user may not read is not in this class: it
+// may be a good database, and it stays where it is.
 bool Unopenable(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0;  // dangling link
-    return !S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0;
+    return !S_ISREG(st.st_mode);
 }
 
 bool IsDamage(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // A prepared statement, finalized when it goes out of scope.
@@ -132,7 +140,7 @@ std::string RegTypeName(RegType type) {
 std::string FoldRegName(std::string_view name) {
     std::string out(name);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = static_cast<char>(FoldAscii(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -166,13 +174,33 @@ bool StoreTransaction::Open() {
     // fresh database.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool created = false;
-        if (Exists(registry_.dbPath) && Unopenable(registry_.dbPath)) {
+        struct stat st;
+        bool exists = lstat(registry_.dbPath.c_str(), &st) == 0;
+        if (!exists && errno != ENOENT) {
+            // The folder itself cannot be searched: nothing there is damaged.
+            ReportUnavailable(std::strerror(errno));
+            return false;
+        }
+        if (exists && Unopenable(registry_.dbPath)) {
             MoveAside();
             continue;
         }
+        if (exists) {
+            // A file this user may not read is somebody's settings, not damage: it is left where
+            // it is, and this run goes without it (writing nothing over it).
+            int fd = ::open(registry_.dbPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) {
+                ReportUnavailable(std::strerror(errno));
+                return false;
+            }
+            ::close(fd);
+        }
         if (mode_ == Mode::Read) {
-            if (!Exists(registry_.dbPath)) return false;
-            if (!OpenFile(SQLITE_OPEN_READWRITE) && !OpenFile(SQLITE_OPEN_READONLY)) return false;
+            if (!exists) return false;
+            if (!OpenFile(SQLITE_OPEN_READWRITE) && !OpenFile(SQLITE_OPEN_READONLY)) {
+                ReportUnavailable(sqlite3_errstr(SQLITE_CANTOPEN));
+                return false;
+            }
         } else {
             if (!EnsureConfigDir(registry_.folder)) return false;
             created = !Exists(registry_.dbPath);
@@ -181,10 +209,12 @@ bool StoreTransaction::Open() {
         }
         failed_ = false;
         if (!registry_.integrityChecked && !created) {
-            // Once per run: a file that is not a database, or whose pages are damaged, is found
-            // here rather than in the middle of an operation.
+            // Once per run, the full check (the database is small): a file that is not a
+            // database, damaged pages, and indexes or rows that disagree with their tables are
+            // all found here rather than in the middle of an operation, where a save could
+            // report success over them.
             sqlite3_stmt* stmt = nullptr;
-            int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+            int rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &stmt, nullptr);
             bool ok = false;
             if (rc == SQLITE_OK) {
                 rc = sqlite3_step(stmt);
@@ -200,7 +230,8 @@ bool StoreTransaction::Open() {
                     MoveAside();
                     continue;
                 }
-                Close();  // busy or unreadable: this operation goes without the database
+                NoteFailure(rc);  // busy or unreadable: this operation goes without the database
+                Close();
                 return false;
             }
             registry_.integrityChecked = true;
@@ -212,6 +243,7 @@ bool StoreTransaction::Open() {
                 MoveAside();
                 continue;
             }
+            NoteFailure(rc);
             Close();
             return false;
         }
@@ -221,6 +253,7 @@ bool StoreTransaction::Open() {
             Close();
             return false;
         }
+        if (mode_ == Mode::Read) registry_.busyReported = false;  // the lock has gone
         return true;
     }
     return false;
@@ -238,6 +271,7 @@ bool StoreTransaction::SchemaReady(bool create) {
     if (stmt) sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
         if (IsDamage(rc)) MoveAside();
+        else NoteFailure(rc);
         return false;
     }
     if (ours == 2) return true;
@@ -255,7 +289,41 @@ bool StoreTransaction::Check(int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
     failed_ = true;
     if (IsDamage(rc)) MoveAside();
+    else NoteFailure(rc);
     return false;
+}
+
+void StoreTransaction::NoteFailure(int rc) {
+    if (!IsBusy(rc)) {
+        // Not damage and not a lock: the database exists but cannot be used (permissions, a
+        // read-only file or folder, an I/O error). It is left alone.
+        switch (rc & 0xff) {
+            case SQLITE_CANTOPEN:
+            case SQLITE_PERM:
+            case SQLITE_AUTH:
+            case SQLITE_READONLY:
+            case SQLITE_IOERR: ReportUnavailable(sqlite3_errstr(rc)); break;
+            default: break;  // a full disk and the like fail the one operation only
+        }
+        return;
+    }
+    busy_ = true;
+    // A write lost to a lock is reported by the operation that wanted it; a read is reported
+    // here, because what it returns are defaults that must not be taken for the saved values.
+    if (mode_ != Mode::Read || registry_.busyReported || registry_.ui == nullptr) return;
+    registry_.busyReported = true;
+    ShowError(*registry_.ui,
+              Utf8ToCp932("設定データベース " + registry_.dbPath +
+                          " は他のプログラムが使用中のため、保存された設定を読めませんでした。\n"
+                          "LUMEKO.INI と既定の設定で続けます。"));
+}
+
+void StoreTransaction::ReportUnavailable(const std::string& reason) {
+    if (registry_.ui == nullptr || registry_.unavailableReported) return;
+    registry_.unavailableReported = true;
+    ShowError(*registry_.ui,
+              Utf8ToCp932("設定データベース " + registry_.dbPath + " を開けません (" + reason +
+                          ")。\nLUMEKO.INI と既定の設定で続け、データベースには書き込みません。"));
 }
 
 bool StoreTransaction::Commit() {
@@ -341,7 +409,8 @@ RegKey WalkKey(const RegKey& parent, std::string_view path, bool create) {
         std::string fold = FoldRegName(part);
         int64_t child = -1;
         {
-            Stmt q(txn, "SELECT id FROM reg_key WHERE parent = ? AND fold = ?");
+            // Id 0 is the application key itself: a row claiming it would make a loop.
+            Stmt q(txn, "SELECT id FROM reg_key WHERE parent = ? AND fold = ? AND id > 0");
             q.Int(1, id).Text(2, fold);
             if (q.Step()) child = q.ColumnInt(0);
         }
@@ -399,9 +468,16 @@ RegStatus RegSetValue(const RegKey& key, std::string_view name, RegType type, co
 std::vector<std::string> RegEnumKeys(const RegKey& key) {
     std::vector<std::string> names;
     if (!key.Valid()) return names;
-    Stmt q(*key.txn, "SELECT name FROM reg_key WHERE parent = ? ORDER BY fold");
+    Stmt q(*key.txn,
+           "SELECT name FROM reg_key WHERE parent = ? AND id > 0 AND id <> parent ORDER BY fold");
     q.Int(1, key.id);
-    while (q.Step()) names.push_back(q.ColumnBytes(0));
+    while (q.Step()) {
+        std::string name = q.ColumnBytes(0);
+        // Only names a path can reach: RegOpenKey skips empty parts and splits at backslashes,
+        // so such a name would open some other key (an empty one, the key itself).
+        if (name.empty() || name.find('\\') != std::string::npos) continue;
+        names.push_back(std::move(name));
+    }
     return names;
 }
 

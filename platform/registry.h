@@ -37,10 +37,13 @@ enum class RegStatus {
 struct Registry {
     std::string folder;  // the configuration folder, made with mode 0700 on the first write
     std::string dbPath;  // folder + "/registry.db"
-    Ui* ui = nullptr;    // receives the one warning about a damaged database
+    Ui* ui = nullptr;    // receives the warnings about the database (damaged, unreadable, busy)
     int busyTimeoutMs = 5000;      // how long a transaction waits for another writer
     bool integrityChecked = false;  // the database has been checked once in this run
     bool unmovableReported = false;  // a damaged database that could not be moved was reported
+    bool unavailableReported = false;  // a database that cannot be opened was reported
+    bool busyReported = false;  // a read lost to a locked database was reported (until a read
+                                // succeeds again)
 
     Registry(std::string configFolder, Ui& userInterface);
 };
@@ -64,15 +67,20 @@ public:
     bool Active() const { return db_ != nullptr && !done_; }
     // A step failed; the transaction will roll back.
     bool Failed() const { return failed_; }
+    // The database was locked by another process for longer than the busy timeout: what this
+    // transaction read is not what the store holds.
+    bool Busy() const { return busy_; }
     // Ends the transaction now: commits unless it failed or was aborted. True when committed.
     bool Commit();
     // Rolls back everything written so far; later steps do nothing.
     void Abort();
 
-    // For the key functions below.
-    sqlite3* Db() const { return Active() ? db_ : nullptr; }
-    // Records the result of an SQLite call: marks the transaction failed for an error, and
-    // moves a damaged database aside. Returns true for success codes.
+    // For the key functions below; null once a step has failed, so that nothing after a
+    // failure touches the database (nor waits for its lock again).
+    sqlite3* Db() const { return Active() && !failed_ ? db_ : nullptr; }
+    // Records the result of an SQLite call: marks the transaction failed for an error, moves a
+    // damaged database aside and tells the user once about a read lost to a lock. Returns
+    // true for success codes.
     bool Check(int rc);
 
 private:
@@ -81,11 +89,14 @@ private:
     bool SchemaReady(bool create);
     void Close();
     void MoveAside();
+    void NoteFailure(int rc);
+    void ReportUnavailable(const std::string& reason);
 
     Registry& registry_;
     Mode mode_;
     sqlite3* db_ = nullptr;
     bool failed_ = false;
+    bool busy_ = false;
     bool done_ = false;
 };
 
@@ -119,7 +130,9 @@ RegStatus RegSetValue(const RegKey& key, std::string_view name, RegType type, co
                       uint32_t size);
 
 // The subkeys of a key (their names as created), in case-insensitive name order: the names
-// compared byte by byte after ASCII letters are folded to lower case.
+// compared byte by byte after ASCII letters are folded to lower case. A key name is never
+// empty and never holds a backslash: rows of a database that say otherwise cannot be opened
+// by a path and are left out, so that walking the tree by these names always ends.
 std::vector<std::string> RegEnumKeys(const RegKey& key);
 
 struct RegValue {

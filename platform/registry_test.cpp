@@ -3,13 +3,15 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {
@@ -165,6 +167,48 @@ TEST_F(RegistryTest, KeysAndValuesEnumerateInCaseInsensitiveOrder) {
     std::vector<std::string> names;
     for (const RegValue& v : RegEnumValues(RegRootKey(txn))) names.push_back(v.name);
     EXPECT_EQ(names, expected);
+}
+
+// Rows a damaged or foreign-written database may hold: names a path cannot reach, and keys
+// that claim to be their own parent or the application key.
+TEST_F(RegistryTest, KeyNamesAreNeverEmptyNorHoldTheSeparatorAndTheTreeEnds) {
+    Registry reg(folder, ui);
+    {
+        StoreTransaction txn(reg, Mode::Write);
+        ASSERT_TRUE(RegCreateKey(RegRootKey(txn), "Good\\Inner").Valid());
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/registry.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO reg_key(id, parent, name, fold) VALUES"
+                               " (100, 0, x'', x''),"
+                               " (101, 0, CAST('Good\\Inner' AS BLOB), CAST('good\\inner' AS BLOB)),"
+                               " (102, 0, CAST('\\' AS BLOB), CAST('\\' AS BLOB)),"
+                               " (0, 0, CAST('Self' AS BLOB), CAST('self' AS BLOB)),"
+                               " (103, 103, CAST('Loop' AS BLOB), CAST('loop' AS BLOB)),"
+                               " (104, 1, x'', x'')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    StoreTransaction txn(reg, Mode::Read);
+    RegKey root = RegRootKey(txn);
+    EXPECT_EQ(RegEnumKeys(root), std::vector<std::string>{"Good"});
+    EXPECT_FALSE(RegOpenKey(root, "Self").Valid());
+    // Walking the tree by the names it lists visits each key once and ends.
+    std::vector<std::string> seen;
+    std::function<void(const RegKey&, const std::string&, int)> walk =
+        [&](const RegKey& key, const std::string& path, int depth) {
+            if (depth > 8 || seen.size() > 20) return;
+            for (const std::string& name : RegEnumKeys(key)) {
+                seen.push_back(path + name);
+                walk(RegOpenKey(key, name), path + name + "\\", depth + 1);
+            }
+        };
+    walk(root, "", 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Good", "Good\\Inner"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 
 namespace lumeko {
@@ -28,7 +29,7 @@ std::string StyleCaption(std::string_view styleName) {
     return std::string(kProductName) + " [" + std::string(styleName) + "]";
 }
 
-char32_t FoldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+char32_t FoldCodePoint(char32_t c) { return c < 0x80 ? FoldAscii(static_cast<unsigned char>(c)) : c; }
 
 // UTF-8 as code points, each byte of a broken sequence standing for itself (as 0xDC00 plus
 // the byte, so that it can only match itself or "?").
@@ -66,7 +67,7 @@ bool Glob(const std::u32string& pattern, const std::u32string& name) {
             starP = p++;
             starN = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == U'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+                   (pattern[p] == U'?' || FoldCodePoint(pattern[p]) == FoldCodePoint(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::u32string::npos) {
@@ -166,22 +167,20 @@ int MoveStyle(StyleCatalogue& c, int p, int s) {
     // still show as changes after the move (its stored values only changed slot).
     const StyleValues savedBefore = c.style.saved;
     auto save = [&](int n) { return SaveStyle(c.store, n, c.style, c.app, c.hooks) == 0; };
-    auto load = [&](int n) { LoadStyle(c.store, n, c.style, c.app, c.hooks); };
+    // A load lost to a locked store gives defaults: those must never be saved into a slot.
+    auto load = [&](int n) {
+        LoadStyle(c.store, n, c.style, c.app, c.hooks);
+        return c.store.unreadStyles.count(n) == 0;
+    };
 
     if (!save(-1)) return 1;  // nothing written; the working copy is untouched
-    load(p);
-    bool ok = save(-2);
+    bool ok = load(p) && save(-2);
     if (ok) {
-        load(s);
-        ok = save(p);
-        if (ok) {
-            load(-2);
-            if (!save(s)) {
-                // Slot p already holds s's style: give p its own back from the scratch slot.
-                load(-2);
-                save(p);
-                ok = false;
-            }
+        ok = load(s) && save(p);
+        if (ok && !(load(-2) && save(s))) {
+            // Slot p already holds s's style: give p its own back from the scratch slot.
+            if (load(-2)) save(p);
+            ok = false;
         }
     }
     load(-1);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "settings/app_state.h"
+#include "model/app_state.h"
 #include "settings/store.h"
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -3,35 +3,17 @@
 #include "settings/catalogue.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 
 #include "platform/codec.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
 
-class ScriptedUi final : public Ui {
-public:
-    struct Shown {
-        std::string text, caption;
-        MessageIcon icon;
-        Buttons buttons;
-    };
-    void Beep(Sound sound) override { beeps.push_back(sound); }
-    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
-                   Buttons buttons, Answer defaultAnswer) override {
-        shown.push_back({std::string(text), std::string(caption), icon, buttons});
-        if (answers.empty()) return defaultAnswer;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::deque<Answer> answers;
-    std::vector<Sound> beeps;
-    std::vector<Shown> shown;
-};
+using ScriptedUi = test::RecordingUi;
 
 class TempDir : public test::TempDir {
 public:
@@ -229,6 +211,31 @@ TEST(MoveStyle, ExchangesSlotsAndRenumbers) {
     EXPECT_EQ(c.app.CurrentStyle, 5);
     EXPECT_EQ(c.app.StyleNumber, 9);
     EXPECT_TRUE(c.ui.beeps.empty());
+}
+
+// Another process locks the store just while one of the exchange's loads reads: the move
+// stops, and no slot receives the defaults that load gave.
+TEST(MoveStyle, ALoadLostToALockStopsTheExchange) {
+    Catalogue c;
+    c.Put(3, "Three", "");
+    c.Put(4, "Four", "");
+    LoadChosenStyle(c.catalogue, 3);
+    c.store.registry.busyTimeoutMs = 50;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((c.config.Path() + "/registry.db").c_str(), &other), SQLITE_OK);
+    // The hook ends every load: the lock is taken after slot -2 is written and read back, so
+    // that the load of slot 4 meets it, and dropped when that load is over.
+    c.hooks.SelectStylePrinter = [&](const std::string& keyName) {
+        if (keyName == "STYLE-2") sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (keyName == "STYLE4") sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    EXPECT_EQ(MoveStyleUp(c.catalogue, 4), 4);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    c.hooks.SelectStylePrinter = nullptr;
+    EXPECT_EQ(c.StoredName(3), "Three");
+    EXPECT_EQ(c.StoredName(4), "Four");
+    EXPECT_EQ(c.app.CurrentStyle, 3);
 }
 
 TEST(MoveStyle, EndsOfTheListOnlyBeep) {

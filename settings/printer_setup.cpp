@@ -53,7 +53,7 @@ void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printer
         printers.GetProfileString(kWindowsSection, kDeviceKey, "", kProfileTextSize);
 }
 
-int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view styleKeyName) {
+int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std::string_view styleKeyName) {
     if (!context.printers) return 1;
     PrinterService& printers = *context.printers;
     Style& style = context.style;
@@ -69,7 +69,7 @@ int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view 
         settings->dmOrientation = style.work.PaperOrient;
         settings->dmPaperSize = style.work.PaperSize;
         settings->dmDefaultSource = style.work.PaperBin;
-        if (style.work.PaperSize == kUserPaperSize) {
+        if (style.work.PaperSize == kPaperUser) {
             settings->dmPaperLength = style.work.PaperLength;
             settings->dmPaperWidth = style.work.PaperWidth;
         }
@@ -82,7 +82,7 @@ int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view 
         // load takes the default printer. The default printer itself is put back: a printer
         // that does not exist must not become the program's default for every later style.
         if (!printerName.empty()) printers.SetDefaultPrinterEntry(previousDefault);
-        ShowError(UiOf(context), kPrinterSetupFailedMessage);
+        ShowError(context.ui, kPrinterSetupFailedMessage);
         SetFixedText(style.work.PrinterName, "");
         SetFixedText(style.saved.PrinterName, "");
         if (store) ClearStoredPrinterName(*store, styleKeyName);
@@ -96,7 +96,7 @@ int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view 
     return 0;
 }
 
-int PrinterSetup(Context& context, std::optional<PrinterSetupResult> result) {
+int PrinterSetup(const PrinterContext& context, std::optional<PrinterSetupResult> result) {
     if (!result || !context.printers) return 1;
     StyleValues& work = context.style.work;
     std::string deviceName(CutAtComma(result->settings.dmDeviceName));
@@ -109,7 +109,7 @@ int PrinterSetup(Context& context, std::optional<PrinterSetupResult> result) {
     work.PaperOrient = s.dmOrientation;
     work.PaperSize = s.dmPaperSize;
     work.PaperBin = s.dmDefaultSource;
-    if (s.dmPaperSize == kUserPaperSize) {
+    if (s.dmPaperSize == kPaperUser) {
         work.PaperLength = s.dmPaperLength;
         work.PaperWidth = s.dmPaperWidth;
     }
@@ -142,7 +142,7 @@ void SnapPaperSize(int32_t& widthMM, int32_t& heightMM) {
     }
 }
 
-DeviceContext* PrepareCopies(Context& context, int copies, bool collate) {
+DeviceContext* PrepareCopies(const PrinterContext& context, int copies, bool collate) {
     DeviceState& device = context.device;
     // Without a settings record there is nothing to make a context from; the one we have is
     // the best there is.

@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/context.h"
 #include "engine/geometry.h"
 #include "platform/printers.h"
 #include "platform/ui.h"
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 
@@ -26,10 +25,18 @@ struct PrinterSetupState {
     std::string StartupDefaultPrinter;
 };
 
-// The printer values of the context these operations use: style (working and saved copy),
-// device (PrinterDC, DeviceName, page metrics), printers (the service; required) and
-// printerSettings, the settings record of the current printer (none yet while its
-// dmDeviceName is empty), from which every printer device context is made.
+// The parts of the program's context these operations use: style (working and saved copy),
+// device (PrinterDC, DeviceName, page metrics), printers (the service; required, none makes
+// every operation fail) and printerSettings, the settings record of the current printer (none
+// yet while its dmDeviceName is empty), from which every printer device context is made; ui
+// takes the error messages.
+struct PrinterContext {
+    Style& style;
+    DeviceState& device;
+    PrinterService* printers;
+    PrinterSettings& printerSettings;
+    Ui& ui;
+};
 
 // "プリンタの設定が読み込めません。\nLumekoを再起動してプリンタ設定を行って下さい。" (CP932).
 extern const char kPrinterSetupFailedMessage[];
@@ -45,7 +52,7 @@ void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printer
 // copies and (when `store` is given) in the style's Printer key `styleKeyName`\Printer;
 // the default printer, PrinterDC, the page metrics and the settings record stay as they were.
 // Returns 0 on success, 1 on failure. The caller rebuilds the fonts afterwards.
-int SelectStylePrinter(Context& context, SettingsStore* store, std::string_view styleKeyName);
+int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std::string_view styleKeyName);
 
 // What the printer setup dialog gave back on OK: its settings record (dmDeviceName the
 // chosen printer) and, when it made one, its device context (else one is made from the
@@ -62,7 +69,7 @@ struct PrinterSetupResult {
 // size snapped), the text font is made again and the working PrinterName becomes
 // "DeviceName,<devices entry>". The saved copy and the default printer are not touched.
 // Returns 0 when applied, 1 when nothing changed.
-int PrinterSetup(Context& context, std::optional<PrinterSetupResult> result);
+int PrinterSetup(const PrinterContext& context, std::optional<PrinterSetupResult> result);
 
 // Snaps a printable size in millimetres to the standard size (A5, B5, A4, B4, A3, either
 // orientation) that it is at most 25 mm short of; other sizes stay.
@@ -72,7 +79,7 @@ void SnapPaperSize(int32_t& widthMM, int32_t& heightMM);
 // dmCopies 1 when `collate` is on (the program prints each copy itself), else `copies`
 // (limited to 1..32767). Returns the new PrinterDC; nullptr when none could be made (then
 // there is no PrinterDC). Without a settings record PrinterDC is kept as it is.
-DeviceContext* PrepareCopies(Context& context, int copies, bool collate);
+DeviceContext* PrepareCopies(const PrinterContext& context, int copies, bool collate);
 
 // The largest number of copies the printer makes itself, 0 when it does not tell (or is not
 // installed).

@@ -7,29 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "job/context.h"
 #include "platform/codec.h"
 #include "settings/store.h"
+#include "testsupport/fake_printers.h"
+#include "testsupport/test_support.h"
 #include <stdlib.h>
 #include <filesystem>
 
 namespace lumeko {
 namespace {
 
-class RecordingUi final : public Ui {
-public:
-    struct Shown {
-        std::string text, caption;
-        MessageIcon icon;
-    };
-    void Beep(Sound sound) override { beeps.push_back(sound); }
-    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon, Buttons,
-                   Answer defaultAnswer) override {
-        shown.push_back({std::string(text), std::string(caption), icon});
-        return defaultAnswer;
-    }
-    std::vector<Sound> beeps;
-    std::vector<Shown> shown;
-};
+using RecordingUi = test::RecordingUi;
 
 FakePrinterService::Printer Laser() {
     FakePrinterService::Printer p;

@@ -7,7 +7,7 @@
 
 #include "platform/codec.h"
 #include "platform/ui.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko {
 
@@ -119,7 +119,9 @@ void TellSaveFailed(SettingsStore& store, const char* what) {
 }  // namespace
 
 SettingsStore::SettingsStore(const std::string& configFolder, Ui& userInterface)
-    : registry(configFolder, userInterface), ini(IniPathFor(configFolder)), ui(userInterface) {}
+    : registry(configFolder, userInterface),
+      ini(IniPathFor(configFolder), &userInterface),
+      ui(userInterface) {}
 
 // ---- StoreOperation ----------------------------------------------------------------------
 
@@ -152,6 +154,11 @@ void StoreOperation::Abort() {
 bool StoreOperation::Failed() const {
     const StoreTransaction* t = owned_ ? owned_.get() : store_.active;
     return t != nullptr && t->Failed();
+}
+
+bool StoreOperation::Busy() const {
+    const StoreTransaction* t = owned_ ? owned_.get() : store_.active;
+    return t != nullptr && t->Busy();
 }
 
 // ---- Keys ---------------------------------------------------------------------------------
@@ -357,79 +364,146 @@ std::string StyleKeyName(int n) { return "STYLE" + std::to_string(n); }
 
 // ---- Styles -------------------------------------------------------------------------------
 
-void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
-               const StyleLoadHooks& hooks) {
+namespace {
+
+// How a read of a style went.
+enum class ReadOutcome { Clean, Busy, Failed };
+
+// Reads slot n as stored (codes not yet normalized) into `v`, and its window values into
+// `app`, in one read transaction.
+ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& hooks,
+                            StyleValues& v, AppState& app) {
     const std::string keyName = StyleKeyName(n);
     StyleValues defaults;  // read only; the accessors of the value table take it mutable
-    StyleValues v;
-    {
-        StoreOperation op(store, Mode::Read);
-        SettingsKey key = OpenSettingsKey(store, keyName);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
 
-        auto readField = [&](const SettingsKey& k, const StyleField& f) {
-            switch (f.kind) {
-                case FieldKind::Int32:
-                    Int32At(v, f) = ReadSettingInt(k, keyName, f.name,
-                                                   Int32At(defaults, f));
-                    break;
-                case FieldKind::Int16:
-                    Int16At(v, f) = static_cast<int16_t>(ReadSettingInt(
-                        k, keyName, f.name, Int16At(defaults, f)));
-                    break;
-                case FieldKind::Text: {
-                    std::string_view def;
-                    if (f.offset == offsetof(StyleValues, StyleName)) def = keyName;
-                    if (f.offset == offsetof(StyleValues, PrinterName))
-                        def = hooks.StartupDefaultPrinter;
-                    char* field = TextAt(v, f);
-                    std::memset(field, 0, kStyleTextSize);
-                    ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
-                    break;
-                }
+    auto readField = [&](const SettingsKey& k, const StyleField& f) {
+        switch (f.kind) {
+            case FieldKind::Int32:
+                Int32At(v, f) = ReadSettingInt(k, keyName, f.name, Int32At(defaults, f));
+                break;
+            case FieldKind::Int16:
+                Int16At(v, f) = static_cast<int16_t>(
+                    ReadSettingInt(k, keyName, f.name, Int16At(defaults, f)));
+                break;
+            case FieldKind::Text: {
+                std::string_view def;
+                if (f.offset == offsetof(StyleValues, StyleName)) def = keyName;
+                if (f.offset == offsetof(StyleValues, PrinterName))
+                    def = hooks.StartupDefaultPrinter;
+                char* field = TextAt(v, f);
+                std::memset(field, 0, kStyleTextSize);
+                ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
+                break;
             }
-        };
-
-        for (size_t i = 0; i < kStyleFieldCount; ++i)
-            if (kStyleFields[i].group == StyleGroup::Identity) readField(key, kStyleFields[i]);
-
-        for (const WindowValue& w : kWindowValues)
-            app.*w.field = ReadSettingInt(key, keyName, w.name, app.*w.field);
-        app.OpenFileDir = ReadSettingString(key, keyName, "OpenFileDir", app.OpenFileDir);
-
-        for (StyleGroup group : kSubkeyGroups) {
-            SettingsKey sub = OpenSettingsSubkey(key, GroupKeyName(group));
-            for (size_t i = 0; i < kStyleFieldCount; ++i) {
-                const StyleField& f = kStyleFields[i];
-                if (f.group != group || IsUserPaperLength(f)) continue;
-                readField(sub, f);
-            }
-            if (group == StyleGroup::Printer && v.PaperSize == kUserPaperSize) {
-                for (size_t i = 0; i < kStyleFieldCount; ++i)
-                    if (IsUserPaperLength(kStyleFields[i])) readField(sub, kStyleFields[i]);
-            }
-            CloseSettingsKey(sub);
         }
+    };
 
-        for (size_t i = 0; i < 3; ++i)
-            v.*kFonts[i].font = ReadStyleFont(key, keyName, kFonts[i].keyName, static_cast<int>(i));
-        CloseSettingsKey(key);
+    for (size_t i = 0; i < kStyleFieldCount; ++i)
+        if (kStyleFields[i].group == StyleGroup::Identity) readField(key, kStyleFields[i]);
+
+    for (const WindowValue& w : kWindowValues)
+        app.*w.field = ReadSettingInt(key, keyName, w.name, app.*w.field);
+    app.OpenFileDir = ReadSettingString(key, keyName, "OpenFileDir", app.OpenFileDir);
+
+    for (StyleGroup group : kSubkeyGroups) {
+        SettingsKey sub = OpenSettingsSubkey(key, GroupKeyName(group));
+        for (size_t i = 0; i < kStyleFieldCount; ++i) {
+            const StyleField& f = kStyleFields[i];
+            if (f.group != group || IsUserPaperLength(f)) continue;
+            readField(sub, f);
+        }
+        if (group == StyleGroup::Printer && v.PaperSize == kPaperUser) {
+            for (size_t i = 0; i < kStyleFieldCount; ++i)
+                if (IsUserPaperLength(kStyleFields[i])) readField(sub, kStyleFields[i]);
+        }
+        CloseSettingsKey(sub);
     }
 
+    for (size_t i = 0; i < 3; ++i)
+        v.*kFonts[i].font = ReadStyleFont(key, keyName, kFonts[i].keyName, static_cast<int>(i));
+    CloseSettingsKey(key);
+    if (op.Busy()) return ReadOutcome::Busy;
+    return op.Failed() ? ReadOutcome::Failed : ReadOutcome::Clean;
+}
+
+// The end of every load: the values read become both copies (the user paper lengths only
+// with user paper), then the printer and the fonts follow them.
+void ApplyStyleRecord(StyleValues v, int n, Style& style, const StyleLoadHooks& hooks) {
     // Codes the dialogs could not show are replaced before anything sees them.
     NormalizeStyleCodes(v);
     const int16_t workLength = style.work.PaperLength, workWidth = style.work.PaperWidth;
     const int16_t savedLength = style.saved.PaperLength, savedWidth = style.saved.PaperWidth;
     style.work = v;
     style.saved = v;
-    if (v.PaperSize != kUserPaperSize) {
+    if (v.PaperSize != kPaperUser) {
         style.work.PaperLength = workLength;
         style.work.PaperWidth = workWidth;
         style.saved.PaperLength = savedLength;
         style.saved.PaperWidth = savedWidth;
     }
 
-    if (hooks.SelectStylePrinter) hooks.SelectStylePrinter(keyName);
+    if (hooks.SelectStylePrinter) hooks.SelectStylePrinter(StyleKeyName(n));
     if (hooks.RebuildStyleFonts) hooks.RebuildStyleFonts();
+}
+
+// Whether `read` holds every value that SaveStyle wrote from `written`: each field as it is
+// stored (texts up to their NUL, within their field), the user paper lengths only with user
+// paper, the seven stored fields of each font.
+bool ReadsBackAsWritten(const StyleValues& written, const StyleValues& read) {
+    for (size_t i = 0; i < kStyleFieldCount; ++i) {
+        const StyleField& f = kStyleFields[i];
+        if (IsUserPaperLength(f) && written.PaperSize != kPaperUser) continue;
+        switch (f.kind) {
+            case FieldKind::Int32:
+                if (Int32At(const_cast<StyleValues&>(written), f) !=
+                    Int32At(const_cast<StyleValues&>(read), f))
+                    return false;
+                break;
+            case FieldKind::Int16:
+                if (Int16At(const_cast<StyleValues&>(written), f) !=
+                    Int16At(const_cast<StyleValues&>(read), f))
+                    return false;
+                break;
+            case FieldKind::Text:
+                if (std::strncmp(TextAt(written, f), TextAt(read, f), kStyleTextSize - 1) != 0)
+                    return false;
+                break;
+        }
+    }
+    for (const FontSlot& slot : kFonts) {
+        const char* a = reinterpret_cast<const char*>(&(written.*slot.font));
+        const char* b = reinterpret_cast<const char*>(&(read.*slot.font));
+        for (size_t i = 0; i < kFontFieldCount; ++i) {
+            const FontField& f = kFontFields[i];
+            switch (f.kind) {
+                case FontFieldKind::Int32:
+                    if (std::memcmp(a + f.offset, b + f.offset, 4) != 0) return false;
+                    break;
+                case FontFieldKind::Int8:
+                    if (a[f.offset] != b[f.offset]) return false;
+                    break;
+                case FontFieldKind::FaceName:
+                    if (std::strncmp(a + f.offset, b + f.offset, kFaceNameSize - 1) != 0)
+                        return false;
+                    break;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
+               const StyleLoadHooks& hooks) {
+    StyleValues v;
+    ReadOutcome outcome = ReadStyleRecord(store, n, hooks, v, app);
+    // Defaults that stand in for a locked store's values must not be written back unasked.
+    if (outcome == ReadOutcome::Busy) store.unreadStyles.insert(n);
+    else if (outcome == ReadOutcome::Clean) store.unreadStyles.erase(n);
+    ApplyStyleRecord(v, n, style, hooks);
 }
 
 int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
@@ -471,7 +545,7 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
             for (size_t i = 0; i < kStyleFieldCount; ++i) {
                 const StyleField& f = kStyleFields[i];
                 if (f.group != group) continue;
-                if (IsUserPaperLength(f) && w.PaperSize != kUserPaperSize) continue;
+                if (IsUserPaperLength(f) && w.PaperSize != kPaperUser) continue;
                 writeField(sub, f);
             }
             CloseSettingsKey(sub);
@@ -486,11 +560,25 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
         TellSaveFailed(store, "スタイル");
         return 1;
     }
-    LoadStyle(store, n, style, app, hooks);
+    // The reload reads back what was just written. A store that cannot give it back (locked
+    // again, damage found on the way) or gives back something else would replace the user's
+    // work with other values: then the working copy stays and the user is told.
+    StyleValues stored;
+    AppState readApp = app;
+    ReadOutcome outcome = ReadStyleRecord(store, n, hooks, stored, readApp);
+    if (outcome != ReadOutcome::Clean || !ReadsBackAsWritten(style.work, stored)) {
+        ShowError(store.ui, Utf8ToCp932("スタイルを保存しましたが、保存した値を読み戻せませんでした。"
+                                        "\n編集中のスタイルはそのまま残します。"));
+        return 1;
+    }
+    store.unreadStyles.erase(n);
+    app = readApp;
+    ApplyStyleRecord(stored, n, style, hooks);
     return 0;
 }
 
 int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app) {
+    if (store.unreadStyles.count(n)) return 1;  // the stored values were never read
     StoreOperation op(store, Mode::Write);
     SettingsKey key = CreateSettingsKey(store, StyleKeyName(n));
     int failed = key.Valid() ? 0 : 1;
@@ -552,10 +640,13 @@ void LoadAppState(SettingsStore& store, AppState& app, ProgramOptions& options) 
             app.RecentFile[i] = ReadSettingString(key, kAppSection, RecentName(i), "");
         CloseSettingsKey(key);
         LoadOptions(store, options);
+        store.appStateUnread = op.Busy();
     }
 }
 
 int SaveAppState(SettingsStore& store, const AppState& app) {
+    // Recent files and the rest, lost to a lock at start-up, must not be overwritten at exit.
+    if (store.appStateUnread) return 1;
     StoreOperation op(store, Mode::Write);
     SettingsKey key = CreateSettingsKey(store, "Default");
     int failed = key.Valid() ? 0 : 1;

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/ini.h"
 #include "platform/registry.h"
-#include "settings/app_state.h"
-#include "settings/style.h"
+#include "model/app_state.h"
+#include "model/style.h"
 
 namespace lumeko {
 
@@ -25,6 +26,12 @@ struct SettingsStore {
     IniSource ini;                // LUMEKO.INI in the same folder
     Ui& ui;
     StoreTransaction* active = nullptr;  // the transaction of the operation in progress
+    // What a load could not read because another process held the database locked. Those
+    // values are defaults standing in for the stored ones, so the writes the program makes on
+    // its own (window values at ask-to-save, the application state at exit) leave them alone;
+    // an explicit SaveStyle still writes. A later load that reads cleanly lifts the mark.
+    std::set<int> unreadStyles;
+    bool appStateUnread = false;
 
     SettingsStore(const std::string& configFolder, Ui& userInterface);
 };
@@ -58,6 +65,8 @@ public:
     bool Commit();
     void Abort();
     bool Failed() const;
+    // The database was locked by another process: what was read are not the stored values.
+    bool Busy() const;
 
 private:
     SettingsStore& store_;
@@ -138,11 +147,14 @@ void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
 
 // Writes the working copy into slot n in one transaction, then loads slot n again. Returns 0;
 // on failure nothing is written, the working copy is kept (not reloaded), the user is told and
-// 1 is returned.
+// 1 is returned. The load reads back what was written: when it cannot, or finds other values
+// (a store that accepts writes it does not keep), the working copy is kept as well, the user
+// is told and 1 is returned.
 int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
               const StyleLoadHooks& hooks);
 
 // Writes the current MainX, MainY, MainW, MainH, ScaleNumber and OpenFileDir into STYLEn.
+// Refused (1, nothing written) while slot n's last load was lost to a locked database.
 int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app);
 
 // StyleName (default "STYLEn") and Extension (default "") of slot n, 128-byte fields.
@@ -157,7 +169,8 @@ void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
 
 // Reads key Default (StyleNumber also becomes CurrentStyle), then LoadOptions.
 void LoadAppState(SettingsStore& store, AppState& app, ProgramOptions& options);
-// Writes key Default.
+// Writes key Default. Refused (1, nothing written) while the last LoadAppState was lost to a
+// locked database.
 int SaveAppState(SettingsStore& store, const AppState& app);
 // Reads Option, Option\ToolBar and Option\HeaderMacro.
 void LoadOptions(SettingsStore& store, ProgramOptions& options);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +18,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/test_support.h"
+#include "platform/codec.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 
 namespace lumeko {
@@ -458,6 +461,179 @@ TEST_F(StoreTest, ASaveThatCannotBeWrittenKeepsTheWorkingCopyAndSaysSo) {
     EXPECT_EQ(Load(0).work.Width, 99);
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int FilesAside(const std::string& folder) {
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("registry.db.damaged-", 0) == 0) ++aside;
+    return aside;
+}
+
+bool Contains(const std::string& cp932Text, const std::string& utf8Part) {
+    return cp932Text.find(Utf8ToCp932(utf8Part)) != std::string::npos;
+}
+
+TEST_F(StoreTest, ADatabaseTheUserMayNotReadIsLeftWhereItIsAndNeverWrittenOver) {
+    const test::Unprivileged user = test::UnprivilegedUser();
+    if (!user.available) GTEST_SKIP() << "root without a user \"nobody\" to run the test as";
+    {
+        Style s = Load(0);
+        s.work.Width = 77;
+        ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    }
+    store.reset();
+    WriteIni("[STYLE0]\nWidth=90\n");
+    const std::string db = folder + "/registry.db";
+    const std::string before = FileBytes(db);
+    // The folder belongs to the user, who could move the file aside; the file is not theirs
+    // to read.
+    ASSERT_EQ(chmod(temp.c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chmod(db.c_str(), 0), 0);
+
+    std::string failures = test::RunUnprivileged(user, [&] {
+        std::string why;
+        CountingUi childUi;
+        SettingsStore childStore(folder, childUi);
+        AppState childApp;
+        ProgramOptions options;
+        LoadAppState(childStore, childApp, options);
+        Style s;
+        LoadStyle(childStore, 0, s, childApp, hooks);
+        if (s.work.Width != 90) why += "Width " + std::to_string(s.work.Width) + " is not the INI's; ";
+        if (childUi.messages != 1) why += std::to_string(childUi.messages) + " messages; ";
+        if (!Contains(childUi.last, std::strerror(EACCES)) || !Contains(childUi.last, db))
+            why += "the message names neither file nor reason: " + Cp932ToUtf8(childUi.last) + "; ";
+        s.work.Width = 55;
+        if (SaveStyle(childStore, 0, s, childApp, hooks) != 1) why += "a save reported success; ";
+        if (s.work.Width != 55) why += "the working copy was replaced; ";
+        return why;
+    });
+    EXPECT_EQ(failures, "");
+    ASSERT_EQ(chmod(db.c_str(), 0600), 0);
+    EXPECT_EQ(FilesAside(folder), 0);
+    EXPECT_EQ(FileBytes(db), before);
+    store = std::make_unique<SettingsStore>(folder, ui);
+    EXPECT_EQ(Load(0).work.Width, 77);
+}
+
+TEST_F(StoreTest, ALoadLostToALockSaysSoAndItsDefaultsAreNotSavedUnasked) {
+    Style s = Load(0);
+    s.work.Width = 77;
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    app.MainX = 123;
+    ASSERT_EQ(SaveStyleWindowState(*store, 0, app), 0);
+    app.RecentFile[0] = "/doc/a.txt";
+    ASSERT_EQ(SaveAppState(*store, app), 0);
+
+    // The next run starts while another process holds the database locked.
+    store = std::make_unique<SettingsStore>(folder, ui);
+    store->registry.busyTimeoutMs = 50;
+    ui.messages = 0;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/registry.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    AppState runApp;
+    ProgramOptions options;
+    LoadAppState(*store, runApp, options);
+    Style t;
+    LoadStyle(*store, 0, t, runApp, hooks);
+    EXPECT_EQ(ui.messages, 1);
+    EXPECT_TRUE(Contains(ui.last, "使用中")) << Cp932ToUtf8(ui.last);
+    EXPECT_EQ(runApp.RecentFile[0], "");
+    EXPECT_EQ(t.work.Width, StyleValues().Width);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // What the program writes on its own leaves the stored values alone.
+    runApp.MainX = 5;
+    EXPECT_EQ(SaveStyleWindowState(*store, 0, runApp), 1);
+    EXPECT_EQ(SaveAppState(*store, runApp), 1);
+    EXPECT_EQ(Raw("STYLE0", "MainX")->data, std::string("\x7b\0\0\0", 4));
+    EXPECT_EQ(Raw("Default", "RecentFile1")->data, std::string("/doc/a.txt\0", 11));
+    EXPECT_EQ(ui.messages, 1);
+
+    // A save the user asks for writes; afterwards the style's values are its own again.
+    t.work.Width = 44;
+    EXPECT_EQ(SaveStyle(*store, 0, t, runApp, hooks), 0);
+    EXPECT_EQ(runApp.MainX, 123);  // the save's load made the stored window values current
+    runApp.MainX = 5;
+    EXPECT_EQ(SaveStyleWindowState(*store, 0, runApp), 0);
+    EXPECT_EQ(Raw("STYLE0", "MainX")->data, std::string("\x05\0\0\0", 4));
+    // A load that reads cleanly lifts the mark on the application state.
+    LoadAppState(*store, runApp, options);
+    EXPECT_EQ(runApp.RecentFile[0], "/doc/a.txt");
+    EXPECT_EQ(SaveAppState(*store, runApp), 0);
+    EXPECT_EQ(ui.messages, 1);
+}
+
+TEST_F(StoreTest, AnIndexThatDisagreesWithItsTableIsFoundWhenTheStoreIsFirstOpened) {
+    Style s = Load(0);
+    s.work.Width = 77;
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    store.reset();
+    // The index entry of STYLE0 names another key: the pages are sound (a quick check passes)
+    // but looking STYLE0 up finds nothing.
+    const std::string db = folder + "/registry.db";
+    int root = 0;
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT rootpage FROM sqlite_master WHERE tbl_name = 'reg_key' "
+                                "AND type = 'index'", -1, &q, nullptr);
+        if (sqlite3_step(q) == SQLITE_ROW) root = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_close(raw);
+    }
+    ASSERT_GT(root, 0);
+    std::string bytes = FileBytes(db);
+    const size_t pageSize = 256 * static_cast<unsigned char>(bytes[16]) + static_cast<unsigned char>(bytes[17]);
+    const size_t at = bytes.find("style0", (root - 1) * pageSize);
+    ASSERT_LT(at, root * pageSize);
+    bytes[at + 5] = '1';
+    std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes;
+
+    ui.messages = 0;
+    store = std::make_unique<SettingsStore>(folder, ui);
+    WriteIni("[STYLE0]\nWidth=90\n");
+    EXPECT_EQ(Load(0).work.Width, 90);
+    EXPECT_EQ(ui.messages, 1);
+    EXPECT_EQ(FilesAside(folder), 1);
+    s.work.Width = 66;
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    EXPECT_EQ(Load(0).work.Width, 66);
+}
+
+TEST_F(StoreTest, ASaveThatDoesNotReadBackKeepsTheWorkingCopyAndSaysSo) {
+    Style s = Load(0);
+    ASSERT_EQ(SaveStyle(*store, 0, s, app, hooks), 0);
+    // A store that accepts every write but keeps no Width: each save reports success to SQLite.
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open((folder + "/registry.db").c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TRIGGER forget AFTER UPDATE ON reg_value "
+                               "WHEN new.fold = CAST('width' AS BLOB) BEGIN "
+                               "DELETE FROM reg_value WHERE key = new.key AND fold = new.fold; END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ui.messages = 0;
+    s.work.Width = 44;
+    SetFixedText(s.work.HeaderForm, "kept");
+    EXPECT_EQ(SaveStyle(*store, 0, s, app, hooks), 1);
+    EXPECT_EQ(s.work.Width, 44);
+    EXPECT_STREQ(s.work.HeaderForm, "kept");
+    EXPECT_TRUE(StyleChanged(s));
+    EXPECT_EQ(ui.messages, 1);
+}
+
 // Two styles that differ in every group, so that a mix of them shows.
 StyleValues Variant(int which) {
     StyleValues v = DefaultStyleValues(0, kPrinter);
@@ -465,7 +641,7 @@ StyleValues Variant(int which) {
     v.Width = which ? 132 : 64;
     v.KeisenThickWidth = which ? 9 : 4;
     SetFixedText(v.FormFeedString, which ? "^L" : "<<FF>>");
-    v.PaperSize = kUserPaperSize;
+    v.PaperSize = kPaperUser;
     v.PaperWidth = which ? 1111 : 2222;
     v.FooterFont.lfHeight = which ? -30 : -11;
     SetFixedText(v.FooterFont.lfFaceName, which ? "IPAGothic" : "IPAMincho");

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -9,7 +9,7 @@
 
 #include "platform/codec.h"
 #include "platform/quote.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko::inspect {
 namespace {
@@ -77,7 +77,14 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-std::string Quote(std::string_view bytes) { return ::lumeko::Quote(bytes); }
+
+bool OpenInput(const std::string& name, SpooledInput& input) {
+    std::string error;
+    if (SpoolInput(name, input, &error)) return true;
+    std::fprintf(stderr, "lumeko-inspect: cannot open %s: %s\n",
+                 IsStandardInputName(name) ? "standard input" : name.c_str(), error.c_str());
+    return false;
+}
 
 // The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
 // file once the settings store exists; until then a weak default loads the slot's defaults.

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "settings/style.h"
+#include "model/style.h"
+#include "platform/quote.h"
+#include "platform/spooled_input.h"
 
 namespace lumeko::inspect {
 
@@ -57,9 +59,10 @@ int UsageError(const std::string& message);
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
 
-// Writes bytes as a quoted text: 0x20-0x7E as themselves except '"' and '\' (written \" and
-// \\), every other byte as \xHH with lowercase digits.
-std::string Quote(std::string_view bytes);
+// The input file of a command ("-" for standard input) made readable by every pass: a pipe or
+// FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
+// open FILE: reason" and returns false when it cannot be read (exit status 1).
+bool OpenInput(const std::string& name, SpooledInput& input);
 
 }  // namespace lumeko::inspect
 

@@ -5,12 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 #include <string>
 
 #include "platform/codec.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
@@ -141,6 +142,67 @@ TEST_F(InspectComposerTest, ExitStatuses) {
     EXPECT_EQ(Inspect("pdf " + dir + "/missing.txt " + dir + "/out.pdf").status, 1);
     EXPECT_FALSE(fs::exists(dir + "/out.pdf"));
     EXPECT_EQ(Inspect("pdf " + path + " " + dir + "/no/such/dir/out.pdf").status, 1);
+}
+
+// Input that can be read only once (standard input as "-" or /dev/stdin, a FIFO, a process
+// substitution) is printed whole, as the same file would be: the count and the print pass
+// both see every byte. The private copy is gone afterwards.
+TEST_F(InspectComposerTest, InputThatCannotBeReadTwiceIsPrintedWhole) {
+    std::string text;
+    for (int i = 1; i <= 9; ++i) text += "row " + std::to_string(i) + "\n";
+    const std::string path = File("doc.txt", text);
+    const std::string temp = dir + "/temp";
+    fs::create_directory(temp);
+    const std::string tool = "TEMP=" + temp + " " + std::string(LUMEKO_INSPECT);
+    const std::string args = " draw --set Length=4 ";
+    ToolRun regular = Inspect(args + path);
+    ASSERT_EQ(regular.status, 0);
+    ASSERT_NE(regular.out.find("\"row 9\""), std::string::npos);
+    ASSERT_EQ(Shell("mkfifo " + dir + "/fifo").status, 0);
+    const std::string ways[] = {
+        "cat " + path + " | " + tool + args + "-",
+        "cat " + path + " | " + tool + args + "/dev/stdin",
+        "(cat " + path + " > " + dir + "/fifo &) ; " + tool + args + dir + "/fifo",
+        "bash -c '" + tool + args + "<(cat " + path + ")'",
+    };
+    // The document is named by the file the passes read (the copy); every row is the same.
+    auto rows = [](const std::string& listing) { return listing.substr(listing.find('\n')); };
+    for (const std::string& way : ways) {
+        SCOPED_TRACE(way);
+        ToolRun r = Shell(way);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(rows(r.out), rows(regular.out));
+        EXPECT_TRUE(fs::is_empty(temp));
+    }
+    // Standard input through the PDF printer: every row on the pages.
+    if (!PdfAvailable() || Shell("command -v pdftotext").status != 0) return;
+    const std::string out = dir + "/piped.pdf";
+    ASSERT_EQ(Shell("cat " + path + " | " + tool + " pdf --set Length=4 - " + out).status, 0);
+    ToolRun pdfText = Shell("pdftotext " + out + " -");
+    EXPECT_NE(pdfText.out.find("row 1"), std::string::npos) << pdfText.out;
+    EXPECT_NE(pdfText.out.find("row 9"), std::string::npos) << pdfText.out;
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// The second side of a double-sided job goes to a file of its own, never over one that is
+// there already; the tool says which file it chose.
+TEST_F(InspectComposerTest, PdfSecondSideTakesAFreeName) {
+    if (!PdfAvailable()) GTEST_SKIP() << "lumeko-inspect built without the Qt backends";
+    if (Shell("command -v pdfinfo").status != 0) GTEST_SKIP() << "no poppler-utils";
+    const std::string path = File("doc.txt", "1\n2\n3\n4\n");
+    const std::string out = dir + "/out.pdf";
+    File("out (2).pdf", "keep me");
+    ToolRun r = Shell("(" + std::string(LUMEKO_INSPECT) + " pdf --set Length=1 --set DoubleSide=1 " +
+                      path + " " + out + " 2>&1)");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream kept(dir + "/out (2).pdf", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "keep me");
+    EXPECT_NE(r.out.find(dir + "/out (3).pdf"), std::string::npos) << r.out;
+    ToolRun second = Shell("pdfinfo '" + dir + "/out (3).pdf'");
+    EXPECT_NE(second.out.find("Pages:           2\n"), std::string::npos) << second.out;
+    ToolRun first = Shell("pdfinfo " + out);
+    EXPECT_NE(first.out.find("Pages:           2\n"), std::string::npos) << first.out;
 }
 
 // A multi-page document with header, footer, frame, two columns and keisen, printed to PDF

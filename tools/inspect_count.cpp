@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/composer.h"
 #include "tools/inspect_pass.h"
 
 namespace lumeko::inspect {
@@ -20,13 +19,15 @@ std::unique_ptr<DeviceContext> MakeRecorder(void* data, const PrinterSettings&) 
 
 int RunCount(Options& options) {
     if (options.args.size() != 1) return UsageError("count needs one FILE");
-    const std::string path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string path = input.Path();
     RecorderSize size{options.dpiX, options.dpiY, options.paperW, options.paperH};
     ToolPrinterService service("Recorder", MakeRecorder, &size);
     Context context;
     if (!PrepareContext(options, context, MakeRecorder(&size, {}), service, path)) return 2;
     if (!CheckReadable(path)) return 1;
-    CountPages(context, path);
+    CountDocument(context);
     std::printf("sheets %d\npages %d\nlines %d\n", context.shell.PageCount,
                 context.composer.LogicalPageCount, context.shell.LineCount);
     for (int i = 0; i < kBodyReferenceCount; ++i) {

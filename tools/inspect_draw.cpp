@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/composer.h"
-#include "engine/geometry.h"
 #include "tools/inspect_pass.h"
 
 namespace lumeko::inspect {
@@ -25,44 +23,12 @@ std::unique_ptr<DeviceContext> MakeSharedRecorder(void* data, const PrinterSetti
     return dc;
 }
 
-// One preview paint's composer pass on a recording window device: the shown sheet only,
-// numbered as in the document, at the preview scale, from PreviewOrigin.
-void RunPreviewPass(Context& c, RecordingDevice& window, int page) {
-    StyleValues& s = c.style.work;
-    const PrintSettings savedPrint = c.print;
-    const int32_t savedDoubleSide = s.DoubleSide;
-    const int32_t savedDangumi = s.Dangumi;
-    s.DoubleSide = 0;
-    c.print.RangeKind = 1;
-    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = page;
-    c.shell.CurrentPage = page;
-
-    // The derived margins on the printer, kept for the even-sheet origin of the preview.
-    DeviceContext& printer = *c.device.PrinterDC;
-    c.decor.KeptRightMargin = ComputeRightMargin(printer, s, c.device, UiOf(c), s.LeftMargin,
-                                                 s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
-    c.decor.KeptBottomMargin = ComputeBottomMargin(printer, s, c.device, UiOf(c), s.TopMargin,
-                                                   s.Length, s.LineSpace, s.DankanMargin);
-
-    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(window, s, c.device);
-    {
-        FontSelection selection(window, font.get());
-        c.device.PreviewMode = true;
-        if (s.Fukurotoji == 2) s.Dangumi = 1;
-        MeasureHeaderFooterFont(window, s, c.device, 1);
-        MeasureHeaderFooterFont(window, s, c.device, 0);
-        if (!c.print.ProgressWindow) ComposePages(c, window, c.shell.CurrentFile);
-        c.device.PreviewMode = false;
-    }
-    s.DoubleSide = savedDoubleSide;
-    s.Dangumi = savedDangumi;
-    c.print = savedPrint;
-}
-
 int RunDraw(Options& options) {
     if (options.args.size() != 1) return UsageError("draw needs one FILE");
     if (options.scale < 1 || options.scale > 8) return UsageError("--scale must be 1 to 8");
-    const std::string path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string path = input.Path();
     SharedRecorder recorder{options.dpiX, options.dpiY, options.paperW, options.paperH};
     ToolPrinterService service("Recorder", MakeSharedRecorder, &recorder);
     Context context;
@@ -72,9 +38,9 @@ int RunDraw(Options& options) {
 
     if (options.previewPage) {
         // The shell counts when a document is opened; the paint then lays out up to its sheet.
-        CountPages(context, path);
+        CountDocument(context);
         RecordingDevice window(options.screenDpi, options.screenDpi, options.paperW, options.paperH);
-        RunPreviewPass(context, window, *options.previewPage);
+        PaintPreviewSheet(context, window, *options.previewPage);
         std::fputs(window.Listing().c_str(), stdout);
         return 0;
     }

@@ -1,5 +1,5 @@
 // The composer commands' shared set-up: a context from the options, the tool's printer service
-// and the print job's run of one copy.
+// and the answer to the paper-turn prompt.
 #include "tools/inspect_pass.h"
 
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/composer.h"
+#include "job/composer.h"
 #include "engine/geometry.h"
 
 namespace lumeko::inspect {
@@ -94,24 +94,6 @@ void ApplyPageOptions(const Options& options, Context& c) {
 
 void TurnAnswer::OnProgressCommand(Context& c, int command) {
     if (command == kProgressTurnPaper && decline_) c.print.SecondPassWanted = 0;
-}
-
-int RunPrintJob(Context& c, ProgressListener& listener) {
-    const std::string path = c.shell.CurrentFile;
-    c.print.AbortPrinting = false;
-    CountPages(c, path);
-    if (!c.device.PrinterDC) return 1;
-    SelectPrinterTextFont(c.device, c.style.work);
-    c.print.ProgressWindow = &listener;
-    int result = 1;
-    if (StartDocument(*c.device.PrinterDC, path) > 0) {
-        result = ComposePages(c, *c.device.PrinterDC, path);
-        RenewPrinterDocument(c);
-        SelectPrinterTextFont(c.device, c.style.work);
-    }
-    c.print.ProgressWindow = nullptr;
-    c.print.AbortPrinting = false;
-    return result;
 }
 
 }  // namespace lumeko::inspect

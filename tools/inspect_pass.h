@@ -1,5 +1,5 @@
 // What the composer commands of lumeko-inspect share: a context built from the options, a
-// printer service whose devices record into one log, and the print job's run of one copy.
+// printer service whose devices record into one log, and the answer to the paper-turn prompt.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
+#include "job/passes.h"
 #include "platform/printers.h"
 #include "platform/recording_device.h"
 #include "tools/inspect.h"
@@ -62,10 +63,5 @@ public:
 private:
     bool decline_;
 };
-
-// The print job for one copy without a dialog: counts, starts the document, composes (both
-// sides when double-sided, the turn prompt answered by the listener) and ends the document.
-// Returns what ComposePages returned, or 1 when the document could not be started.
-int RunPrintJob(Context& context, ProgressListener& listener);
 
 }  // namespace lumeko::inspect

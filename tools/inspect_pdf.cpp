@@ -1,11 +1,15 @@
 // lumeko-inspect pdf: prints a file with the real fonts through the Qt printer backend into a
 // PDF file, as the print job does for one copy without a dialog.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
-#include "engine/composer.h"
 #include "tools/inspect_pass.h"
 
 #ifdef LUMEKO_WITH_QT
@@ -20,20 +24,37 @@ namespace {
 #ifdef LUMEKO_WITH_QT
 
 // The PDF printer of the command: the first document goes to OUT, a second one (the other side
-// of a double-sided job) to "OUT-stem (2).pdf", and so on.
+// of a double-sided job) to the first free "OUT-stem (N).pdf" from N = 2, as the PDF printer
+// never writes over a file; the tool says which file it chose.
 struct PdfPrinter {
     std::string output;
     int dpi = 600;
     int widthMM = 210, heightMM = 297;
     int documents = 0;
+    int nextNumber = 2;
     std::string lastError;
 
-    std::string NextFile() {
+    std::string NextFile(std::string* error) {
         ++documents;
         if (documents == 1) return output;
         std::string stem = output;
         if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
-        return stem + " (" + std::to_string(documents) + ").pdf";
+        for (; nextNumber < 10000; ++nextNumber) {
+            std::string name = stem + " (" + std::to_string(nextNumber) + ").pdf";
+            int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd >= 0) {
+                ::close(fd);
+                ++nextNumber;
+                std::fprintf(stderr, "lumeko-inspect: document %d written to %s\n", documents, name.c_str());
+                return name;
+            }
+            if (errno != EEXIST) {
+                if (error) *error = name + ": " + std::strerror(errno);
+                return "";
+            }
+        }
+        if (error) *error = stem + " (N).pdf: too many files of that name";
+        return "";
     }
 };
 
@@ -41,12 +62,12 @@ std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings&)
     auto* pdf = static_cast<PdfPrinter*>(data);
     PrinterDeviceSettings settings;
     settings.printerName = "PDF";
-    settings.pdfOutputFor = [pdf](std::string_view, std::string*) { return pdf->NextFile(); };
+    settings.pdfOutputFor = [pdf](std::string_view, std::string* error) { return pdf->NextFile(error); };
     settings.resolution = pdf->dpi;
     if (pdf->widthMM == 210 && pdf->heightMM == 297) {
         settings.paperSize = 9;  // A4
     } else {
-        settings.paperSize = 256;
+        settings.paperSize = kPaperUser;
         settings.paperWidth = pdf->widthMM * 10;
         settings.paperLength = pdf->heightMM * 10;
     }
@@ -57,7 +78,9 @@ int RunPdf(Options& options) {
     if (options.args.size() != 2) return UsageError("pdf needs FILE and OUT.pdf");
     if (options.dpiX <= 0 || options.dpiX > 9600) return UsageError("--dpi must be 1 to 9600");
     if (options.paperW <= 0 || options.paperH <= 0) return UsageError("--paper must be positive");
-    const std::string path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string path = input.Path();
     // Fonts need a GUI application; without a display it runs offscreen.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

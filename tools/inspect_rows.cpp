@@ -27,7 +27,9 @@ int RunRows(Options& options) {
     Style style;
     if (!BuildStyle(options, style)) return 2;
     const StyleValues& values = style.work;
-    const std::string& path = options.args[0];
+    SpooledInput input;  // a pipe or FIFO is read once, as the other commands read it
+    if (!OpenInput(options.args[0], input)) return 1;
+    const std::string& path = input.Path();
 
     TextReader reader;
     if (!ResetReader(reader, path.c_str(), values)) {

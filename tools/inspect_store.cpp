@@ -18,7 +18,7 @@
 #include "platform/registry.h"
 #include "platform/ui.h"
 #include "settings/store.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 #include "tools/inspect.h"
 
 namespace lumeko::inspect {

@@ -1,12 +1,13 @@
 // lumeko-inspect store: the dump of a real store and the style that --home, --style and --set
 // make, run through the built tool.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "platform/ui.h"
 #include "settings/store.h"
 
@@ -97,6 +98,30 @@ TEST_F(InspectStoreTest, StyleComesFromTheStoreBeforeTheSetOptions) {
     ToolRun plain = Inspect("store style");
     EXPECT_TRUE(has(plain, "Width 80"));
     EXPECT_EQ(Inspect("store frobnicate").status, 2);
+}
+
+// Rows no path can reach (an empty name, a backslash in a name, a key that is its own parent
+// or claims the application key's id) are not listed, and the dump ends.
+TEST_F(InspectStoreTest, DumpEndsWhateverKeyRowsTheDatabaseHolds) {
+    {
+        SettingsStore store(home, ui);
+        SettingsKey key = CreateSettingsKey(store, "Good\\Inner");
+        WriteSettingDword(key, "N", 1);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home + "/registry.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO reg_key(id, parent, name, fold) VALUES"
+                           " (100, 0, x'', x''), (101, 1, x'', x''),"
+                           " (102, 0, CAST('a\\b' AS BLOB), CAST('a\\b' AS BLOB)),"
+                           " (0, 0, CAST('Self' AS BLOB), CAST('self' AS BLOB)),"
+                           " (103, 103, CAST('Loop' AS BLOB), CAST('loop' AS BLOB))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ToolRun r = Inspect("store dump --home " + home);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[Good]\n[Good\\Inner]\nN dword 01000000\n");
 }
 
 }  // namespace

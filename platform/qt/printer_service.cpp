@@ -75,7 +75,6 @@ std::string EntryFor(const std::string& name) {
 
 }  // namespace
 
-bool IsPdfPrinterName(std::string_view name) { return SameNameIgnoringCase(name, kPdfPrinterName); }
 
 int PaperSourceToQt(int16_t windowsSource) {
     // Windows numbers 1 to 11 run in the same order as Qt's sources from OnlyOne (Upper).

@@ -50,9 +50,6 @@ private:
 void PrepareSetupPrinter(QPrinter& printer, const PrinterSettings& settings);
 PrinterSettings PrinterSettingsFrom(const QPrinter& printer);
 
-// Whether a name is the built-in PDF printer's (letters compared without case).
-bool IsPdfPrinterName(std::string_view name);
-
 // The Windows paper-source number of a settings record as Qt's paper source, and back
 // (unknown numbers are the automatic source).
 int PaperSourceToQt(int16_t windowsSource);

@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/context.h"
+#include "job/context.h"
 #include "engine/geometry.h"
-#include "platform/qt/qt_test_support.h"
-#include "platform/test_support.h"
+#include "testsupport/qt_test_support.h"
+#include "testsupport/test_support.h"
 #include "settings/printer_setup.h"
 
 namespace lumeko {
@@ -38,16 +38,7 @@ public:
     TempDir() : test::TempDir("lumeko-printers") {}
 };
 
-class CollectingUi final : public Ui {
-public:
-    void Beep(Sound) override {}
-    Answer Message(std::string_view text, std::string_view, MessageIcon, Buttons,
-                   Answer defaultAnswer) override {
-        messages.emplace_back(text);
-        return defaultAnswer;
-    }
-    std::vector<std::string> messages;
-};
+using CollectingUi = test::RecordingUi;
 
 struct PdfInfo {
     int pages = -1;
@@ -233,7 +224,7 @@ TEST_F(PrinterServiceTest, StylePrinterBecomesCurrentWithItsPaper) {
     f.SetPrinterName("LumekoTest,CUPS,LumekoTest");
     f.context.style.work.PaperSize = 13;  // B5 (JIS)
     ASSERT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
-    EXPECT_TRUE(f.ui.messages.empty());
+    EXPECT_TRUE(f.ui.shown.empty());
     EXPECT_EQ(f.printers.GetProfileString("windows", "device", ""), "LumekoTest,CUPS,LumekoTest");
     EXPECT_EQ(f.context.device.DeviceName, kQueue);
     EXPECT_EQ(f.context.printerSettings.dmDeviceName, kQueue);
@@ -255,8 +246,8 @@ TEST_F(PrinterServiceTest, PrinterThatIsGoneIsReportedAndCleared) {
 
     f.SetPrinterName("LumekoRemovedQueue,CUPS,LumekoRemovedQueue");
     EXPECT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 1);
-    ASSERT_EQ(f.ui.messages.size(), 1u);
-    EXPECT_EQ(f.ui.messages[0], kPrinterSetupFailedMessage);
+    ASSERT_EQ(f.ui.shown.size(), 1u);
+    EXPECT_EQ(f.ui.shown[0].text, kPrinterSetupFailedMessage);
     EXPECT_EQ(FixedText(f.context.style.work.PrinterName), "");
     EXPECT_EQ(FixedText(f.context.style.saved.PrinterName), "");
     EXPECT_EQ(f.context.device.PrinterDC.get(), before);

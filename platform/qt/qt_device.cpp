@@ -24,18 +24,15 @@
 #include <QRawFont>
 #include <QTemporaryFile>
 
+#include "platform/printers.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 namespace {
 
 constexpr int kMaxDpi = 9600;
 constexpr int kScreenDpi = 96;
-constexpr int kPaperUserCode = 256;
-
-int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
 
 int ValidDpi(int dpi, int fallback) { return dpi >= 1 && dpi <= kMaxDpi ? dpi : fallback; }
 
@@ -403,10 +400,18 @@ private:
     QPainterPath callerClip_;
 };
 
-bool IsPdfPrinter(const std::string& name) { return name == "PDF"; }
+bool IsPdfPrinter(const std::string& name) { return IsPdfPrinterName(name); }
+
+// The last component of a path ("/home/a/report.txt" gives "report.txt").
+std::string_view FileNameOnly(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
+        path.remove_prefix(slash + 1);
+    return path;
+}
 
 QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
-    if (s.paperSize != kPaperUserCode && s.paperSize > 0) {
+    if (s.paperSize != kPaperUser && s.paperSize > 0) {
         QPageSize::PageSizeId id = QPageSize::id(s.paperSize);
         // QPageSize gives Custom for the numbers it does not know (and for none, 0).
         if (id != QPageSize::Custom) return QPageSize(id);
@@ -438,7 +443,10 @@ public:
     int StartDoc(std::string_view name) override {
         lastError_.clear();
         if (inDoc_) return Fail("a document is already open");
-        QString docName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        // A print queue shows its jobs' titles to every user of the server: a queued job is
+        // titled with the document's file name only, never with the folders it lies in.
+        std::string_view title = pdf_ ? name : FileNameOnly(name);
+        QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
         file_.clear();
@@ -579,11 +587,11 @@ PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer) {
     s.orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
     QPageSize size = layout.pageSize();
     int windowsId = size.windowsId();
-    if (size.id() != QPageSize::Custom && windowsId > 0 && windowsId != kPaperUserCode) {
+    if (size.id() != QPageSize::Custom && windowsId > 0 && windowsId != kPaperUser) {
         s.paperSize = windowsId;
     } else {
         QSizeF mm = size.size(QPageSize::Millimeter);
-        s.paperSize = kPaperUserCode;
+        s.paperSize = kPaperUser;
         s.paperWidth = static_cast<int>(std::lround(mm.width() * 10));
         s.paperLength = static_cast<int>(std::lround(mm.height() * 10));
     }

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_test_support.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/keisen.h"
 #include "platform/qt/qt_device.h"
-#include "platform/qt/qt_test_support.h"
+#include "testsupport/qt_test_support.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {

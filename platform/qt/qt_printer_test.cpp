@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_device.h"
-#include "platform/qt/qt_test_support.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
@@ -348,6 +348,40 @@ TEST_F(QtPrinterTest, CupsQueueGetsFinishedJobsOnly) {
     // Jobs are stored in order: the dropped one, had it been sent, would be there by now.
     EXPECT_TRUE(jobFile(tag + QStringLiteral("-dropped")).isEmpty());
     QFile::remove(kept);
+}
+
+// Every user of the print server sees the queue's job titles: a job carries the document's
+// file name, not the folders of its path, in its title and in the document it sends.
+TEST_F(QtPrinterTest, CupsJobIsTitledWithTheFileNameOnly) {
+    const QString queue = QStringLiteral("LumekoTest");
+    if (QPrinterInfo::printerInfo(queue).isNull())
+        GTEST_SKIP() << "CUPS queue LumekoTest not available (scripts/start-services.sh)";
+    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
+    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    const QString name = QStringLiteral("title%1.txt").arg(QDateTime::currentMSecsSinceEpoch());
+    PrinterDeviceSettings s;
+    s.printerName = queue.toStdString();
+    auto dc = MakePrinterDevice(s);
+    ASSERT_NE(dc, nullptr);
+    const std::string path = "/home/someone/private-folder/" + name.toStdString();
+    ASSERT_EQ(dc->StartDoc(path), 1);
+    dc->StartPage();
+    dc->EndPage();
+    ASSERT_EQ(dc->EndDoc(), 1) << PrinterError(*dc);
+    // The capture backend names each job file "job<id>-copies<n>-<title>", the title's other
+    // characters (the slashes of a path) made "_".
+    QString job;
+    for (int i = 0; i < 300 && job.isEmpty(); ++i) {
+        for (const QString& file : capture.entryList(QDir::Files))
+            if (file.contains(name)) job = capture.filePath(file);
+        if (job.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(job.isEmpty());
+    EXPECT_TRUE(QFileInfo(job).fileName().endsWith(QStringLiteral("-") + name)) << job.toStdString();
+    EXPECT_FALSE(job.contains(QStringLiteral("private"))) << job.toStdString();
+    QString info = RunTool("pdfinfo", {job});
+    EXPECT_FALSE(info.contains(QStringLiteral("private-folder"))) << info.toStdString();
+    QFile::remove(job);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "settings/style.h"
+#include "model/style.h"
 
 namespace lumeko {
 

@@ -11,49 +11,21 @@
 
 #include "decor/header_footer.h"
 #include "decor/macros.h"
-#include "engine/composer.h"
 #include "engine/draw_row.h"
 #include "engine/geometry.h"
 #include "engine/rows.h"
+#include "job/composer.h"
+#include "model/app_state.h"
+#include "model/composer_state.h"
+#include "model/print_settings.h"
+#include "model/style.h"
 #include "platform/ui.h"
-#include "settings/app_state.h"
-#include "settings/style.h"
+#include "settings/printer_setup.h"
 #include "text/reader.h"
 
 namespace lumeko {
 
 class PrinterService;
-
-// The print settings and job flags of the print job; the composer reads them. They start with
-// these values, are changed only by the print dialog (and for one paint by the preview) and
-// are not saved.
-struct PrintSettings {
-    int32_t RangeKind = 0;  // 0 all sheets; any other value: only FromPage..ToPage
-    int32_t FromPage = 1;
-    int32_t ToPage = 1;
-    int32_t FirstPageNumber = 1;
-    bool NumberWithinRange = false;
-    int32_t PageNumberBase = 1;
-    int32_t Copies = 1;
-    bool Collate = true;
-    bool PrinterMakesCopies = true;
-
-    bool PrintCancelled = false;
-    bool AbortPrinting = false;
-    int32_t SecondPassWanted = 1;
-    // The running job's progress window; none when no job runs (then the composer's
-    // notifications have no effect and the preview draws text).
-    ProgressListener* ProgressWindow = nullptr;
-};
-
-// What the shell keeps about the document.
-struct ShellState {
-    std::string CurrentFile;  // native path; empty when there is no document
-    int32_t CurrentPage = 1;  // 1-based sheet shown in the preview
-    int32_t PageCount = 1;    // sheets, from the last counting pass
-    int32_t LineCount = 1;    // logical lines, from the last counting pass
-    int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
-};
 
 // Movable, not copyable as a whole: the device state owns the printer device context. What a
 // pass changes is copied with SavePass and RestorePass below.
@@ -116,6 +88,49 @@ inline void RestorePass(Context& context, const PassState& pass) {
 inline Ui& UiOf(Context& context) {
     static StderrUi stderrUi;
     return context.ui ? *context.ui : stderrUi;
+}
+
+// The parts of the context that the header, footer and frame drawing uses.
+inline DecorContext DecorOf(Context& context) {
+    return DecorContext{context.style.work,    context.device,           context.position,
+                        context.composer,      context.macroFields,      context.options.HeaderMacro,
+                        context.shell.CurrentFile, context.shell.PageCount, UiOf(context)};
+}
+
+// The parts of the context that the printer setup uses.
+inline PrinterContext PrinterOf(Context& context) {
+    return PrinterContext{context.style, context.device, context.printers, context.printerSettings,
+                          UiOf(context)};
+}
+
+// The drawing and printer operations called with the whole context, for the composer, the
+// passes and the shell.
+inline void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
+                          int yDevice) {
+    SetTextOrigin(DecorOf(context), decor, xMm, xDevice, yMm, yDevice);
+}
+inline void DrawTextBorder(Context& context, DecorState& decor, DeviceContext& dc) {
+    DrawTextBorder(DecorOf(context), decor, dc);
+}
+inline void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc) {
+    DrawColumnTop(DecorOf(context), decor, dc);
+}
+inline void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
+    DrawFooter(DecorOf(context), decor, dc);
+}
+inline int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+                                int which) {
+    return DrawHeaderFooterLine(DecorOf(context), dc, format, which);
+}
+inline int SelectStylePrinter(Context& context, SettingsStore* store,
+                              std::string_view styleKeyName) {
+    return SelectStylePrinter(PrinterOf(context), store, styleKeyName);
+}
+inline int PrinterSetup(Context& context, std::optional<PrinterSetupResult> result) {
+    return PrinterSetup(PrinterOf(context), std::move(result));
+}
+inline DeviceContext* PrepareCopies(Context& context, int copies, bool collate) {
+    return PrepareCopies(PrinterOf(context), copies, collate);
 }
 
 // The current time in seconds for a pass start.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/logfont.h"
+#include "platform/paper.h"
 
 namespace lumeko {
 
@@ -88,7 +89,6 @@ struct Style {
     StyleValues saved;
 };
 
-constexpr int16_t kUserPaperSize = 256;  // PaperSize of a user-defined paper
 
 // The default face name, "ＭＳ 明朝" in CP932.
 extern const char kDefaultFaceName[];

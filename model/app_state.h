@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "decor/macros.h"
+#include "model/body_reference.h"
 
 namespace lumeko {
 

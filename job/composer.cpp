@@ -1,14 +1,16 @@
 // The page composer: reads the file from its first byte, builds rows, places them into columns,
 // half-pages and sheets, and draws the selected sheets with their headers, footers and frames.
-#include "engine/composer.h"
+#include "job/composer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "decor/header_footer.h"
-#include "engine/context.h"
+#include "job/context.h"
+#include "platform/ascii.h"
 #include "platform/codec.h"
+#include "platform/saturate.h"
 
 namespace lumeko {
 namespace {
@@ -25,13 +27,6 @@ private:
     TextReader& reader_;
 };
 
-
-// Positions and offsets come from style values that a store may hold at any size: their sums
-// are taken in 64 bits and kept within the device's integer range.
-int ClampInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
 
 // The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
 // counter does rather than overflowing.
@@ -125,7 +120,7 @@ void CountRow(Context& c, DeviceContext& dc) {
 void DrawCurrentRow(Context& c, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would.
-        c.position.RowY = ClampInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
+        c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
     RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
@@ -145,10 +140,7 @@ void FinishSheet(Context& c, DeviceContext& dc) {
     EndSheet(c, dc);
 }
 
-bool EqualNoCase(uint8_t a, uint8_t b) {
-    auto lower = [](uint8_t x) { return (x >= 'A' && x <= 'Z') ? static_cast<uint8_t>(x - 'A' + 'a') : x; };
-    return lower(a) == lower(b);
-}
+bool EqualNoCase(uint8_t a, uint8_t b) { return FoldAscii(a) == FoldAscii(b); }
 
 }  // namespace
 
@@ -233,17 +225,17 @@ void EndColumn(Context& c, DeviceContext& dc) {
         if (s.Fukurotoji == 2) {
             const I64 mm = I64{s.HeaderMargin} * s.HeaderPrint + I64{s.FooterMargin} * s.FooterPrint +
                            frame + s.DankanMargin;
-            const I64 dev = I64{s.FooterPrint} * (I64{fh} + 4) + I64{s.HeaderPrint} * (I64{hh} + 4) +
+            const I64 dev = I64{s.FooterPrint} * (I64{fh} + kLineGap) + I64{s.HeaderPrint} * (I64{hh} + kLineGap) +
                             I64{s.Length} * CellHeight(dc, s) +
                             (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
-            SetTextOrigin(c, c.decor, 0, 0, ClampInt(mm), ClampInt(dev));
+            SetTextOrigin(c, c.decor, 0, 0, ClampToInt(mm), ClampToInt(dev));
         } else {
             const I64 n = I64{s.Dangumi} - k.ColumnsLeft + 1;
             const I64 xMm = n * (I64{s.DankanMargin} + 2 * frame);
             const I64 xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
             const I64 yMm = I64{s.HeaderMargin} * s.HeaderPrint + frame;
-            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + 4);
-            SetTextOrigin(c, c.decor, ClampInt(xMm), ClampInt(xDev), ClampInt(yMm), ClampInt(yDev));
+            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + kLineGap);
+            SetTextOrigin(c, c.decor, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
         }
         --k.ColumnsLeft;
         k.RowsInColumn = 0;
@@ -262,6 +254,88 @@ void EndColumn(Context& c, DeviceContext& dc) {
     k.ColumnsLeft = s.Dangumi;
     FinishSheet(c, dc);
 }
+
+namespace {
+
+// How the rows of one side ended.
+enum class SideEnd { TextOrRange, Stopped };
+
+// Places the rows of one side on dc until the text or the page range ends, or printing is
+// stopped.
+SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    for (;;) {
+        bool rangeEnded = false;
+        SelectPage(c, rangeEnded);
+        if (rangeEnded) return SideEnd::TextOrRange;
+
+        const int32_t lineAtStart = c.rows.logicalLineNumber;
+        AssembleRow(c.rows, c.reader, s, dc, k.TargetWidth);
+        EnsureProgress(c);
+        if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
+            c.shell.CurrentPage = k.SheetNumber;
+            c.shell.JumpLine = 0;
+        }
+        // An empty last row is never drawn.
+        if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) return SideEnd::TextOrRange;
+
+        const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
+        const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
+        if (formFeed || formFeedString) {
+            if (formFeedString) ClearRow(c.rows);
+            // A row that ends in a form feed keeps its text: it is drawn, also at the top
+            // of a column. The form feed then ends the column, unless the column is still
+            // empty (its first row not yet placed, or the row just ended it): a form feed
+            // never makes an empty column or sheet.
+            if (k.RowsInColumn > 0 || c.rows.width > 0) {
+                BeginColumn(c, dc);
+                DrawCurrentRow(c, dc);
+                CountRow(c, dc);
+            }
+            if (k.RowsInColumn > 0) EndColumn(c, dc);
+            c.rows.newLogicalLine = true;
+        } else {
+            if (k.Counting) CaptureBodyReferences(c);
+            BeginColumn(c, dc);
+            DrawCurrentRow(c, dc);
+            CountRow(c, dc);
+        }
+        if (!c.device.PreviewMode && c.print.AbortPrinting) return SideEnd::Stopped;
+    }
+}
+
+// The end of one side, after the text or the range ended: the last column and sheet end and,
+// for a double-sided job, a blank sheet evens out the side that has one sheet fewer. Returns
+// true when the job ends with this side because a single page was chosen.
+bool EndSide(Context& c, DeviceContext& dc) {
+    ComposerState& k = c.composer;
+    const StyleValues& s = c.style.work;
+    Close(c.reader);
+    EndColumn(c, dc);
+    if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
+        // The text ended in a column other than the last one. The sheet ends, and with it
+        // its logical page; a bag-bound sheet counted its second half's page already.
+        ++k.SheetNumber;
+        if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
+        EndSheet(c, dc);
+    }
+    if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return true;
+
+    // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
+    // carries the back of the last one out of the printer.
+    if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
+        ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
+         (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
+        k.PageSelected = true;
+        dc.StartPage();
+        dc.TextOut(c.position.ColumnX, c.position.RowY, " ");
+        EndSheet(c, dc);
+    }
+    return false;
+}
+
+}  // namespace
 
 int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) {
     ComposerState& k = c.composer;
@@ -290,68 +364,8 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
-
-        for (;;) {
-            bool rangeEnded = false;
-            SelectPage(c, rangeEnded);
-            if (rangeEnded) break;
-
-            const int32_t lineAtStart = c.rows.logicalLineNumber;
-            AssembleRow(c.rows, c.reader, s, *dc, k.TargetWidth);
-            EnsureProgress(c);
-            if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
-                c.shell.CurrentPage = k.SheetNumber;
-                c.shell.JumpLine = 0;
-            }
-            // An empty last row is never drawn.
-            if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) break;
-
-            const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
-            const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
-            if (formFeed || formFeedString) {
-                if (formFeedString) ClearRow(c.rows);
-                // A row that ends in a form feed keeps its text: it is drawn, also at the top
-                // of a column. The form feed then ends the column, unless the column is still
-                // empty (its first row not yet placed, or the row just ended it): a form feed
-                // never makes an empty column or sheet.
-                if (k.RowsInColumn > 0 || c.rows.width > 0) {
-                    BeginColumn(c, *dc);
-                    DrawCurrentRow(c, *dc);
-                    CountRow(c, *dc);
-                }
-                if (k.RowsInColumn > 0) EndColumn(c, *dc);
-                c.rows.newLogicalLine = true;
-            } else {
-                if (k.Counting) CaptureBodyReferences(c);
-                BeginColumn(c, *dc);
-                DrawCurrentRow(c, *dc);
-                CountRow(c, *dc);
-            }
-            if (!c.device.PreviewMode && c.print.AbortPrinting) return 1;
-        }
-
-        // Pass end: the text or the range ended.
-        Close(c.reader);
-        EndColumn(c, *dc);
-        if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
-            // The text ended in a column other than the last one. The sheet ends, and with it
-            // its logical page; a bag-bound sheet counted its second half's page already.
-            ++k.SheetNumber;
-            if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
-            EndSheet(c, *dc);
-        }
-        if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return 0;
-
-        // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
-        // carries the back of the last one out of the printer.
-        if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
-            ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
-             (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
-            k.PageSelected = true;
-            dc->StartPage();
-            dc->TextOut(c.position.ColumnX, c.position.RowY, " ");
-            EndSheet(c, *dc);
-        }
+        if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
+        if (EndSide(c, *dc)) return 0;
 
         if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.

@@ -1,5 +1,5 @@
 // The style value table and setting values from text.
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Tests of the page composer on the recording device: totals of counting passes, the sheets,
 // columns and halves of printing passes, double-sided sides, ranges, the preview pass and
 // body-reference capture.
-#include "engine/composer.h"
+#include "job/composer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
+#include "job/context.h"
+#include "job/passes.h"
 #include "platform/recording_device.h"
-#include "settings/style_fields.h"
+#include "model/style_fields.h"
 
 namespace lumeko {
 namespace {
@@ -101,17 +102,8 @@ protected:
 
     // The print job for one copy without a dialog: count, document, pass(es), renewal.
     int Print() {
-        c.print.AbortPrinting = false;
-        CountPages(c, path_);
         service.log->clear();
-        c.print.ProgressWindow = &listener;
-        int result = 1;
-        if (StartDocument(*c.device.PrinterDC, path_) > 0) {
-            result = ComposePages(c, *c.device.PrinterDC, path_);
-            RenewPrinterDocument(c);
-        }
-        c.print.ProgressWindow = nullptr;
-        return result;
+        return RunPrintJob(c, listener);
     }
 
     // The documents and sheets as "[" texts... "]" per sheet and "|" per document end.

@@ -1,5 +1,5 @@
 // The style record's defaults, change test and code treatment.
-#include "settings/style.h"
+#include "model/style.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ TEST(Style, UserPaperLengthsCountOnlyForUserPaper) {
     s.work.PaperLength = 2000;
     s.work.PaperWidth = 1000;
     EXPECT_FALSE(StyleChanged(s));
-    s.work.PaperSize = kUserPaperSize;
-    s.saved.PaperSize = kUserPaperSize;
+    s.work.PaperSize = kPaperUser;
+    s.saved.PaperSize = kPaperUser;
     EXPECT_TRUE(StyleChanged(s));
 }
 

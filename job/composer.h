@@ -1,0 +1,48 @@
+// The page composer: one pass over a text file that places rows into columns, halves and
+// sheets, for counting, for the preview and for printing (one pass per printed side).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/composer_state.h"
+
+namespace lumeko {
+
+struct Context;
+class DeviceContext;
+
+// Composes the file at path on dc (a native path). The mode comes from the context: counting
+// (CountPages), PreviewMode of the device state, and the print settings (range, numbering,
+// AbortPrinting, ProgressWindow). Returns 1 when the file cannot be opened (nothing drawn),
+// when printing was stopped (AbortPrinting) or when the second side's document cannot be
+// started; 0 otherwise. For the first side of a double-sided job the composer itself ends the
+// document, replaces the printer device context, asks for the paper to be turned and starts
+// the second document on the new context (which then stays the context's PrinterDC).
+int ComposePages(Context& context, DeviceContext& dc, std::string_view path);
+
+// A counting pass over the file on the printer device context: sets PageCount (sheets),
+// LogicalPageCount and LineCount, captures the body references. Double-sided printing and
+// the page range are off during the pass and restored after it. A file that cannot be read
+// counts as an empty one (no sheet, line count 1, no captures).
+void CountPages(Context& context, std::string_view path);
+
+// Starts a print document named by the file path on dc: the device's StartDoc result (> 0 on
+// success).
+int StartDocument(DeviceContext& dc, std::string_view path);
+
+// Ends the document on the context's printer device context and replaces that context by a
+// fresh one for the same printer and settings record. Returns the new context (nullptr when
+// none could be made; the old one is gone either way).
+DeviceContext* RenewPrinterDocument(Context& context);
+
+// The pieces of a pass, for the pass itself and for tests of a sheet's life.
+void BeginColumn(Context& context, DeviceContext& dc);
+void EndColumn(Context& context, DeviceContext& dc);
+void EndSheet(Context& context, DeviceContext& dc);
+
+// Compares the current row (after its line-number prefix) with every pending body-reference
+// keyword and captures the text of the first match of each letter.
+void CaptureBodyReferences(Context& context);
+
+}  // namespace lumeko

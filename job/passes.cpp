@@ -1,0 +1,129 @@
+// The document's passes: counting, the preview paint of one sheet and the print job.
+#include "job/passes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/geometry.h"
+#include "job/composer.h"
+#include "platform/device.h"
+#include "platform/saturate.h"
+
+namespace lumeko {
+
+const char kCannotOpenFileMessage[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x83\x49\x81\x5b\x83\x76"
+    "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+
+namespace {
+
+// Whether the document can be opened for reading (a folder cannot).
+bool CanOpen(const std::string& path) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool isDirectory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return !isDirectory;
+}
+
+}  // namespace
+
+int CountDocument(Context& c) {
+    const std::string path = c.shell.CurrentFile;
+    const bool readable = CanOpen(path);
+    CountPages(c, path);
+    return readable ? 0 : 1;
+}
+
+int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
+    StyleValues& s = c.style.work;
+    const PrintSettings savedPrint = c.print;
+    const int32_t savedDoubleSide = s.DoubleSide;
+    const int32_t savedDangumi = s.Dangumi;
+    s.DoubleSide = 0;
+    c.print.RangeKind = 1;
+    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = sheet;
+    c.shell.CurrentPage = sheet;
+
+    int result = 0;
+    if (c.device.PrinterDC) {
+        // The derived margins on the printer, kept for the even-sheet origin of the preview.
+        DeviceContext& printer = *c.device.PrinterDC;
+        c.decor.KeptRightMargin = ComputeRightMargin(printer, s, c.device, UiOf(c), s.LeftMargin,
+                                                     s.Width, s.LetterSpace, s.Dangumi,
+                                                     s.DankanMargin);
+        c.decor.KeptBottomMargin = ComputeBottomMargin(printer, s, c.device, UiOf(c), s.TopMargin,
+                                                       s.Length, s.LineSpace, s.DankanMargin);
+    }
+
+    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(screen, s, c.device);
+    {
+        FontSelection selection(screen, font.get());
+        c.device.PreviewMode = true;
+        if (s.Fukurotoji == 2) s.Dangumi = 1;
+        MeasureHeaderFooterFont(screen, s, c.device, 1);
+        MeasureHeaderFooterFont(screen, s, c.device, 0);
+        if (!c.print.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
+        c.device.PreviewMode = false;
+    }
+    s.DoubleSide = savedDoubleSide;
+    s.Dangumi = savedDangumi;
+    c.print = savedPrint;
+    return result;
+}
+
+int RunPrintJob(Context& c, ProgressListener& listener) {
+    const std::string path = c.shell.CurrentFile;
+    if (!CanOpen(path)) {
+        ShowError(UiOf(c), kCannotOpenFileMessage);
+        return 1;
+    }
+    c.print.AbortPrinting = false;
+    CountPages(c, path);
+    PrepareCopies(c, c.print.Copies, c.print.Collate);
+    if (!c.device.PrinterDC) return 1;
+    SelectPrinterTextFont(c.device, c.style.work);
+
+    c.print.ProgressWindow = &listener;
+    int result = 0;
+    for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
+        if (!c.device.PrinterDC) {
+            result = 1;
+            break;
+        }
+        if (StartDocument(*c.device.PrinterDC, path) > 0) {
+            if (ComposePages(c, *c.device.PrinterDC, path) != 0) result = 1;
+            RenewPrinterDocument(c);
+            if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);
+        } else {
+            result = 1;  // this copy is skipped; later ones are tried
+        }
+        if (!c.print.Collate || c.print.AbortPrinting) break;
+    }
+    c.print.ProgressWindow = nullptr;
+    c.print.AbortPrinting = false;
+    return result;
+}
+
+void ApplyPrintRange(PrintSettings& print, int32_t rangeKind, int32_t fromField, int32_t toField,
+                     int32_t currentPage, int32_t pageCount, int32_t fukurotoji) {
+    print.RangeKind = rangeKind;
+    switch (rangeKind) {
+        case 0: print.FromPage = 1; print.ToPage = pageCount; break;
+        case 1: print.FromPage = currentPage; print.ToPage = currentPage; break;
+        case 2: print.FromPage = 1; print.ToPage = currentPage; break;
+        case 3: print.FromPage = currentPage; print.ToPage = pageCount; break;
+        default: print.FromPage = fromField; print.ToPage = toField; break;
+    }
+    const int64_t first = print.FirstPageNumber;
+    const int64_t from = print.FromPage;
+    if (!print.NumberWithinRange)
+        print.PageNumberBase = ClampToInt(first + from - 1);
+    else
+        print.PageNumberBase = fukurotoji != 0 ? ClampToInt(first - from + 1) : print.FirstPageNumber;
+}
+
+}  // namespace lumeko

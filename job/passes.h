@@ -1,0 +1,52 @@
+// The passes the program runs on a document: the count after every change of document or
+// layout, the preview paint of one sheet, and the whole print job with its copies and sides.
+// The shell, lumeko-inspect and the tests all run these.
+#pragma once
+
+#include <cstdint>
+
+#include "job/context.h"
+
+namespace lumeko {
+
+class DeviceContext;
+class ProgressListener;
+
+// "ファイルがオープンできません" (CP932): the print job's message for a document it cannot read.
+extern const char kCannotOpenFileMessage[];
+
+// The counting pass over shell.CurrentFile on the printer device context: sets PageCount
+// (sheets), LogicalPageCount and LineCount and captures the body references. Returns 0, or 1
+// when the file cannot be read (it then counts as an empty document).
+int CountDocument(Context& context);
+
+// One preview paint's pass on the screen device: only `sheet` is drawn, numbered as in the
+// document, at the preview scale from PreviewOrigin, with the derived margins of the printer
+// kept for an even sheet's origin. Double-sided printing is off for the paint and the print
+// settings are restored after it; CurrentPage becomes `sheet`. While a print job runs
+// (ProgressWindow set) the composer is not run, since its state belongs to the job. Returns
+// what ComposePages returned, 0 when it was not run.
+int PaintPreviewSheet(Context& context, DeviceContext& screen, int sheet);
+
+// The print job without its dialog, for shell.CurrentFile: a file that cannot be opened gives
+// kCannotOpenFileMessage and nothing is printed. Otherwise AbortPrinting is cleared, the
+// document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
+// on, else Copies), and one composition per copy is printed as its own document (both sides of
+// a double-sided job, the paper-turn prompt through the listener), the printer device context
+// renewed after each. With Collate off one document is printed and the driver makes the
+// copies; the loop stops once AbortPrinting is set; Copies 0 or less prints nothing. The
+// listener is the ProgressWindow while the job runs; AbortPrinting and ProgressWindow are
+// cleared at the end. Returns 0 when every document was printed, 1 when the file could not be
+// opened, there was no printer device context, a document could not be started or a
+// composition failed or was stopped.
+int RunPrintJob(Context& context, ProgressListener& listener);
+
+// The print dialog's OK: the range of rangeKind (0 all sheets, 1 the current one, 2 from the
+// first to the current, 3 from the current to the last, 4 fromField to toField) with
+// currentPage and pageCount, and PageNumberBase from FirstPageNumber and NumberWithinRange
+// (already read from the dialog into `print`); fukurotoji is the style's value. Nothing is
+// compared with the document: a range beyond it is passed on unchanged.
+void ApplyPrintRange(PrintSettings& print, int32_t rangeKind, int32_t fromField, int32_t toField,
+                     int32_t currentPage, int32_t pageCount, int32_t fukurotoji);
+
+}  // namespace lumeko

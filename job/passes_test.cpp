@@ -1,0 +1,197 @@
+// The document's passes on the in-memory printers: copies and collation, stop, a file that
+// cannot be opened, the preview paint of one sheet, and the print range of the dialog.
+#include "job/passes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/style_fields.h"
+#include "testsupport/fake_printers.h"
+#include "testsupport/test_support.h"
+
+namespace lumeko {
+namespace {
+
+// Stops the job at the first row when told to; counts the passes started.
+class StopAtRow final : public ProgressListener {
+public:
+    bool stop = false;
+    int passes = 0;
+    void OnProgressCommand(Context& c, int command) override {
+        if (command == kProgressPassStart) ++passes;
+        if (command == kProgressRowDone && stop) c.print.AbortPrinting = true;
+    }
+};
+
+class PassesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.style.work = DefaultStyleValues(0, kPdfPrinterName);
+        c.printers = &service;
+        c.ui = &ui;
+        c.printerSettings = *service.DefaultPrinterSettings();
+        c.device.DeviceName = kPdfPrinterName;
+        c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
+        c.device.PaperWidthMM = 210;
+        c.device.PaperHeightMM = 297;
+        c.UseFixedTime = true;
+        c.FixedTime = 983750400;
+        Set("Length", "1");
+        Write("one\ntwo\n");
+    }
+    void Set(const char* name, const char* value) {
+        ASSERT_EQ(SetStyleValueFromText(c.style.work, name, value), "") << name;
+    }
+    void Write(const std::string& text) {
+        c.shell.CurrentFile = dir.Write("doc.txt", text);
+        ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
+        SelectPrinterTextFont(c.device, c.style.work);
+    }
+    // "[texts]" per sheet, "|" per document end, of everything the printers recorded.
+    std::string Layout() const {
+        std::string out;
+        for (const RecordedOp& op : service.Recorded()) {
+            if (op.kind == RecordedOp::Kind::StartPage) out += "[";
+            if (op.kind == RecordedOp::Kind::EndPage) out += "]";
+            if (op.kind == RecordedOp::Kind::EndDoc) out += "|";
+            if (op.kind == RecordedOp::Kind::Text) out += op.text;
+        }
+        return out;
+    }
+
+    test::TempDir dir{"lumeko-passes"};
+    FakePrinterService service;
+    test::CountingUi ui;
+    StopAtRow listener;
+    Context c;
+};
+
+TEST_F(PassesTest, CopiesAndCollation) {
+    struct Case {
+        const char* name;
+        int copies;
+        bool collate;
+        bool stop;
+        std::string layout;
+        int copiesAsked;  // dmCopies of the context the job prints on
+    };
+    const Case cases[] = {
+        {"three collated copies are three documents", 3, true, false, "[one][two]|[one][two]|[one][two]|", 1},
+        {"uncollated copies are one document the driver repeats", 3, false, false, "[one][two]|", 3},
+        {"no copies print nothing", 0, true, false, "", 1},
+        {"a stop ends the job after the row; no further copy", 3, true, true, "[one]|", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Write("one\ntwo\n");
+        const size_t before = service.CreatedWith().size();
+        const size_t opsBefore = service.Recorded().size();
+        c.print.Copies = k.copies;
+        c.print.Collate = k.collate;
+        listener.stop = k.stop;
+        RunPrintJob(c, listener);
+        // Only what this job printed: the log is shared across the cases.
+        std::string all;
+        {
+            std::vector<RecordedOp> mine(service.Recorded().begin() + opsBefore, service.Recorded().end());
+            for (const RecordedOp& op : mine) {
+                if (op.kind == RecordedOp::Kind::StartPage) all += "[";
+                if (op.kind == RecordedOp::Kind::EndPage) all += "]";
+                if (op.kind == RecordedOp::Kind::EndDoc) all += "|";
+                if (op.kind == RecordedOp::Kind::Text) all += op.text;
+            }
+        }
+        EXPECT_EQ(all, k.layout);
+        ASSERT_GT(service.CreatedWith().size(), before);
+        EXPECT_EQ(service.CreatedWith()[before].dmCopies, k.copiesAsked);
+        EXPECT_FALSE(c.print.AbortPrinting);
+        EXPECT_EQ(c.print.ProgressWindow, nullptr);
+    }
+}
+
+TEST_F(PassesTest, DoubleSidedCopiesRepeatBothSides) {
+    Set("DoubleSide", "1");
+    Write("one\ntwo\nthree\n");
+    c.print.Copies = 2;
+    EXPECT_EQ(RunPrintJob(c, listener), 0);
+    EXPECT_EQ(Layout(), "[one][three]|[two]|[one][three]|[two]|");
+    EXPECT_EQ(listener.passes, 4);
+}
+
+TEST_F(PassesTest, AFileThatCannotBeOpenedPrintsNothing) {
+    c.shell.CurrentFile = dir.Path() + "/missing.txt";
+    EXPECT_EQ(RunPrintJob(c, listener), 1);
+    EXPECT_EQ(ui.messages, 1);
+    EXPECT_EQ(Layout(), "");
+    EXPECT_EQ(CountDocument(c), 1);
+    EXPECT_EQ(c.shell.PageCount, 0);
+}
+
+TEST_F(PassesTest, CountSetsTheTotals) {
+    EXPECT_EQ(CountDocument(c), 0);
+    EXPECT_EQ(c.shell.PageCount, 2);
+    EXPECT_EQ(c.shell.LineCount, 3);
+}
+
+TEST_F(PassesTest, PreviewPaintsOneSheetAndKeepsThePrintSettings) {
+    Set("DoubleSide", "1");
+    Write("one\ntwo\nthree\n");
+    CountDocument(c);
+    c.print.RangeKind = 4;
+    c.print.FromPage = 1;
+    c.print.ToPage = 3;
+    RecordingDevice screen(96, 96, 210, 297);
+    EXPECT_EQ(PaintPreviewSheet(c, screen, 2), 0);
+    std::string texts;
+    for (const RecordedOp& op : screen.Ops())
+        if (op.kind == RecordedOp::Kind::Text) texts += op.text;
+    EXPECT_EQ(texts, "two");
+    EXPECT_EQ(c.shell.CurrentPage, 2);
+    EXPECT_EQ(c.print.RangeKind, 4);
+    EXPECT_EQ(c.print.ToPage, 3);
+    EXPECT_EQ(c.style.work.DoubleSide, 1);
+    EXPECT_FALSE(c.device.PreviewMode);
+
+    // While a job runs the composer belongs to it: nothing is laid out.
+    RecordingDevice during(96, 96, 210, 297);
+    c.print.ProgressWindow = &listener;
+    EXPECT_EQ(PaintPreviewSheet(c, during, 1), 0);
+    for (const RecordedOp& op : during.Ops()) EXPECT_NE(op.kind, RecordedOp::Kind::Text);
+}
+
+TEST(ApplyPrintRangeTest, KindsAndPageNumbers) {
+    struct Case {
+        int32_t kind, fromField, toField, first;
+        bool within;
+        int32_t fukurotoji;
+        int32_t from, to, base;
+    };
+    // Current page 4 of 10.
+    const Case cases[] = {
+        {0, 7, 8, 1, false, 0, 1, 10, 1},
+        {1, 7, 8, 1, false, 0, 4, 4, 4},
+        {2, 7, 8, 1, false, 0, 1, 4, 1},
+        {3, 7, 8, 1, false, 0, 4, 10, 4},   // pages 4 to 10 numbered 4 to 10
+        {3, 7, 8, 1, true, 0, 4, 10, 1},    // numbered 1 to 7
+        {3, 7, 8, 1, true, 1, 4, 10, -2},   // bag binding counts halves from the range
+        {4, 7, 2, 5, false, 0, 7, 2, 11},   // passed on unchanged, even backwards
+        {4, INT32_MAX, INT32_MAX, INT32_MAX, false, 0, INT32_MAX, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        PrintSettings print;
+        print.FirstPageNumber = k.first;
+        print.NumberWithinRange = k.within;
+        ApplyPrintRange(print, k.kind, k.fromField, k.toField, 4, 10, k.fukurotoji);
+        EXPECT_EQ(print.RangeKind, k.kind);
+        EXPECT_EQ(print.FromPage, k.from);
+        EXPECT_EQ(print.ToPage, k.to);
+        EXPECT_EQ(print.PageNumberBase, k.base);
+    }
+}
+
+}  // namespace
+}  // namespace lumeko
