@@ -18,6 +18,7 @@
 #include "dialogs/pdf_words.h"
 #include "dialogs/test_dialog_host.h"
 #include "job/composer.h"
+#include "job/passes.h"
 #include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"
@@ -27,6 +28,12 @@
 
 namespace lumeko::test {
 namespace {
+
+// The print job's progress window, which here has nothing to show.
+class NoProgress final : public ProgressListener {
+public:
+    void OnProgressCommand(Context&, int) override {}
+};
 
 // The shell's side of the layout command over a context on the desktop's printer service,
 // with the PDF printer as the style's printer and its documents written into a folder.
@@ -58,7 +65,7 @@ public:
     const StyleLoadHooks& loadHooks() override { return hooks_; }
     QWidget* window() override { return nullptr; }
     void RefreshPreview() override {}
-    void Recount() override { CountPages(context_, context_.shell.CurrentFile); }
+    void Recount() override { CountDocument(context_); }
     void UpdateTitle() override {}
     void ShowHelp(int) override {}
     int NotBuilt(std::string_view) override { return 0; }
@@ -69,20 +76,10 @@ public:
         return context_.shell.CurrentFile;
     }
 
-    // One copy without the print dialog: count, one document, every sheet.
+    // The print job without its dialog: one copy of every sheet.
     int Print() {
-        Context& c = context_;
-        const std::string path = c.shell.CurrentFile;
-        CountPages(c, path);
-        if (!c.device.PrinterDC) return 1;
-        SelectPrinterTextFont(c.device, c.style.work);
-        int result = 1;
-        if (StartDocument(*c.device.PrinterDC, path) > 0) {
-            result = ComposePages(c, *c.device.PrinterDC, path);
-            RenewPrinterDocument(c);
-            SelectPrinterTextFont(c.device, c.style.work);
-        }
-        return result;
+        NoProgress listener;
+        return RunPrintJob(context_, listener);
     }
 
     const std::string& Folder() const { return dir_.Path(); }
