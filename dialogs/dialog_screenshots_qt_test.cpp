@@ -129,6 +129,9 @@ std::string Suffix() {
 // checks it, then closes it.
 void Shoot(const char* name, int (*run)(DialogHost&), TestDialogHost& host,
            const std::function<void(QDialog*)>& arrange = {}) {
+    // The program's own window font may differ from the tests' (a run under Xvfb names it).
+    if (const char* family = std::getenv("LUMEKO_SHOT_FONT"))
+        QApplication::setFont(QFont(QString::fromUtf8(family), 10));
     OnNextDialog([&](QDialog* d) {
         if (arrange) arrange(d);
         QApplication::processEvents();
@@ -193,21 +196,36 @@ TEST(DialogScreenshots, AboutBox) {
     });
 }
 
-// The same pictures on an X server (Xvfb), at scale 1 and 2: this program once more for each.
-TEST(DialogScreenshotsUnderXvfb, AtScaleOneAndTwo) {
+// The same pictures on an X server (Xvfb): this program once more for each scale and font.
+TEST(DialogScreenshotsUnderXvfb, AtScaleOneAndTwoAndInTheWindowFont) {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    for (const char* scale : {"1", "2"}) {
-        SCOPED_TRACE(std::string("scale ") + scale);
+    struct Run {
+        const char* scale;
+        const char* font;  // nullptr: the tests' font
+        const char* suffix;
+        const char* tests;
+    };
+    // Every dialog's pictures in the tests' font at scale 1 and 2; the ones of this file once
+    // more in the program's main window font.
+    const char* kAll = "--gtest_filter=DialogScreenshots.*";
+    const char* kThese =
+        "--gtest_filter=DialogScreenshots.Layout*:DialogScreenshots.Filter:DialogScreenshots.Startup:"
+        "DialogScreenshots.Options:DialogScreenshots.AboutBox";
+    const Run runs[] = {{"1", nullptr, "-xvfb-1x", kAll}, {"2", nullptr, "-xvfb-2x", kAll},
+                        {"1", "IPAGothic", "-xvfb-1x-ipagothic", kThese}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.suffix);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("QT_SCALE_FACTOR", scale);
-        env.insert("LUMEKO_SHOT_SUFFIX", QStringLiteral("-xvfb-%1x").arg(scale));
+        env.insert("QT_SCALE_FACTOR", run.scale);
+        env.insert("LUMEKO_SHOT_SUFFIX", run.suffix);
+        if (run.font) env.insert("LUMEKO_SHOT_FONT", run.font);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(xvfbRun, {"-a", "-s", "-screen 0 1920x1200x24", QCoreApplication::applicationFilePath(),
-                              "--gtest_filter=DialogScreenshots.*"});
+                              QString::fromLatin1(run.tests)});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QByteArray output = child.readAll();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -382,6 +382,9 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
         OnNextDialog([&](QDialog* fonts) {
             auto* chooser = qobject_cast<QFontDialog*>(fonts);
             ASSERT_NE(chooser, nullptr);
+            // The layout dialog waits disabled; the font dialog above it takes input.
+            EXPECT_FALSE(d->isEnabled());
+            EXPECT_TRUE(chooser->isEnabled());
             chooser->setCurrentFont(QFont("IPAMincho", 12));
             fonts->accept();
         });
