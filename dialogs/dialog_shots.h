@@ -109,12 +109,10 @@ inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio) {
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(dialog) || !button->isEnabled() || button->text().isEmpty()) continue;
         const QRect ink = InkBounds(shot, area(button));
-        const int advance = QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text()));
-        // One thin character (the separator's bar) draws a line narrower than its advance.
-        if (Drawn(button->text()).size() == 1)
-            EXPECT_GE(ink.width(), 1) << button->objectName().toStdString();
-        else
-            EXPECT_GE(ink.width(), advance * ratio * 0.8) << button->objectName().toStdString();
+        // At least as wide as the text's own ink when set alone (a bar or a wide letter
+        // inks much less than its advance).
+        const int expected = SetWidth(Drawn(button->text()), button->font(), ratio);
+        EXPECT_GE(ink.width(), expected - 2 * ratio - 1) << button->objectName().toStdString();
         if (NonAscii(button->text())) ++japanese;
     }
     // Every dialog but the about box has Japanese texts.

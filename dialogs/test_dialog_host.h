@@ -27,7 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_host.h"
-#include "job/composer.h"
+#include "job/passes.h"
 #include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
@@ -95,7 +95,7 @@ public:
     void Recount() override {
         ++recounts;
         if (context_.shell.CurrentFile.empty()) return;
-        CountPages(context_, context_.shell.CurrentFile);
+        CountDocument(context_);
         context_.shell.CurrentPage =
             std::clamp(context_.shell.CurrentPage, 1, std::max(1, context_.shell.PageCount));
     }
