@@ -23,6 +23,8 @@ using namespace lumeko;
 
 std::string gCorpus;
 int64_t gCorpusSize = 0;
+// The same text in UTF-8 (made beside the corpus on first use), for the UTF-8 filter.
+std::string gCorpusUtf8;
 
 // Never called: the corpus is printed in a fixed-pitch font.
 class NoMeasurer final : public TextMeasurer {
@@ -40,8 +42,8 @@ StyleValues BenchStyle(bool rules) {
 
 // One counting pass's worth of rows; returns the number of rows.
 int64_t AssemblePass(const StyleValues& style, TextReader& reader, RowState& row,
-                     TextMeasurer& measurer) {
-    if (!ResetReader(reader, gCorpus.c_str(), style)) return -1;
+                     TextMeasurer& measurer, const std::string& corpus = gCorpus) {
+    if (!ResetReader(reader, corpus.c_str(), style)) return -1;
     ResetRowPass(row);
     int64_t rows = 0;
     for (;;) {
@@ -72,6 +74,30 @@ void RowsBench(benchmark::State& state, bool rules) {
 }
 
 void BM_RowsKinsokuWordWrap(benchmark::State& state) { RowsBench(state, true); }
+
+// The same rows from the UTF-8 text, chosen or detected: the bytes counted are the Shift-JIS
+// corpus's, so that the rates compare as rows per second.
+void RowsUtf8Bench(benchmark::State& state, int32_t encoding) {
+    StyleValues style = BenchStyle(true);
+    style.InputEncoding = encoding;
+    TextReader reader;
+    RowState row;
+    NoMeasurer measurer;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        rows = AssemblePass(style, reader, row, measurer, gCorpusUtf8);
+        if (rows < 0) {
+            state.SkipWithError("cannot open the UTF-8 corpus");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+    state.counters["rows"] = static_cast<double>(rows);
+}
+void BM_RowsKinsokuWordWrapUtf8(benchmark::State& state) { RowsUtf8Bench(state, kInputEncodingUtf8); }
+void BM_RowsKinsokuWordWrapUtf8Detected(benchmark::State& state) {
+    RowsUtf8Bench(state, kInputEncodingDetect);
+}
 void BM_RowsPlain(benchmark::State& state) { RowsBench(state, false); }
 
 // The reader alone: every byte through ReadChar, nothing pushed back.
@@ -129,6 +155,8 @@ void BM_ReaderPlainCursor(benchmark::State& state) {
 // Rates are per second of the process's CPU time, which other work on the machine disturbs less
 // than the wall clock.
 BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsKinsokuWordWrapUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsKinsokuWordWrapUtf8Detected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursor)->Unit(benchmark::kMillisecond);
@@ -154,6 +182,11 @@ bool PrepareCorpus(std::string path) {
     }
     gCorpus = path;
     gCorpusSize = static_cast<int64_t>(info.st_size);
+    gCorpusUtf8 = path + ".utf8";
+    if (::stat(gCorpusUtf8.c_str(), &info) != 0) {
+        std::string command = "iconv -f CP932 -t UTF-8 " + ShellQuote(path) + " > " + ShellQuote(gCorpusUtf8);
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "rows_bench: no UTF-8 corpus\n");
+    }
     std::fprintf(stderr, "rows_bench: corpus %s, %lld bytes\n", path.c_str(),
                  static_cast<long long>(gCorpusSize));
     return true;

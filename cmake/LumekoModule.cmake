@@ -49,7 +49,7 @@ endfunction()
 # libraries it links (those of the folders right below it).
 function(lumeko_add_layer folder allowed)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   set(target lumeko_${folder})
   if(sources)
     add_library(${target} STATIC ${sources})

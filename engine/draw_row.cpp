@@ -2,8 +2,10 @@
 // and the plain path of one text call per row.
 #include "engine/draw_row.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine/keisen.h"
 #include "platform/codec.h"
@@ -43,12 +45,40 @@ void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceStat
     if (justified) dc.SetTextJustification(0, gaps);
 }
 
+// A row the line-breaking rules ended early, justified: its characters one by one, the space
+// it lacks spread evenly between them, the first (extra mod gaps) gaps one unit wider.
+void DrawSpread(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
+                const DrawPosition& pos, const RowView& row) {
+    std::string_view bytes = row.bytes;
+    size_t i = style.LineNumber != 0 ? 6 : 0;
+    if (i > bytes.size()) i = bytes.size();
+    if (style.LineNumber != 0) dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, 5));
+    std::string_view text = bytes.substr(i);
+    const bool shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
+    std::vector<std::string_view> chars;
+    for (size_t k = 0; k < text.size();) {
+        size_t n = shiftJis && IsSjisLeadByte(static_cast<uint8_t>(text[k])) && k + 1 < text.size() ? 2 : 1;
+        chars.push_back(text.substr(k, n));
+        k += n;
+    }
+    const int target = LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)), style.LetterSpace);
+    const int64_t extra = std::max<int64_t>(0, int64_t(target) - dc.TextExtent(text).cx);
+    const int64_t gaps = chars.size() > 1 ? static_cast<int64_t>(chars.size()) - 1 : 1;
+    int64_t x = pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
+    for (size_t k = 0; k < chars.size(); ++k) {
+        dc.TextOut(ClampToInt(x), pos.RowY, chars[k]);
+        x += dc.TextExtent(chars[k]).cx + extra / gaps + (static_cast<int64_t>(k) < extra % gaps ? 1 : 0);
+    }
+}
+
 }  // namespace
 
 int DrawRow(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
             DrawPosition& pos, const RowView& row, int rowPitch, bool draw) {
     if (draw) {
-        if (style.Justification != 0) {
+        if (style.Justification != 0 && row.pushedOut) {
+            DrawSpread(dc, style, device, pos, row);
+        } else if (style.Justification != 0) {
             DrawJustified(dc, style, device, pos, row);
         } else if (style.LetterSpace != 0 || style.KeisenRenzoku != 0) {
             pos.PendingLead = -1;

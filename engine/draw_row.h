@@ -37,6 +37,9 @@ struct RowView {
     std::string_view bytes;
     int32_t gaps = 0;
     bool endedByLineFeed = false;
+    // Ended before its width by the line-breaking rules: justification spreads the space left
+    // between its characters instead of over its blanks.
+    bool pushedOut = false;
 };
 
 // Draws the row at (ColumnX, RowY) when `draw` is set (not counting, sheet selected), then

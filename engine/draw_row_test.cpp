@@ -94,6 +94,28 @@ TEST_F(DrawRowTest, JustifiedRowsReachTheRightEdgeOfTheLine) {
     EXPECT_EQ(180 + RecordingTextExtent("ab cd", -20, 128, 130, 1).cx, 100 + 26 * 10);
 }
 
+// A row the line-breaking rules ended early keeps the right edge: four characters of 20 units
+// on a line of 200 share the 120 left over, 40 per gap; 80 over 3 gaps gives the first two one
+// unit more.
+TEST_F(DrawRowTest, PushedOutRowsSpreadTheirSpaceBetweenCharacters) {
+    style.Justification = 1;
+    auto draw = [&](std::string_view bytes) {
+        dc.Clear();
+        RowView view{bytes, 0, false, true};
+        DrawRow(dc, style, device, pos, view, 67, true);
+        return dc.Lines();
+    };
+    pos.RowY = 200;
+    EXPECT_EQ(draw("\x82\xa0\x82\xa2\x82\xa4\x82\xa6"),
+              (Lines{"Text 100 200 -20 \"\\x82\\xa0\"", "Text 160 200 -20 \"\\x82\\xa2\"",
+                     "Text 220 200 -20 \"\\x82\\xa4\"", "Text 280 200 -20 \"\\x82\\xa6\""}));
+    style.Width = 15;
+    pos.RowY = 200;
+    EXPECT_EQ(draw("\x82\xa0\x82\xa2\x82\xa4" "a"),
+              (Lines{"Text 100 200 -20 \"\\x82\\xa0\"", "Text 147 200 -20 \"\\x82\\xa2\"",
+                     "Text 194 200 -20 \"\\x82\\xa4\"", "Text 240 200 -20 \"a\""}));
+}
+
 TEST_F(DrawRowTest, LetterSpacingIsAddedPerCellOnThePrinterOnly) {
     style.LetterSpace = 5;
     EXPECT_EQ(Draw("a\x8a\xbf" "b"),

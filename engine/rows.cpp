@@ -3,8 +3,10 @@
 // rows. Every decision to move characters to the next row pushes them back into the reader.
 #include "engine/rows.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -55,6 +57,34 @@ constexpr ByteTable kLineStartDouble = MakeTable({0x41, 0x42, 0x43, 0x44, 0x48, 
                                                   0x6A, 0x6C, 0x6E, 0x70, 0x72, 0x74, 0x76, 0x78,
                                                   0x7A, 0x84});
 
+// The character classes of the Requirements for Japanese Text Layout (W3C JLREQ) in CP932, with
+// the marks of the tables above. Not at the start of a line: closing brackets, hyphens,
+// dividing punctuation, middle dots, full stops, commas, iteration marks, the prolonged sound
+// mark and small kana. Sorted.
+constexpr uint16_t kJlreqNoStartDouble[] = {
+    0x8141, 0x8142, 0x8143, 0x8144, 0x8145, 0x8146, 0x8147, 0x8148, 0x8149,  // 、。，．・：；？！
+    0x8152, 0x8153, 0x8154, 0x8155, 0x8158,                                  // ヽヾゝゞ々
+    0x815B, 0x815D, 0x8160,                                                  // ー‐～
+    0x8166, 0x8168, 0x816A, 0x816C, 0x816E, 0x8170, 0x8172, 0x8174, 0x8176,  // ’”）〕］｝〉》」
+    0x8178, 0x817A, 0x8184,                                                  // 』】＞
+    0x829F, 0x82A1, 0x82A3, 0x82A5, 0x82A7, 0x82C1, 0x82E1, 0x82E3, 0x82E5,  // ぁぃぅぇぉっゃゅょ
+    0x82EC,                                                                  // ゎ
+    0x8340, 0x8342, 0x8344, 0x8346, 0x8348, 0x8362, 0x8383, 0x8385, 0x8387,  // ァィゥェォッャュョ
+    0x838E, 0x8395, 0x8396,                                                  // ヮヵヶ
+    0x8781,                                                                  // 〟
+};
+// Not at the end of a line: opening brackets.
+constexpr uint16_t kJlreqNoEndDouble[] = {0x8165, 0x8167, 0x8169, 0x816B, 0x816D, 0x816F, 0x8171,
+                                          0x8173, 0x8175, 0x8177, 0x8179, 0x8183, 0x8780};
+// Half-width: the seed's marks, ':', ';', and the half-width middle dot, small kana and
+// prolonged sound mark.
+constexpr ByteTable kJlreqNoStartSingle = MakeTable({0x21, 0x29, 0x2C, 0x2E, 0x3A, 0x3B, 0x3E,
+                                                     0x3F, 0x5D, 0x7D, 0xA1, 0xA3, 0xA4, 0xA5,
+                                                     0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD,
+                                                     0xAE, 0xAF, 0xB0});
+// Inseparable: no break between two of them (――, ……, ‥‥).
+constexpr uint16_t kJlreqInseparable[] = {0x815C, 0x8163, 0x8164};
+
 // The style values one row needs, taken once per row.
 struct RowRules {
     bool shiftJis;        // lead bytes start double-byte characters
@@ -65,6 +95,7 @@ struct RowRules {
     int width;            // cells per row, at least 1
     int tabStop;          // 0: tabs vanish
     int lineNumber;
+    bool jlreq;           // kinsoku by the JLREQ classes, with push-out
 };
 
 [[gnu::always_inline]] inline RowRules RulesOf(const StyleValues& style) {
@@ -78,6 +109,7 @@ struct RowRules {
     r.width = style.Width < 1 ? 1 : style.Width;
     r.tabStop = style.TabStop < 0 ? 0 : style.TabStop;
     r.lineNumber = style.LineNumber;
+    r.jlreq = style.LineBreakRules == kLineBreakJlreq;
     return r;
 }
 
@@ -96,6 +128,7 @@ inline void EmptyRow(RowState& row) {
     row.gaps = 0;
     row.fitSeen = false;
     row.textStart = 0;
+    row.pushedOut = false;
 }
 
 inline void PutByte(RowState& row, uint8_t c) {
@@ -279,6 +312,150 @@ void WrapWord(RowState& row, TextReader& reader, const RowRules& rules) {
     row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
+// ---- Kinsoku by the JLREQ classes ----------------------------------------------------------
+
+// One character: its bytes (one or two) and its code (lead byte high for two bytes).
+struct Character {
+    uint8_t bytes[2] = {};
+    int size = 0;  // 0: none
+    uint16_t Code() const { return size == 2 ? static_cast<uint16_t>(bytes[0] << 8 | bytes[1]) : bytes[0]; }
+};
+
+bool InSorted(const uint16_t* first, const uint16_t* last, uint16_t code) {
+    const uint16_t* at = std::lower_bound(first, last, code);
+    return at != last && *at == code;
+}
+
+bool JlreqNoStart(const Character& c) {
+    if (c.size == 1) return kJlreqNoStartSingle[c.bytes[0]];
+    return c.size == 2 && InSorted(std::begin(kJlreqNoStartDouble), std::end(kJlreqNoStartDouble), c.Code());
+}
+
+bool JlreqNoEnd(const Character& c) {
+    if (c.size == 1) return kLineEndSingle[c.bytes[0]];
+    return c.size == 2 && InSorted(std::begin(kJlreqNoEndDouble), std::end(kJlreqNoEndDouble), c.Code());
+}
+
+bool JlreqInseparable(const Character& c) {
+    return c.size == 2 && InSorted(std::begin(kJlreqInseparable), std::end(kJlreqInseparable), c.Code());
+}
+
+// The row's character that ends at byte index end (after textStart), and where it starts.
+Character CharBefore(const RowState& row, const RowRules& rules, int end, int& start) {
+    Character c;
+    bool pair = rules.shiftJis && end - 2 >= row.textStart && IsSecondByteAt(row, end - 1);
+    c.size = pair ? 2 : 1;
+    start = end - c.size;
+    for (int i = 0; i < c.size; ++i) c.bytes[i] = ByteAt(row, start + i);
+    return c;
+}
+
+Character ReadCharacter(TextReader& reader, const RowRules& rules) {
+    Character c;
+    int b = ReadChar(reader);
+    if (reader.EndOfText) return c;
+    c.bytes[0] = static_cast<uint8_t>(b);
+    c.size = 1;
+    if (rules.shiftJis && IsLeadByte(c.bytes[0])) {
+        int second = ReadChar(reader);
+        if (reader.EndOfText) return c;
+        c.bytes[1] = static_cast<uint8_t>(second);
+        c.size = 2;
+    }
+    return c;
+}
+
+void UnreadCharacter(TextReader& reader, const Character& c) {
+    for (int i = c.size - 1; i >= 0; --i) UnreadChar(reader, c.bytes[i]);
+}
+
+// Moves the row's bytes from `cut` on back to the reader; they begin the next row.
+void MoveTailToNextRow(RowState& row, TextReader& reader, const RowRules& rules, int cut) {
+    for (int i = row.length - 1; i >= cut; --i) {
+        uint8_t b = ByteAt(row, i);
+        UnreadChar(reader, b);
+        // Every character takes as many cells as bytes.
+        --row.width;
+        if (b == kBlank && rules.dropOrCount && row.gaps > 0 && !IsSecondByteAt(row, i)) --row.gaps;
+    }
+    if (row.width < 0) row.width = 0;
+    row.length = cut;
+    row.buffer[static_cast<size_t>(cut)] = '\0';
+    row.lastDouble = LastCharSize(row, rules) == 2;
+}
+
+// Kinsoku of a full row by the JLREQ classes. Opening brackets at its end begin the next row;
+// one character that must not begin a row hangs beyond the width; when more would have to
+// hang, or the row would part two inseparable characters, the row ends earlier: the closing
+// run and the character before it begin the next row (push-out). Returns true when the row
+// ended here (no word wrap follows), false to go on as after the seed's rules.
+bool ApplyJlreq(RowState& row, TextReader& reader, const RowRules& rules) {
+    int start = 0;
+    if (row.length > row.textStart && JlreqNoEnd(CharBefore(row, rules, row.length, start))) {
+        int cut = row.length;
+        while (cut > row.textStart && JlreqNoEnd(CharBefore(row, rules, cut, start))) cut = start;
+        // A row of opening brackets alone keeps its first one.
+        if (cut <= row.textStart) {
+            const bool pair = rules.shiftJis && IsLeadByte(ByteAt(row, row.textStart)) &&
+                              row.length - row.textStart >= 2;
+            cut = row.textStart + (pair ? 2 : 1);
+        }
+        if (cut >= row.length) return true;
+        MoveTailToNextRow(row, reader, rules, cut);
+        row.pushedOut = true;
+        return true;
+    }
+    if (row.length <= row.textStart) return false;
+
+    const Character next = ReadCharacter(reader, rules);
+    if (next.size == 0) return false;
+    const Character last = CharBefore(row, rules, row.length, start);
+    const bool inseparable = JlreqInseparable(next) && next.Code() == last.Code();
+    if (!inseparable && !JlreqNoStart(next)) {
+        UnreadCharacter(reader, next);
+        return false;
+    }
+    if (!inseparable) {
+        const Character after = ReadCharacter(reader, rules);
+        const bool runGoesOn = after.size != 0 && JlreqNoStart(after);
+        UnreadCharacter(reader, after);
+        if (!runGoesOn) {
+            // One closing character hangs.
+            for (int i = 0; i < next.size; ++i) PutByte(row, next.bytes[i]);
+            row.width += next.size;
+            row.lastDouble = next.size == 2;
+            return false;
+        }
+    }
+    UnreadCharacter(reader, next);
+
+    // Push-out: where the next row begins.
+    int cut = row.length;
+    if (inseparable) {
+        CharBefore(row, rules, cut, cut);
+    } else {
+        // Closing characters at the row's end stay with the run, and the character before them
+        // goes with it too.
+        while (cut > row.textStart && JlreqNoStart(CharBefore(row, rules, cut, start))) cut = start;
+        if (cut > row.textStart) CharBefore(row, rules, cut, cut);
+    }
+    // The row must not end in an opening bracket either.
+    while (cut > row.textStart && JlreqNoEnd(CharBefore(row, rules, cut, start))) cut = start;
+    if (cut <= row.textStart) {
+        // Nothing would be left: the row keeps its characters, and one closing mark hangs.
+        if (!inseparable) {
+            Character hung = ReadCharacter(reader, rules);
+            for (int i = 0; i < hung.size; ++i) PutByte(row, hung.bytes[i]);
+            row.width += hung.size;
+            if (hung.size != 0) row.lastDouble = hung.size == 2;
+        }
+        return false;
+    }
+    MoveTailToNextRow(row, reader, rules, cut);
+    row.pushedOut = true;
+    return true;
+}
+
 // A full row: fits it (proportional) or keeps a double-byte character within the width, then
 // applies kinsoku and word wrapping. Returns false when the row is to read on.
 bool EndFullRow(RowState& row, TextReader& reader, const RowRules& rules, TextMeasurer& measurer,
@@ -293,7 +470,9 @@ bool EndFullRow(RowState& row, TextReader& reader, const RowRules& rules, TextMe
     }
     row.endKind = RowEnd::Full;
 
-    if (rules.kinsoku) {
+    if (rules.kinsoku && rules.jlreq) {
+        if (ApplyJlreq(row, reader, rules)) return true;
+    } else if (rules.kinsoku) {
         // An opening bracket begins the next row, unless it is all the row holds.
         if (LastCharMustNotEndRow(row, rules) &&
             row.length - LastCharSize(row, rules) > row.textStart) {

@@ -36,6 +36,9 @@ struct RowState {
     bool newLogicalLine = true;
     bool fitSeen = false;
     int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
+    // The row was ended before its width by the JLREQ rules (push-out): justification spreads
+    // the space it leaves between its characters.
+    bool pushedOut = false;
 
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;

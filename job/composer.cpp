@@ -123,7 +123,7 @@ void DrawCurrentRow(Context& c, DeviceContext& dc) {
         c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
-    RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed};
+    RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed, c.rows.pushedOut};
     DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, c.composer.PageSelected);
 }
 
@@ -346,6 +346,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     // file that cannot be read leaves the totals of an empty document behind.
     ResetPassCounters(c);
     if (!ResetReader(c.reader, path.c_str(), c.style.work)) return 1;
+    dc->SetUserChars(c.reader.userChars.get());
     ReaderCloser closer(c.reader);
 
     const StyleValues& s = c.style.work;
@@ -374,9 +375,32 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (c.print.SecondPassWanted == 0) return 0;
         if (!dc) return 1;
         if (!ResetReader(c.reader, path.c_str(), s)) return 1;
+        dc->SetUserChars(c.reader.userChars.get());
         if (StartDocument(*dc, path) <= 0) return 1;
         k.PassParity = 1 - k.PassParity;
     }
+}
+
+void TellTextProblems(Context& c, std::string_view path) {
+    const TextProblems& p = c.reader.utf8.problems;
+    UserCharTable* chars = c.reader.userChars.get();
+    if (!p.Any() || !chars || chars->problemsTold || chars->document != path) return;
+    chars->problemsTold = true;
+    std::string what;
+    if (p.unprintable != 0)
+        what += "そのまま印刷できない文字が" + std::to_string(p.unprintable) + "個";
+    if (p.malformed != 0) {
+        if (!what.empty()) what += "、";
+        what += "文字コードとして正しくないバイトが" + std::to_string(p.malformed) + "個";
+    }
+    const size_t slash = path.rfind('/');
+    const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    const std::string text = "「" + name + "」には" + what + "あります（最初は" +
+                             std::to_string(c.reader.firstProblemLine) +
+                             "行目）。近い文字か「〓」で印刷します。";
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Warning);
+    ui.Message(Utf8ToCp932(text), "Lumeko", MessageIcon::Warning, Buttons::Ok, Answer::Ok);
 }
 
 void CountPages(Context& c, std::string_view path) {
@@ -391,6 +415,7 @@ void CountPages(Context& c, std::string_view path) {
     ResetCapturedTexts(c.options.HeaderMacro);
     ResetPassCounters(c);
     if (DeviceContext* dc = c.device.PrinterDC.get()) ComposePages(c, *dc, path);
+    TellTextProblems(c, path);
     c.shell.PageCount = k.SheetNumber - 1;
     k.LogicalPageCount = k.LogicalPageNumber - 1;
     c.shell.LineCount = c.rows.logicalLineNumber;

@@ -27,6 +27,11 @@ int ComposePages(Context& context, DeviceContext& dc, std::string_view path);
 // counts as an empty one (no sheet, line count 1, no captures).
 void CountPages(Context& context, std::string_view path);
 
+// After a counting pass: once per document, when the text held characters that could not be
+// printed as themselves or bytes not valid in its encoding, tells the user how many and the
+// first line (a warning through the context's Ui).
+void TellTextProblems(Context& context, std::string_view path);
+
 // Starts a print document named by the file path on dc: the device's StartDoc result (> 0 on
 // success).
 int StartDocument(DeviceContext& dc, std::string_view path);

@@ -65,6 +65,11 @@ struct StyleValues {
     int32_t KanjiTransform = 0;
     int32_t CGIDecode = 0;
     char FormFeedString[kStyleTextSize] = {};
+    // How the text's encoding is chosen (kInputEncoding...): a style stored without it reads
+    // as detect, unless its JIS/EUC filter is on, which keeps it as the filters say.
+    int32_t InputEncoding = 2;
+    // Which line-breaking rules kinsoku follows (kLineBreak...).
+    int32_t LineBreakRules = 0;
 
     // Printer and paper (the printer settings record's 16-bit codes).
     char PrinterName[kStyleTextSize] = {};
@@ -89,6 +94,16 @@ struct Style {
     StyleValues saved;
 };
 
+
+// InputEncoding: Shift-JIS, with the JIS/EUC and URL filters as the style has them; UTF-8;
+// or the encoding found at the start of each file.
+constexpr int32_t kInputEncodingFilters = 0;
+constexpr int32_t kInputEncodingUtf8 = 1;
+constexpr int32_t kInputEncodingDetect = 2;
+// LineBreakRules: the short table of closing and opening marks, or the classes of the W3C
+// Requirements for Japanese Text Layout with push-out.
+constexpr int32_t kLineBreakTable = 0;
+constexpr int32_t kLineBreakJlreq = 1;
 
 // The default face name, "ＭＳ 明朝" in CP932.
 extern const char kDefaultFaceName[];

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/logfont.h"
+#include "platform/user_chars.h"
 
 namespace lumeko {
 
@@ -85,6 +86,15 @@ public:
     virtual int EndPage() = 0;
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
+
+    // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
+    // calls draw and measure such a code as the character it stands for, two cells wide. None:
+    // a user-defined code is whatever the font has there.
+    void SetUserChars(const UserCharTable* table) { userChars_ = table; }
+    const UserCharTable* UserChars() const { return userChars_; }
+
+private:
+    const UserCharTable* userChars_ = nullptr;
 };
 
 // Selects a font for the length of a scope and restores the previous one.

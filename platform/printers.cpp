@@ -70,6 +70,15 @@ std::string_view CutAtComma(std::string_view text) {
 
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
                                  std::string* error) {
+    int fd = -1;
+    std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
+    if (fd >= 0) ::close(fd);
+    return path;
+}
+
+std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
+                                 std::string* error) {
+    *fd = -1;
     // Only the last path component names the file: a document name must never lead the
     // output out of its folder.
     std::string_view base = documentName;
@@ -89,9 +98,9 @@ std::string ReservePdfOutputFile(const std::string& folder, std::string_view doc
         if (n > 1) name += " (" + std::to_string(n) + ")";
         name += ".pdf";
         std::filesystem::path path = dir / name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0) {
-            ::close(fd);
+        int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (made >= 0) {
+            *fd = made;
             return path.string();
         }
         if (errno != EEXIST) {

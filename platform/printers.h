@@ -108,5 +108,10 @@ std::string_view CutAtComma(std::string_view text);
 // (the reason in *error when given).
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
                                  std::string* error = nullptr);
+// The same, keeping the file open: *fd is the descriptor of the file created (opened for
+// writing, no link followed), which the caller writes and closes, so that the file written is
+// the file reserved whatever its name's bytes are. *fd is -1 when "" is returned.
+std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
+                                 std::string* error = nullptr);
 
 }  // namespace lumeko

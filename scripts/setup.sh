@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Lumeko needs to build and run; with --test also what the test
-# suite and the benchmarks use (CUPS, poppler, the Japanese manual pages for the corpus, paps).
+# suite and the benchmarks use (CUPS, poppler, qpdf, the Japanese manual pages for the corpus,
+# paps, cairo for the PDF writer's comparison).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -9,11 +10,13 @@ packages=(
   fonts-ipafont-mincho fonts-ipafont-gothic fontconfig
   libgtest-dev libgmock-dev googletest
   cups-client libcups2-dev
+  libharfbuzz-dev libdeflate-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     poppler-utils cups cups-client cups-bsd cups-filters
-    libbenchmark-dev manpages-ja paps xvfb xauth
+    libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
+    libuchardet-dev debian-faq-ja
   )
 fi
 SUDO=""

@@ -380,9 +380,15 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
 
     auto readField = [&](const SettingsKey& k, const StyleField& f) {
         switch (f.kind) {
-            case FieldKind::Int32:
-                Int32At(v, f) = ReadSettingInt(k, keyName, f.name, Int32At(defaults, f));
+            case FieldKind::Int32: {
+                int32_t def = Int32At(defaults, f);
+                // Styles saved before the encoding could be chosen read their text as the
+                // filters say when the JIS/EUC filter is on (KanjiTransform is read first).
+                if (f.offset == offsetof(StyleValues, InputEncoding) && v.KanjiTransform != 0)
+                    def = kInputEncodingFilters;
+                Int32At(v, f) = ReadSettingInt(k, keyName, f.name, def);
                 break;
+            }
             case FieldKind::Int16:
                 Int16At(v, f) = static_cast<int16_t>(
                     ReadSettingInt(k, keyName, f.name, Int16At(defaults, f)));

@@ -202,6 +202,38 @@ TEST_F(StoreTest, AValueMissingFromTheRegistryComesFromTheIniFileOrItsDefault) {
     EXPECT_EQ(s.work.Length, 70);
 }
 
+// A style saved before the encoding could be chosen: detection when nothing says otherwise,
+// the filters as before when its JIS/EUC filter is on; a stored choice always wins.
+TEST_F(StoreTest, TheEncodingChoiceOfOlderStylesKeepsTheirJisEucFilter) {
+    const std::string on("\x01\0\0\0", 4);
+    const std::string utf8("\x01\0\0\0", 4);
+    PutRaw("STYLE2\\Header", "KanjiTransform", RegType::Dword, on);
+    PutRaw("STYLE3\\Header", "KanjiTransform", RegType::Dword, on);
+    PutRaw("STYLE3\\Header", "InputEncoding", RegType::Dword, utf8);
+    WriteIni("[STYLE4]\nKanjiTransform=1\n[STYLE5]\nKanjiTransform=0\n");
+    struct Case {
+        int slot;
+        int32_t encoding;
+    };
+    const Case cases[] = {
+        {1, kInputEncodingDetect},   // never saved
+        {2, kInputEncodingFilters},  // JIS/EUC on, no choice stored
+        {3, kInputEncodingUtf8},     // the stored choice
+        {4, kInputEncodingFilters},  // JIS/EUC on in the INI file
+        {5, kInputEncodingDetect},
+    };
+    for (const Case& c : cases) {
+        Style s = Load(c.slot);
+        EXPECT_EQ(s.work.InputEncoding, c.encoding) << "slot " << c.slot;
+        EXPECT_EQ(s.work.LineBreakRules, kLineBreakTable) << "slot " << c.slot;
+    }
+    // Once saved, the choice is stored and no longer follows the filter.
+    Style s = Load(2);
+    s.work.KanjiTransform = 0;
+    ASSERT_EQ(SaveStyle(*store, 2, s, app, hooks), 0);
+    EXPECT_EQ(Load(2).work.InputEncoding, kInputEncodingFilters);
+}
+
 TEST_F(StoreTest, SaveWritesEveryValueWithItsTypeAndLength) {
     Style s = Load(4);
     SetFixedText(s.work.StyleName, "Memo");
@@ -244,7 +276,8 @@ TEST_F(StoreTest, SaveWritesEveryValueWithItsTypeAndLength) {
     StoreTransaction txn(store->registry, Mode::Read);
     RegKey root = RegRootKey(txn);
     EXPECT_EQ(RegEnumValues(RegOpenKey(root, "STYLE4\\Layout")).size(), 14u);
-    EXPECT_EQ(RegEnumValues(RegOpenKey(root, "STYLE4\\Header")).size(), 26u);
+    // The twenty-six header and filter values, then InputEncoding and LineBreakRules.
+    EXPECT_EQ(RegEnumValues(RegOpenKey(root, "STYLE4\\Header")).size(), 28u);
     EXPECT_EQ(RegEnumValues(RegOpenKey(root, "STYLE4\\FooterFont")).size(), 7u);
 }
 

@@ -1,13 +1,16 @@
-// The text reader and its input filters: block reads, the end-of-file mark, CR LF line ends,
-// URL decoding and the JIS/EUC to Shift-JIS decoder, with push-back in front of them all.
+// The text reader and its input filters: block reads, the UTF-8 filter, the end-of-file mark,
+// CR LF line ends, URL decoding and the JIS/EUC to Shift-JIS decoder, with push-back in front of
+// them all.
 #include "text/reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace lumeko {
 
@@ -45,27 +48,88 @@ void ReaderFile::Reset(int fd) {
 
 namespace {
 
-// Reads the next block into the buffer; false at the end of the file or on a read error,
-// both of which end the text.
-bool FillBuffer(TextReader& r) {
-    if (r.file < 0) return false;
-    int size = kReaderBlockSize;
-    if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
+// UTF-8 is read in blocks whose CP932 form always fits the buffer.
+constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
+constexpr int kUtf8RawSize = 16384;
+static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
+
+// Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
+// -1 on a read error.
+ssize_t ReadBlock(TextReader& r, uint8_t* to, int size) {
     for (;;) {
-        ssize_t n = r.seekable ? ::pread(r.file, r.buffer, static_cast<size_t>(size), r.fileOffset)
-                               : ::read(r.file, r.buffer, static_cast<size_t>(size));
+        ssize_t n = r.seekable ? ::pread(r.file, to, static_cast<size_t>(size), r.fileOffset)
+                               : ::read(r.file, to, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == ESPIPE && r.seekable) {
             // A pipe or terminal: read it in order (a copy of such a reader shares its place).
             r.seekable = false;
             continue;
         }
-        if (n <= 0) return false;
-        r.position = 0;
-        r.filled = static_cast<int>(n);
-        r.fileOffset += n;
-        return true;
+        if (n > 0) r.fileOffset += n;
+        return n;
     }
+}
+
+// The line (1-based, by line feeds) holding the file offset.
+int32_t LineAtOffset(int fd, int64_t offset) {
+    int64_t line = 1;
+    uint8_t block[16384];
+    for (int64_t at = 0; at < offset;) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof block));
+        ssize_t n = ::pread(fd, block, want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        line += std::count(block, block + n, uint8_t{0x0A});
+        at += n;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(line, INT32_MAX));
+}
+
+// Notes the line of the UTF-8 filter's first problem once it has met one.
+void NoteFirstProblem(TextReader& r) {
+    if (r.firstProblemLine == 0 && r.utf8.problems.firstOffset >= 0)
+        r.firstProblemLine = r.seekable ? LineAtOffset(r.file, r.utf8.problems.firstOffset) : 1;
+}
+
+// Reads the next block into the buffer; false at the end of the file or on a read error,
+// both of which end the text.
+bool FillBuffer(TextReader& r) {
+    if (r.file < 0) return false;
+    int size = kReaderBlockSize;
+    if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
+    if (r.utf8Blocks) {
+        // The UTF-8 bytes of a block become the buffer's CP932 bytes; a block may give none
+        // (a byte-order mark, a character that goes on in the next block).
+        if (size > kUtf8BlockSize) size = kUtf8BlockSize;
+        // Tests read in small blocks; otherwise the file is read 16 KiB at a time.
+        const int rawSize = size < kUtf8BlockSize ? size : kUtf8RawSize;
+        for (;;) {
+            bool atEnd = false;
+            if (r.utf8RawNext == r.utf8RawEnd) {
+                if (r.utf8Raw.size() < static_cast<size_t>(rawSize)) r.utf8Raw.resize(rawSize);
+                ssize_t n = ReadBlock(r, r.utf8Raw.data(), rawSize);
+                atEnd = n <= 0;
+                r.utf8RawNext = 0;
+                r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
+            }
+            const size_t take = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
+            size_t out = DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext,
+                                    take, atEnd, r.buffer);
+            r.utf8RawNext += take;
+            NoteFirstProblem(r);
+            if (out > 0) {
+                r.position = 0;
+                r.filled = static_cast<int>(out);
+                return true;
+            }
+            if (atEnd) return false;
+        }
+    }
+    ssize_t n = ReadBlock(r, r.buffer, size);
+    if (n <= 0) return false;
+    r.position = 0;
+    r.filled = static_cast<int>(n);
+    return true;
 }
 
 int RawByte(TextReader& r) {
@@ -182,11 +246,66 @@ void JisToSjis(uint8_t j1, uint8_t j2, uint8_t& s1, uint8_t& s2) {
     s2 = static_cast<uint8_t>(second);
 }
 
+namespace {
+
+// The encoding of the open file by its first bytes (read at its start, whatever the reader's
+// place); Unknown when they cannot be read without taking them from a pipe.
+TextEncoding DetectFileEncoding(int fd) {
+    std::vector<uint8_t> prefix(kDetectPrefixSize + 1);
+    ssize_t n;
+    do {
+        n = ::pread(fd, prefix.data(), prefix.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return TextEncoding::Unknown;
+    const bool whole = static_cast<size_t>(n) <= kDetectPrefixSize;
+    return DetectEncoding(std::span<const uint8_t>(prefix.data(), std::min<size_t>(n, kDetectPrefixSize)),
+                          whole);
+}
+
+// The filters the encoding needs, over those the style chose.
+void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
+    reader.encoding = TextEncoding::Unknown;
+    bool utf8 = false;
+    switch (style.InputEncoding) {
+        case kInputEncodingUtf8:
+            reader.encoding = TextEncoding::Utf8;
+            utf8 = true;
+            break;
+        case kInputEncodingDetect:
+            reader.encoding = DetectFileEncoding(fd);
+            switch (reader.encoding) {
+                case TextEncoding::Utf8: utf8 = true; break;
+                case TextEncoding::ShiftJis: reader.kanjiTransform = false; break;
+                case TextEncoding::EucJp:
+                case TextEncoding::Iso2022Jp: reader.kanjiTransform = true; break;
+                case TextEncoding::Ascii:
+                case TextEncoding::Unknown: break;  // as the filters say
+            }
+            break;
+        default:
+            break;
+    }
+    if (utf8) {
+        reader.kanjiTransform = false;
+        reader.utf8Blocks = !reader.cgiDecode;
+        reader.utf8Stream = reader.cgiDecode;
+    }
+    reader.byteWise = reader.kanjiTransform || reader.utf8Stream;
+}
+
+}  // namespace
+
 bool ResetReader(TextReader& reader, const char* path, const StyleValues& style) {
     Close(reader);
     reader.skipCtrlZ = style.SkipCtrlZ != 0;
     reader.kanjiTransform = style.KanjiTransform != 0;
     reader.cgiDecode = style.CGIDecode != 0;
+    reader.utf8Blocks = reader.utf8Stream = false;
+    reader.byteWise = reader.kanjiTransform;
+    reader.encoding = TextEncoding::Unknown;
+    reader.utf8 = Utf8Decoder{};
+    reader.utf8RawNext = reader.utf8RawEnd = 0;
+    reader.firstProblemLine = 0;
     reader.pushBack.reserve(kPushBackReserve);
 
     if (path == nullptr || *path == '\0') return false;
@@ -205,9 +324,16 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
     reader.file.Reset(fd);
     reader.inputExhausted = false;
     reader.EndOfText = false;
+    // The user-defined codes belong to one document: another file starts afresh.
+    if (!reader.userChars) reader.userChars = std::make_shared<UserCharTable>();
+    if (reader.userChars->document != path) {
+        reader.userChars->Clear();
+        reader.userChars->document = path;
+    }
+    ChooseEncoding(reader, style, fd);
 
     std::memset(reader.special, 0, sizeof reader.special);
-    if (reader.kanjiTransform) {
+    if (reader.byteWise) {
         std::memset(reader.special, 1, sizeof reader.special);
     } else {
         reader.special[0x0D] = 1;
@@ -229,9 +355,18 @@ void Close(TextReader& reader) {
     reader.inputExhausted = true;
     reader.EndOfText = false;
     reader.decoder = KanjiDecoder{};
+    reader.utf8PendingCount = reader.utf8PendingNext = 0;
 }
 
 namespace {
+
+// The first of the bytes a decoded character gave; the others come next.
+int QueueDecoded(TextReader& r, const uint8_t* bytes, size_t count) {
+    r.utf8PendingCount = static_cast<int>(count - 1);
+    r.utf8PendingNext = 0;
+    std::memcpy(r.utf8Pending, bytes + 1, count - 1);
+    return bytes[0];
+}
 
 int ReadThroughFilters(TextReader& r) {
     if (!r.pushBack.empty()) {
@@ -244,8 +379,16 @@ int ReadThroughFilters(TextReader& r) {
         r.decoder.pendingSecond = -1;
         return b;
     }
+    if (r.utf8PendingNext < r.utf8PendingCount) return r.utf8Pending[r.utf8PendingNext++];
     for (;;) {
         int b = RawByte(r);
+        if (b < 0 && r.utf8Stream) {
+            // The bytes of a UTF-8 character cut by the end of the text.
+            uint8_t out[MaxUtf8Output(0)];
+            size_t n = DecodeUtf8(r.utf8, r.userChars.get(), nullptr, 0, true, out);
+            NoteFirstProblem(r);
+            if (n > 0) return QueueDecoded(r, out, n);
+        }
         if (b < 0) {
             // A character the decoder holds incomplete (an EUC lead byte, a half-read escape)
             // has no Shift-JIS form and ends with the text.
@@ -293,6 +436,14 @@ int ReadThroughFilters(TextReader& r) {
                     }
                 }
             }
+        }
+        if (r.utf8Stream) {
+            uint8_t one = static_cast<uint8_t>(b);
+            uint8_t out[MaxUtf8Output(1)];
+            size_t n = DecodeUtf8(r.utf8, r.userChars.get(), &one, 1, false, out);
+            NoteFirstProblem(r);
+            if (n == 0) continue;  // the character goes on
+            return QueueDecoded(r, out, n);
         }
         if (!r.kanjiTransform) return b;
         int out = DecodeKanji(r.decoder, static_cast<uint8_t>(b));

@@ -1,15 +1,19 @@
-// The text reader: one text file, read in blocks through the input filters (end-of-file mark,
-// CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time or as runs of plain
-// bytes, with push-back for the row builder.
+// The text reader: one text file, read in blocks through the input filters (UTF-8 to CP932,
+// end-of-file mark, CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time or
+// as runs of plain bytes, with push-back for the row builder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "model/style.h"
+#include "platform/user_chars.h"
+#include "text/detect_encoding.h"
+#include "text/utf8_filter.h"
 
 namespace lumeko {
 
@@ -80,11 +84,39 @@ struct TextReader {
     // Bytes that need more than a copy from the buffer under the filters in force (CR, the end-
     // of-file mark, the URL signs; every byte while converting Kanji). Filled at reset.
     uint8_t special[256] = {};
+
+    // The encoding the text is read in: the style's choice, or what detection found at the
+    // start of the file (TextEncoding::Unknown when the filters decide).
+    TextEncoding encoding = TextEncoding::Unknown;
+    // UTF-8 text: decoded block by block before everything else (utf8Blocks), or, while URL
+    // decoding, byte by byte after it (utf8Stream), so that escaped UTF-8 is decoded too.
+    bool utf8Blocks = false;
+    bool utf8Stream = false;
+    // Every byte goes through ReadChar (converting Kanji, or decoding UTF-8 after the URL
+    // signs): no plain runs.
+    bool byteWise = false;
+    Utf8Decoder utf8;
+    // UTF-8 bytes read from the file and not yet decoded: the file is read in large blocks,
+    // decoded a buffer's worth at a time.
+    std::vector<uint8_t> utf8Raw;
+    size_t utf8RawNext = 0;
+    size_t utf8RawEnd = 0;
+    // Bytes a character decoded after URL decoding gave beyond its first.
+    uint8_t utf8Pending[8] = {};
+    int utf8PendingCount = 0;
+    int utf8PendingNext = 0;
+    // The document's user-defined codes; shared by the copies of the reader and kept from pass
+    // to pass, so that every pass gives a character the same code. Made by the first reset.
+    std::shared_ptr<UserCharTable> userChars;
+    // The line of the first problem the UTF-8 filter met (problems.firstOffset), 0 for none.
+    int32_t firstProblemLine = 0;
 };
 
 // Opens the file (existing files only, read access) and empties every buffer; takes the
-// filter values SkipCtrlZ, KanjiTransform and CGIDecode from the style. Returns true on success.
-// A reader that was open is closed first.
+// filter values SkipCtrlZ, KanjiTransform, CGIDecode and InputEncoding from the style (with
+// detection, the start of the file decides between UTF-8, Shift-JIS and the JIS/EUC decoder).
+// Returns true on success. A reader that was open is closed first. What the UTF-8 filter met
+// (utf8.problems, firstProblemLine) and the encoding stay after Close, for the caller to tell.
 bool ResetReader(TextReader& reader, const char* path, const StyleValues& style);
 
 // Everything ReadChar does beyond taking a plain byte from the buffer.
@@ -142,7 +174,7 @@ struct PlainCursor {
 
 inline PlainCursor BeginPlain(const TextReader& reader) {
     const uint8_t* next = reader.buffer + reader.position;
-    int limit = reader.kanjiTransform ? 0 : reader.fastLimit;
+    int limit = reader.byteWise ? 0 : reader.fastLimit;
     return {next, reader.position < limit ? reader.buffer + limit : next};
 }
 

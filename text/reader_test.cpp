@@ -17,8 +17,10 @@ namespace {
 
 enum Filter : unsigned { kPlain = 0, kSkipCtrlZ = 1, kKanji = 2, kCgi = 4 };
 
+// The filters alone decide (no encoding detection), as for styles of the seed's settings.
 StyleValues StyleWith(unsigned filters) {
     StyleValues style;
+    style.InputEncoding = kInputEncodingFilters;
     style.SkipCtrlZ = (filters & kSkipCtrlZ) ? 1 : 0;
     style.KanjiTransform = (filters & kKanji) ? 1 : 0;
     style.CGIDecode = (filters & kCgi) ? 1 : 0;

@@ -172,6 +172,16 @@ int main(int argc, char** argv) {
             o.previewPage = n;
         } else if (a == "--scale") {
             if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
+        } else if (a == "--encoding") {
+            // The style's InputEncoding by name; count then tells the encoding it read.
+            static const std::pair<const char*, const char*> kModes[] = {
+                {"sjis", "0"}, {"filters", "0"}, {"utf-8", "1"}, {"utf8", "1"}, {"detect", "2"}};
+            const char* code = nullptr;
+            for (const auto& [name, value] : kModes)
+                if (v == name) code = value;
+            if (!code) return UsageError(both + ": expected sjis, utf-8 or detect");
+            o.sets.emplace_back("InputEncoding", code);
+            o.showEncoding = true;
         } else {
             return UsageError("unknown option: " + std::string(a));
         }

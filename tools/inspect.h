@@ -35,6 +35,7 @@ struct Options {
     std::optional<int> previewPage;                          // --preview PAGE
     int scale = 2;                                           // --scale S
     bool declineTurn = false;                                // --decline-turn
+    bool showEncoding = false;                               // --encoding MODE given
     std::vector<std::string> args;                           // the command's own arguments
 };
 

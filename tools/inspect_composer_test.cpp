@@ -52,6 +52,34 @@ TEST_F(InspectComposerTest, CountOfAnEmptyFile) {
     EXPECT_EQ(r.out, "sheets 0\npages 0\nlines 1\n");
 }
 
+// --encoding chooses how the text is read, and count then names the encoding it was read in.
+TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
+    const std::string utf8 = File("u.txt", "日本語の文章です。\n");
+    const std::string sjis = File("s.txt", Utf8ToCp932("日本語の文章です。\n"));
+    const std::string ascii = File("a.txt", "plain\n");
+    struct Case {
+        std::string args;
+        std::string encoding;
+    } cases[] = {
+        {"--encoding detect " + utf8, "UTF-8"},
+        {"--encoding detect " + sjis, "Shift-JIS"},
+        {"--encoding detect " + ascii, "ASCII"},
+        {"--encoding utf-8 " + sjis, "UTF-8"},
+        {"--encoding sjis " + utf8, "Shift-JIS"},
+        {"--encoding sjis --set KanjiTransform=1 " + ascii, "JIS/EUC"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Inspect("count " + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 2\nencoding " + c.encoding + "\n") << c.args;
+    }
+    EXPECT_EQ(Inspect("count --encoding latin1 " + utf8).status, 2);
+    // A UTF-8 file with a bad byte: the message on standard error, the count as ever.
+    ToolRun bad = Inspect("count " + File("bad.txt", "ok\n\xff\n"));
+    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.out, "sheets 1\npages 1\nlines 3\n");
+}
+
 TEST_F(InspectComposerTest, DrawListsEveryOperationOfThePrintJob) {
     std::string path = File("doc.txt", "ab\ncd\nef\n");
     ToolRun r = Inspect("draw --set Width=10 --set Length=2 --set HeaderPrint=1 --set HeaderForm=H " + path);

@@ -35,12 +35,19 @@ int RunCount(Options& options) {
         if (ref.Keyword[0] == '\0') continue;
         std::printf("ref %c %s\n", 'A' + i, Quote(CapturedText(ref)).c_str());
     }
+    if (options.showEncoding) {
+        // What the text was read as: detected, chosen, or the filters' Shift-JIS or JIS/EUC.
+        std::string_view name = EncodingName(context.reader.encoding);
+        if (context.reader.encoding == TextEncoding::Unknown)
+            name = context.style.work.KanjiTransform != 0 ? "JIS/EUC" : "Shift-JIS";
+        std::printf("encoding %.*s\n", static_cast<int>(name.size()), name.data());
+    }
     return 0;
 }
 
 }  // namespace
 
-LUMEKO_INSPECT_COMMAND("count", "count [--set NAME=VALUE]... [--macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG]... FILE",
+LUMEKO_INSPECT_COMMAND("count", "count [--set NAME=VALUE]... [--encoding sjis|utf-8|detect] [--macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG]... FILE",
                        RunCount);
 
 }  // namespace lumeko::inspect

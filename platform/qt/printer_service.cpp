@@ -200,8 +200,11 @@ std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std:
         device.copies = 1;  // the PDF printer makes no copies itself
         device.resolution = kDefaultPrinterDpi;
         std::string folder = pdfFolder_;
+        // The file reserved is the file written: handed over open, whatever its name's bytes.
         device.pdfOutputFor = [folder](std::string_view documentName, std::string* error) {
-            return ReservePdfOutputFile(folder, documentName, error);
+            int fd = -1;
+            std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
+            return PdfOutput(fd, std::move(path));
         };
     } else {
         queue = FindQueue(deviceName);

@@ -1,13 +1,20 @@
-// The QPainter backends of the device-context interface: one device over any QPaintDevice,
-// made for a printer (CUPS queue or the PDF printer), an image, or a caller's QPainter.
+// The Qt backends of the device-context interface: one device over any QPaintDevice (through
+// QPainter for an image or a caller's painter, through the PDF writer for the printers).
 #include "platform/qt/qt_device.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +29,11 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRawFont>
-#include <QTemporaryFile>
 
+#include "platform/pdf/pdf_writer.h"
 #include "platform/printers.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_pdf_fonts.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -46,63 +54,100 @@ struct LaidChar {
     int advance = 0;
 };
 
-class QtFont final : public DeviceFont {
+// A font as resolved for one device, with the metrics measured so far. Shared by every font a
+// device makes from the same record, since the engine makes its fonts again at every page.
+class FontFace {
 public:
-    QtFont(const LogFont& lf, const QPaintDevice* device)
+    FontFace(const LogFont& lf, const QPaintDevice* device)
         : record_(lf), font_(MakeQFont(lf, device)), metrics_(font_, device),
           raw_(QRawFont::fromFont(font_)) {
         QFontMetrics whole(font_, device);
         ascent_ = whole.ascent();
         descent_ = whole.descent();
     }
-    const LogFont& Record() const override { return record_; }
+    const LogFont& Record() const { return record_; }
     const QFont& Font() const { return font_; }
     const QRawFont& Raw() const { return raw_; }
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
+    // The advance of a full-width character: what a character of two cells takes.
+    int FullWidthAdvance() const {
+        const QChar ideographicSpace(0x3000);
+        return MetricOf(U'\u3000', &ideographicSpace, 1).advance;
+    }
 
     // Every character advances by its own width rounded to whole units, as the Windows text
     // calls measured: a string is as wide as its characters together, wherever it is cut.
-    std::vector<LaidChar> Layout(const QString& text) const {
-        std::vector<LaidChar> chars;
+    // `chars` is filled (its storage kept from call to call).
+    void Layout(const QString& text, std::vector<LaidChar>& chars) const {
+        chars.clear();
         chars.reserve(static_cast<size_t>(text.size()));
-        for (qsizetype i = 0; i < text.size();) {
-            qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                                    text[i + 1].isLowSurrogate()
+        const QChar* data = text.constData();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size;) {
+            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
                                 ? 2
                                 : 1;
-            char32_t code = len == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                                     : char32_t(text[i].unicode());
-            const Metric& m = MetricOf(code, text.mid(i, len));
+            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
+                                     : char32_t(data[i].unicode());
+            const Metric& m = MetricOf(code, data + i, len);
             chars.push_back({m.glyph, i, len, m.advance});
             i += len;
         }
-        return chars;
+    }
+
+    // The width of the text without laying it out: the sum of its characters' advances.
+    int64_t Width(const QString& text) const {
+        int64_t width = 0;
+        const QChar* data = text.constData();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size;) {
+            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
+                                ? 2
+                                : 1;
+            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
+                                     : char32_t(data[i].unicode());
+            width += MetricOf(code, data + i, len).advance;
+            i += len;
+        }
+        return width;
     }
 
 private:
     struct Metric {
-        quint32 glyph;
-        int advance;
+        quint32 glyph = 0;
+        int advance = kUnmeasured;
     };
+    static constexpr int kUnmeasured = INT_MIN;
+    static constexpr size_t kPageBits = 8;
+    static constexpr size_t kPages = (0x10FFFF >> kPageBits) + 1;
 
-    const Metric& MetricOf(char32_t code, const QString& ch) const {
-        auto found = cache_.find(code);
-        if (found != cache_.end()) return found->second;
-        Metric m{0, 0};
-        if (raw_.isValid() && ch.size() == 1) {
-            int count = 1;
-            QChar c = ch[0];
-            if (!raw_.glyphIndexesForChars(&c, 1, &m.glyph, &count) || count != 1) m.glyph = 0;
+    // Metrics live in a flat table of 256-character pages, made as characters are first met:
+    // a measured character costs two index steps, with no hashing and no string made.
+    const Metric& MetricOf(char32_t code, const QChar* ch, qsizetype len) const {
+        if (code > 0x10FFFF) code = 0xFFFD;
+        size_t page = code >> kPageBits;
+        if (pages_.empty()) pages_.resize(kPages);
+        if (!pages_[page]) pages_[page] = std::make_unique<Metric[]>(size_t(1) << kPageBits);
+        Metric& m = pages_[page][code & ((size_t(1) << kPageBits) - 1)];
+        if (m.advance != kUnmeasured) return m;
+        m.glyph = 0;
+        if (raw_.isValid() && (len == 1 || len == 2)) {
+            // A character beyond the BMP is a surrogate pair, which gives one glyph.
+            quint32 glyphs[2] = {0, 0};
+            int count = 2;
+            if (!raw_.glyphIndexesForChars(ch, static_cast<int>(len), glyphs, &count) || count < 1)
+                glyphs[0] = 0;
+            m.glyph = glyphs[0];
         }
         if (m.glyph != 0) {
             QList<QPointF> advances =
                 raw_.advancesForGlyphIndexes(QList<quint32>{m.glyph}, QRawFont::UseDesignMetrics);
             m.advance = advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
         } else {
-            m.advance = static_cast<int>(std::lround(metrics_.horizontalAdvance(ch)));
+            m.advance = static_cast<int>(std::lround(metrics_.horizontalAdvance(QString(ch, len))));
         }
-        return cache_.emplace(code, m).first->second;
+        return m;
     }
 
     LogFont record_;
@@ -111,7 +156,18 @@ private:
     QRawFont raw_;
     int ascent_ = 0;
     int descent_ = 0;
-    mutable std::unordered_map<char32_t, Metric> cache_;
+    mutable std::vector<std::unique_ptr<Metric[]>> pages_;
+};
+
+class QtFont final : public DeviceFont {
+public:
+    QtFont(const LogFont& lf, std::shared_ptr<const FontFace> face) : record_(lf), face_(std::move(face)) {}
+    const LogFont& Record() const override { return record_; }
+    const FontFace& Face() const { return *face_; }
+
+private:
+    LogFont record_;
+    std::shared_ptr<const FontFace> face_;
 };
 
 class QtPen final : public DevicePen {
@@ -156,7 +212,7 @@ public:
         // The device's own font, as a device context starts with one: 10 points.
         LogFont lf;
         lf.lfHeight = -std::max(1, dpiY_ * 10 / 72);
-        defaultFont_ = std::make_unique<QtFont>(lf, device_);
+        defaultFont_ = std::make_unique<QtFont>(lf, FaceFor(lf));
     }
 
     int DpiX() const override { return dpiX_; }
@@ -165,7 +221,7 @@ public:
     int VertSizeMM() const override { return heightMM_; }
 
     std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override {
-        return std::make_unique<QtFont>(lf, device_);
+        return std::make_unique<QtFont>(lf, FaceFor(lf));
     }
     DeviceFont* SelectFont(DeviceFont* font) override {
         DeviceFont* previous = font_;
@@ -190,11 +246,17 @@ public:
     }
 
     Extent TextExtent(std::string_view bytes) override {
-        const QtFont& font = CurrentFont();
-        QString text = BytesToText(bytes, font.Record().lfCharSet);
-        int64_t cx = Justify(text).total;
-        for (const LaidChar& c : font.Layout(text)) cx += c.advance;
-        return {ClampToInt(cx), font.CellHeight()};
+        const FontFace& face = CurrentFace();
+        QString text = BytesToText(bytes, face.Record().lfCharSet);
+        int64_t cx = breaks_ > 0 ? Justify(text).total : 0;
+        if (MapUserChars(face, text)) {
+            face.Layout(text, laid_);
+            WidenUserChars(face, laid_);
+            for (const LaidChar& c : laid_) cx += c.advance;
+        } else {
+            cx += face.Width(text);
+        }
+        return {ClampToInt(cx), face.CellHeight()};
     }
 
     void SetTextJustification(int extra, int breaks) override {
@@ -208,40 +270,27 @@ public:
     }
 
     void TextOut(int x, int y, std::string_view bytes) override {
-        const QtFont& font = CurrentFont();
-        QString text = BytesToText(bytes, font.Record().lfCharSet);
+        const FontFace& face = CurrentFace();
+        QString text = BytesToText(bytes, face.Record().lfCharSet);
         Justified j = Justify(text);
         used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
         if (!Drawing() || text.isEmpty()) return;
-        painter_->setFont(font.Font());
-        painter_->setPen(QPen(Qt::black));
-        const double baseline = double(y) + font.Ascent();
-        // The characters the face has go out as one glyph run at their laid-out places (the
-        // PDF keeps them as text); the few it lacks are drawn one by one through Qt's
-        // fallback fonts at the same places.
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
+        const bool userChars = MapUserChars(face, text);
+        face.Layout(text, laid_);
+        if (userChars) WidenUserChars(face, laid_);
+        // Every character's place from the start of the text: its laid-out advance plus the
+        // justification space of the blanks before it.
+        places_.clear();
+        places_.reserve(laid_.size());
         int64_t at = 0;
         size_t blank = 0;
-        for (const LaidChar& c : font.Layout(text)) {
-            if (c.glyph != 0) {
-                glyphs.append(c.glyph);
-                positions.append(QPointF(double(at), 0));
-            } else if (text[c.pos] != QLatin1Char(' ')) {
-                painter_->drawText(QPointF(x + double(at), baseline), text.mid(c.pos, c.len));
-            }
+        for (const LaidChar& c : laid_) {
+            places_.push_back(at);
             at += c.advance;
             if (text[c.pos] == QLatin1Char(' ') && blank < j.extraAtBlank.size())
                 at += j.extraAtBlank[blank++];
         }
-        if (glyphs.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(font.Raw());
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        run.setUnderline(font.Font().underline());
-        run.setStrikeOut(font.Font().strikeOut());
-        painter_->drawGlyphRun(QPointF(x, baseline), run);
+        DrawText(face, x, y, text);
     }
 
     void Line(int x1, int y1, int x2, int y2) override {
@@ -261,9 +310,8 @@ public:
                    int ellipseHeight) override {
         if (!Drawing()) return;
         QRectF rect = NormalRect(left, top, right, bottom);
-        // The corner ellipse cannot be larger than the rectangle.
-        double rx = std::min(std::abs(double(ellipseWidth)) / 2, rect.width() / 2);
-        double ry = std::min(std::abs(double(ellipseHeight)) / 2, rect.height() / 2);
+        double rx, ry;
+        CornerRadii(rect, ellipseWidth, ellipseHeight, &rx, &ry);
         painter_->setPen(CurrentPen());
         painter_->setBrush(BrushFor(brush_));
         painter_->drawRoundedRect(rect, rx, ry, Qt::AbsoluteSize);
@@ -298,19 +346,113 @@ protected:
             painter_->setClipping(false);
     }
 
+    // Draws the characters of `text` laid out in laid_ at places_ (from x), the top of the
+    // cell at y.
+    virtual void DrawText(const FontFace& face, int x, int y, const QString& text) {
+        painter_->setFont(face.Font());
+        painter_->setPen(QPen(Qt::black));
+        const double baseline = double(y) + face.Ascent();
+        // The characters the face has go out as one glyph run at their laid-out places; the
+        // few it lacks are drawn one by one through Qt's fallback fonts at the same places.
+        glyphs_.clear();
+        positions_.clear();
+        glyphs_.reserve(static_cast<qsizetype>(laid_.size()));
+        positions_.reserve(static_cast<qsizetype>(laid_.size()));
+        for (size_t i = 0; i < laid_.size(); ++i) {
+            const LaidChar& c = laid_[i];
+            if (c.glyph != 0) {
+                glyphs_.append(c.glyph);
+                positions_.append(QPointF(double(places_[i]), 0));
+            } else if (text[c.pos] != QLatin1Char(' ')) {
+                painter_->drawText(QPointF(x + double(places_[i]), baseline), text.mid(c.pos, c.len));
+            }
+        }
+        if (glyphs_.isEmpty()) return;
+        QGlyphRun run;
+        run.setRawFont(face.Raw());
+        run.setGlyphIndexes(glyphs_);
+        run.setPositions(positions_);
+        run.setUnderline(face.Font().underline());
+        run.setStrikeOut(face.Font().strikeOut());
+        painter_->drawGlyphRun(QPointF(x, baseline), run);
+    }
+
+    // The corner radii of a rounded rectangle: half the ellipse, at most half the rectangle.
+    static void CornerRadii(const QRectF& rect, int ellipseWidth, int ellipseHeight, double* rx,
+                            double* ry) {
+        *rx = std::min(std::abs(double(ellipseWidth)) / 2, rect.width() / 2);
+        *ry = std::min(std::abs(double(ellipseHeight)) / 2, rect.height() / 2);
+    }
+
+    const FontFace& CurrentFace() const {
+        return (font_ ? static_cast<const QtFont&>(*font_) : *defaultFont_).Face();
+    }
+    int PenWidth() const { return pen_ ? pen_->Width() : 0; }
+
+    // The document's user-defined codes in a text call become the characters they stand for
+    // (text changes with them); where each begins is kept for WidenUserChars. False when the
+    // text has none.
+    bool MapUserChars(const FontFace& face, QString& text) {
+        wide_.clear();
+        const UserCharTable* table = UserChars();
+        if (!table || table->Size() == 0 || face.Record().lfCharSet != kShiftJisCharSet) return false;
+        mapped_.clear();
+        mapped_.reserve(text.size());
+        for (QChar ch : text) {
+            char32_t cp = table->CodePointOfUnit(ch.unicode());
+            if (cp == 0) {
+                mapped_.append(ch);
+                continue;
+            }
+            wide_.push_back(mapped_.size());
+            if (QChar::requiresSurrogates(cp)) {
+                mapped_.append(QChar(QChar::highSurrogate(cp)));
+                mapped_.append(QChar(QChar::lowSurrogate(cp)));
+            } else {
+                mapped_.append(QChar(static_cast<char16_t>(cp)));
+            }
+        }
+        if (wide_.empty()) return false;
+        text = mapped_;
+        return true;
+    }
+
+    // Each character of a user-defined code takes two cells, whatever font draws it.
+    void WidenUserChars(const FontFace& face, std::vector<LaidChar>& chars) const {
+        const int full = face.FullWidthAdvance();
+        size_t next = 0;
+        for (LaidChar& c : chars) {
+            while (next < wide_.size() && wide_[next] < c.pos) ++next;
+            if (next < wide_.size() && wide_[next] == c.pos) c.advance = full;
+        }
+    }
+
     QPaintDevice* device_;
     QPainter* painter_;
     int dpiX_, dpiY_, widthMM_, heightMM_;
     bool clipped_ = false;
     QRect clip_;
+    Brush brush_ = Brush::White;
+    // The text call being drawn (kept from call to call for their storage).
+    std::vector<LaidChar> laid_;
+    std::vector<qsizetype> wide_;  // where the characters of user-defined codes begin
+    QString mapped_;
+    std::vector<int64_t> places_;
 
 private:
-    const QtFont& CurrentFont() const {
-        return font_ ? static_cast<const QtFont&>(*font_) : *defaultFont_;
+    // Faces are shared by the fonts made from the same record, so that their measurements
+    // last from page to page.
+    std::shared_ptr<const FontFace> FaceFor(const LogFont& lf) {
+        std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+        auto found = faces_.find(key);
+        if (found != faces_.end()) return found->second;
+        auto face = std::make_shared<const FontFace>(lf, device_);
+        faces_.emplace(std::move(key), face);
+        return face;
     }
 
     QPen CurrentPen() const {
-        int width = pen_ ? pen_->Width() : 0;
+        int width = PenWidth();
         // Width 0 is Qt's cosmetic pen: the thinnest line the device draws. Round ends join
         // the segments of ruled lines without notches, as the Windows pens did.
         QPen pen(QBrush(Qt::black), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -337,13 +479,15 @@ private:
         return j;
     }
 
+    std::map<std::string, std::shared_ptr<const FontFace>> faces_;
     std::unique_ptr<QtFont> defaultFont_;
     DeviceFont* font_ = nullptr;
     DevicePen* pen_ = nullptr;
-    Brush brush_ = Brush::White;
     int extra_ = 0;
     int breaks_ = 0;
     int used_ = 0;  // blanks of the justification already drawn
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
 };
 
 // An image: owns its painter, begun at once.
@@ -422,14 +566,15 @@ QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
     return QPageSize(QPageSize::A4);
 }
 
-// A printer: owns its QPrinter and painter; the painter runs from StartDoc to EndDoc.
+// A printer: owns its QPrinter, which holds the sheet, resolution and queue; every document is
+// a PDF file written by the PDF writer, the PDF printer's own file or, for a CUPS queue, a
+// file of our own handed to the queue at EndDoc.
 class PrinterDevice final : public QtDevice {
 public:
     PrinterDevice(std::unique_ptr<QPrinter> printer, const PrinterDeviceSettings& settings)
         : QtDevice(printer.get(), nullptr, printer->logicalDpiX(), printer->logicalDpiY(),
                    printer->widthMM(), printer->heightMM()),
           printer_(std::move(printer)), settings_(settings) {
-        painter_ = &ownPainter_;
         pdf_ = IsPdfPrinter(settings_.printerName);
     }
     ~PrinterDevice() override {
@@ -449,39 +594,70 @@ public:
         QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
-        file_.clear();
+        path_.clear();
+        fd_ = -1;
         if (pdf_) {
-            std::string path = settings_.outputFile;
+            PdfOutput out;
             std::string why;
-            if (path.empty() && settings_.pdfOutputFor) path = settings_.pdfOutputFor(name, &why);
-            if (path.empty()) return Fail(why.empty() ? "no output file for the PDF printer" : why);
-            file_ = QString::fromStdString(path);
+            if (!settings_.outputFile.empty())
+                out = PdfOutput(settings_.outputFile);
+            else if (settings_.pdfOutputFor)
+                out = settings_.pdfOutputFor(name, &why);
+            if (out.path.empty()) {
+                if (out.fd >= 0) ::close(out.fd);
+                return Fail(why.empty() ? "no output file for the PDF printer" : why);
+            }
+            path_ = out.path;
+            fd_ = out.fd;
+            // A path without a file is the caller's own choice of output: made or emptied.
+            if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd_ < 0) {
+                std::string what = path_;
+                path_.clear();
+                return Fail("cannot write " + what + ": " + std::strerror(errno));
+            }
         } else {
             // The job is written to a file of our own and handed to the queue at EndDoc, so
             // that an aborted job never reaches the printer.
-            QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/lumeko-job-XXXXXX.prn"));
-            temp.setAutoRemove(false);
-            if (!temp.open()) return Fail("cannot make the job file: " + temp.errorString().toStdString());
-            file_ = temp.fileName();
+            std::string pattern = QDir::tempPath().toStdString() + "/lumeko-job-XXXXXX.prn";
+            fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+            if (fd_ < 0) return Fail(std::string("cannot make the job file: ") + std::strerror(errno));
+            path_ = pattern;
         }
-        printer_->setOutputFileName(file_);
-        if (!ownPainter_.begin(printer_.get())) {
-            QFile::remove(file_);
-            std::string what = file_.toStdString();
-            file_.clear();
-            return Fail("cannot write " + what);
-        }
-        ownPainter_.setRenderHint(QPainter::TextAntialiasing);
-        // A clipping rectangle set before the document holds in it, as on a device context.
-        ApplyClip();
+        struct stat st {};
+        haveIdentity_ = ::fstat(fd_, &st) == 0;
+        deviceId_ = st.st_dev;
+        inode_ = st.st_ino;
+
+        // The sheet in device units, and where the drawing origin lies on it: the sheet's
+        // corner for the PDF printer, the printable area's for a queue.
+        const int resolution = printer_->resolution();
+        QPageLayout layout = printer_->pageLayout();
+        QRectF full = layout.fullRect(QPageLayout::Point);
+        QRect paint = layout.paintRectPixels(resolution);
+        pageWidth_ = full.width() * dpiX_ / 72.0;
+        pageHeight_ = full.height() * dpiY_ / 72.0;
+        originX_ = pdf_ ? 0 : paint.left();
+        originY_ = pdf_ ? 0 : paint.top();
+        pdf::DocumentInfo info;
+        info.title = std::string(title);
+        info.creator = "Lumeko";
+        info.creationTime = pdf::DocumentTime();
+        writer_ = std::make_unique<pdf::Writer>(fd_, dpiY_, std::move(info));
+        pdfFaces_.clear();
         inDoc_ = true;
         pagesStarted_ = 0;
+        // The first sheet is open from the start, as on a device context.
+        BeginSheet();
         return 1;
     }
 
     int StartPage() override {
         if (!inDoc_) return Fail("no document is open");
-        if (pagesStarted_ > 0 && !printer_->newPage()) return Fail("cannot begin a new page");
+        if (pagesStarted_ > 0) {
+            writer_->EndPage();
+            BeginSheet();
+        }
         ++pagesStarted_;
         return 1;
     }
@@ -491,13 +667,21 @@ public:
     int EndDoc() override {
         if (!inDoc_) return Fail("no document is open");
         inDoc_ = false;
-        if (!ownPainter_.end()) {
-            QFile::remove(file_);
-            return Fail("cannot finish " + file_.toStdString());
+        bool written = writer_->Finish();
+        std::string why = writer_->Error();
+        writer_.reset();
+        if (::close(fd_) != 0 && written) {
+            written = false;
+            why = std::strerror(errno);
+        }
+        fd_ = -1;
+        if (!written) {
+            RemoveOutput();
+            return Fail("cannot finish " + path_ + ": " + why);
         }
         if (!pdf_) {
             bool sent = Submit();
-            QFile::remove(file_);
+            RemoveOutput();
             if (!sent) return -1;
         }
         return 1;
@@ -506,15 +690,183 @@ public:
     int AbortDoc() override {
         if (!inDoc_) return Fail("no document is open");
         inDoc_ = false;
-        ownPainter_.end();
-        QFile::remove(file_);
+        writer_.reset();
+        ::close(fd_);
+        fd_ = -1;
+        RemoveOutput();
         return 1;
     }
 
+    void Line(int x1, int y1, int x2, int y2) override {
+        if (!Drawing()) return;
+        writer_->Line(int64_t(x1) + originX_, int64_t(y1) + originY_, int64_t(x2) + originX_,
+                      int64_t(y2) + originY_, PenWidth());
+    }
+
+    void Rectangle(int left, int top, int right, int bottom) override {
+        if (!Drawing()) return;
+        writer_->Rectangle(int64_t(left) + originX_, int64_t(top) + originY_,
+                           int64_t(right) + originX_, int64_t(bottom) + originY_, PenWidth(),
+                           GreyOf(brush_));
+    }
+
+    void RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                   int ellipseHeight) override {
+        if (!Drawing()) return;
+        double rx, ry;
+        CornerRadii(NormalRect(left, top, right, bottom), ellipseWidth, ellipseHeight, &rx, &ry);
+        writer_->Rectangle(int64_t(left) + originX_, int64_t(top) + originY_,
+                           int64_t(right) + originX_, int64_t(bottom) + originY_, PenWidth(),
+                           GreyOf(brush_), rx, ry);
+    }
+
 protected:
-    bool Drawing() const override { return inDoc_ && ownPainter_.isActive(); }
+    bool Drawing() const override { return inDoc_ && writer_; }
+
+    void ApplyClip() override {
+        if (!Drawing()) return;
+        if (clipped_)
+            writer_->SetClip(int64_t(clip_.left()) + originX_, int64_t(clip_.top()) + originY_,
+                             int64_t(clip_.left()) + clip_.width() + originX_,
+                             int64_t(clip_.top()) + clip_.height() + originY_);
+        else
+            writer_->ClearClip();
+    }
+
+    void DrawText(const FontFace& face, int x, int y, const QString& text) override {
+        const PdfFace& pf = PdfFaceOf(face);
+        const int64_t left = int64_t(x) + originX_;
+        const int64_t baseline = int64_t(y) + originY_ + face.Ascent();
+        run_.clear();
+        run_.reserve(laid_.size());
+        auto flush = [&](int font, double size, int64_t at) {
+            if (!run_.empty() && font >= 0)
+                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), 0, pf.slant);
+            run_.clear();
+        };
+        int64_t runStart = 0;
+        const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+        for (size_t i = 0; i < laid_.size(); ++i) {
+            const LaidChar& c = laid_[i];
+            std::u16string_view chText(chars + c.pos, static_cast<size_t>(c.len));
+            if (c.glyph == 0 && text[c.pos] == QLatin1Char(' ')) continue;
+            if (c.glyph == 0 || pf.font < 0) {
+                // A character the face lacks: drawn with the face Qt's fallback finds, or,
+                // when none has it, as the face's empty glyph that still extracts as itself.
+                char32_t code = c.len == 2 ? QChar::surrogateToUcs4(text[c.pos], text[c.pos + 1])
+                                           : char32_t(text[c.pos].unicode());
+                const PdfFallback& fb = FallbackOf(face, code);
+                if (fb.font >= 0) {
+                    flush(pf.font, pf.size, runStart);
+                    RunGlyph g{fb.glyph, 0, chText};
+                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, 0, pf.slant);
+                    continue;
+                }
+                if (pf.font < 0) continue;
+            }
+            if (run_.empty()) runStart = places_[i];
+            run_.push_back({c.glyph, places_[i] - runStart, chText});
+        }
+        flush(pf.font, pf.size, runStart);
+        if (face.Font().underline() || face.Font().strikeOut()) {
+            int64_t end = laid_.empty() ? 0 : places_.back() + laid_.back().advance;
+            const QRawFont& raw = face.Raw();
+            int64_t thickness = std::max<int64_t>(1, std::llround(raw.lineThickness()));
+            if (face.Font().underline()) {
+                int64_t top = baseline + std::llround(raw.underlinePosition());
+                writer_->Rectangle(left, top, left + end, top + thickness, -1, 0);
+            }
+            if (face.Font().strikeOut()) {
+                int64_t top = baseline - std::llround(raw.xHeight() / 2);
+                writer_->Rectangle(left, top, left + end, top + thickness, -1, 0);
+            }
+        }
+    }
 
 private:
+    using RunGlyph = pdf::RunGlyph;
+
+    // How a face is drawn in the document: its embedded font, its size, and the lean that
+    // stands in for an italic the font file does not have.
+    struct PdfFace {
+        int font = -1;
+        double size = 0;
+        double slant = 0;
+    };
+    struct PdfFallback {
+        int font = -1;
+        double size = 0;
+        quint32 glyph = 0;
+    };
+
+    static int GreyOf(Brush brush) {
+        switch (brush) {
+            case Brush::White: return 255;
+            case Brush::LightGrey: return 192;
+            case Brush::Black: return 0;
+            case Brush::Hollow: break;
+        }
+        return pdf::kNoFill;
+    }
+
+    void BeginSheet() {
+        writer_->BeginPage(pageWidth_, pageHeight_);
+        if (clipped_) ApplyClip();
+    }
+
+    // The writer's font for a raw font: its file is rebuilt once per device and face.
+    int FontOf(const QRawFont& raw) {
+        QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
+        auto found = sfnts_.find(key);
+        if (found == sfnts_.end()) found = sfnts_.emplace(key, SfntOf(raw)).first;
+        if (!found->second) return -1;
+        return writer_->AddFont(found->second, raw.familyName().toStdString());
+    }
+
+    // Whether the font file is itself italic or oblique (fsSelection bits 0 and 9).
+    static bool Slanted(const QRawFont& raw) {
+        QByteArray os2 = raw.fontTable("OS/2");
+        if (os2.size() < 64) return false;
+        int selection = (static_cast<unsigned char>(os2[62]) << 8) | static_cast<unsigned char>(os2[63]);
+        return (selection & 0x201) != 0;
+    }
+
+    const PdfFace& PdfFaceOf(const FontFace& face) {
+        auto found = pdfFaces_.find(&face);
+        if (found != pdfFaces_.end()) return found->second;
+        PdfFace pf;
+        const QRawFont& raw = face.Raw();
+        pf.font = FontOf(raw);
+        pf.size = raw.pixelSize();
+        // A bold face the file lacks is drawn upright and regular, as the Qt devices draw its
+        // glyph runs (the preview shows the same); an italic one is leaned as Qt leans it.
+        if (face.Font().italic() && !Slanted(raw)) pf.slant = 0.2126;
+        return pdfFaces_.emplace(&face, pf).first->second;
+    }
+
+    const PdfFallback& FallbackOf(const FontFace& face, char32_t code) {
+        auto key = std::make_pair(&face, code);
+        auto found = fallbacks_.find(key);
+        if (found != fallbacks_.end()) return found->second;
+        PdfFallback fb;
+        FallbackGlyph g = FallbackFor(face.Font(), code);
+        if (g.glyph != 0) {
+            fb.font = FontOf(g.raw);
+            fb.size = g.raw.pixelSize();
+            fb.glyph = g.glyph;
+        }
+        return fallbacks_.emplace(key, fb).first->second;
+    }
+
+    // Removes the output file, but only while its name still holds the file this device made.
+    void RemoveOutput() {
+        if (path_.empty()) return;
+        struct stat st {};
+        if (haveIdentity_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == deviceId_ &&
+            st.st_ino == inode_)
+            ::unlink(path_.c_str());
+    }
+
     // Hands the finished job to its CUPS queue, with the options the queue needs to print it
     // as laid out (arguments, never a shell line).
     bool Submit() {
@@ -528,7 +880,7 @@ private:
         args << QStringLiteral("-o") << QStringLiteral("sides=one-sided");
         if (layout.orientation() == QPageLayout::Landscape)
             args << QStringLiteral("-o") << QStringLiteral("landscape");
-        args << QStringLiteral("--") << file_;
+        args << QStringLiteral("--") << QString::fromStdString(path_);
         QProcess lp;
         lp.start(QStringLiteral("lp"), args);
         if (!lp.waitForFinished(60000)) {
@@ -552,12 +904,22 @@ private:
 
     std::unique_ptr<QPrinter> printer_;
     PrinterDeviceSettings settings_;
-    QPainter ownPainter_;
-    QString file_;
+    std::unique_ptr<pdf::Writer> writer_;
+    std::string path_;
+    int fd_ = -1;
+    bool haveIdentity_ = false;
+    dev_t deviceId_ = 0;
+    ino_t inode_ = 0;
     std::string lastError_;
     bool pdf_ = true;
     bool inDoc_ = false;
     int pagesStarted_ = 0;
+    double pageWidth_ = 0, pageHeight_ = 0;
+    int64_t originX_ = 0, originY_ = 0;
+    std::map<QString, std::shared_ptr<const std::string>> sfnts_;
+    std::map<const FontFace*, PdfFace> pdfFaces_;
+    std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks_;
+    std::vector<RunGlyph> run_;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The QPainter backends of the device-context interface: printers (CUPS queues and the built-in
-// PDF printer), images, and any QPainter a caller owns (the preview widget).
+// The Qt backends of the device-context interface: printers (CUPS queues and the built-in PDF
+// printer, both writing PDF through platform/pdf), images, and any QPainter a caller owns (the
+// preview widget). All measure with the same Qt fonts.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/device.h"
 
@@ -27,15 +29,26 @@ namespace lumeko {
 // - Pens are solid black with round ends (width 0: the device's thinnest line); lines run
 //   from point to point; rectangles are outlined on their edges and filled with the brush.
 
+// The PDF printer's file for one document: a descriptor open for writing, which the device
+// writes and closes (and, when the document is dropped, removes by `path` if the name still
+// holds that file), or only a path, which the device creates or empties itself.
+struct PdfOutput {
+    PdfOutput() = default;
+    PdfOutput(std::string p) : path(std::move(p)) {}
+    PdfOutput(int descriptor, std::string p) : fd(descriptor), path(std::move(p)) {}
+    int fd = -1;
+    std::string path;
+};
+
 // What a printer device is made from: the settings record's values the drawing side needs.
 struct PrinterDeviceSettings {
     // A CUPS queue name, or "PDF" for the built-in PDF printer.
     std::string printerName = "PDF";
     // The PDF printer's output: a fixed file, or, when that is empty, the file `pdfOutputFor`
-    // returns for the document name given to StartDoc ("" when no file can be made; the reason
-    // in *error). With neither, StartDoc fails.
+    // returns for the document name given to StartDoc (an empty path when no file can be made;
+    // the reason in *error). With neither, StartDoc fails.
     std::string outputFile;
-    std::function<std::string(std::string_view documentName, std::string* error)> pdfOutputFor;
+    std::function<PdfOutput(std::string_view documentName, std::string* error)> pdfOutputFor;
     int orientation = 1;   // 1 portrait, 2 landscape (anything else: portrait)
     int paperSize = 9;     // Windows paper number (9 A4); 256 or an unknown number: user size
     int paperWidth = 0;    // user paper size, tenths of a millimetre (used when > 0)
@@ -47,8 +60,10 @@ struct PrinterDeviceSettings {
 // The PDF printer's resolution when the settings give none.
 constexpr int kDefaultPrinterDpi = 600;
 
-// A printer device that owns its QPrinter. nullptr when the CUPS queue is not installed; the
-// reason in *error when given. The PDF printer always opens (its file is made at StartDoc).
+// A printer device that owns its QPrinter (the sheet, resolution and queue); what it draws is
+// written as PDF by the PDF writer, with the fonts embedded as subsets and every character
+// extractable as drawn. nullptr when the CUPS queue is not installed; the reason in *error
+// when given. The PDF printer always opens (its file is made at StartDoc).
 // StartDoc sets the document name (and makes the PDF file), StartPage begins a sheet (a new
 // page after the first), EndDoc finishes and sends the job, AbortDoc drops it (a PDF file
 // already begun is removed).

@@ -204,6 +204,34 @@ TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
 
 // A full sheet of Japanese text (60 rows of 40 characters, 400 different kanji) stays text:
 // no images, every row extractable, and the fonts' subsets keep the file small.
+// User-defined codes of the document draw as the characters they stand for, two cells wide,
+// and the PDF's text is those characters; a code the table does not assign stays what it was.
+TEST_F(QtPrinterTest, UserDefinedCodesDrawTheCharactersTheyStandFor) {
+    auto dc = MakePrinterDevice(Pdf("chars.pdf"));
+    ASSERT_NE(dc, nullptr);
+    UserCharTable table;
+    ASSERT_EQ(table.CodeFor(U'\u9DD7'), 0xF040);  // 鷗, JIS X 0213, not in CP932
+    ASSERT_EQ(table.CodeFor(U'\u525D'), 0xF041);  // 剝
+    ASSERT_EQ(table.CodeFor(U'\U0001F600'), 0xF042);
+    dc->SetUserChars(&table);
+    auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    ASSERT_EQ(dc->StartDoc("chars.txt"), 1);
+    ASSERT_EQ(dc->StartPage(), 1);
+    {
+        FontSelection sel(*dc, mincho.get());
+        const int cell2 = dc->TextExtent(Sjis("森")).cx;
+        EXPECT_EQ(dc->TextExtent("\xF0\x40").cx, cell2);
+        EXPECT_EQ(dc->TextExtent("\xF0\x42").cx, cell2) << "an emoji from another font, two cells";
+        EXPECT_EQ(dc->TextExtent(Sjis("森") + "\xF0\x40\xF0\x41" + Sjis("森")).cx, 4 * cell2);
+        dc->TextOut(600, 600, Sjis("森") + "\xF0\x40\xF0\x41" + Sjis("外"));
+    }
+    EXPECT_EQ(dc->EndPage(), 1);
+    ASSERT_EQ(dc->EndDoc(), 1);
+    dc.reset();
+    const QString text = RunTool("pdftotext", {Path("chars.pdf"), "-"});
+    EXPECT_TRUE(text.contains(QString::fromUtf8("森鷗剝外"))) << text.toStdString();
+}
+
 TEST_F(QtPrinterTest, FullSheetOfTextStaysSmallVectorText) {
     std::vector<std::string> kanji;
     for (int lead = 0x89; kanji.size() < 400; ++lead)

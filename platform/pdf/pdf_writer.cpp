@@ -1,0 +1,812 @@
+// The PDF writer: objects go to the file as they are finished (pages at their end, fonts and
+// the page tree at the end of the document), so only the page being drawn is held in memory.
+#include "platform/pdf/pdf_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <utility>
+
+#include <unistd.h>
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+#include <libdeflate.h>
+
+namespace lumeko::pdf {
+namespace {
+
+constexpr size_t kFlushAt = 1 << 20;
+// Character codes: the first 127 characters of a font drawn (mostly the commonest: kana,
+// blanks, punctuation) take one byte, the others two, 0x8000 and up. Page text then deflates
+// to an eighth less than with two bytes for every character.
+constexpr uint32_t kShortCodes = 128;
+constexpr uint32_t kMaxCid = kShortCodes + 0x7FFF;
+
+constexpr char kEncodingName[] = "Lumeko-Short-H";
+constexpr char kCodeSpace[] = "2 begincodespacerange\n<00> <7F>\n<8000> <FFFF>\nendcodespacerange\n";
+
+void AppendInt(std::string& out, int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// PDF numbers have no exponent: fixed notation, at most four decimals, no trailing zeros.
+void AppendNum(std::string& out, double v) {
+    if (!std::isfinite(v)) v = 0;
+    double rounded = std::round(v);
+    if (std::abs(v - rounded) < 5e-5 && std::abs(rounded) < 9e15) {
+        AppendInt(out, static_cast<int64_t>(rounded));
+        return;
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    char* end = r.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, end);
+}
+
+void AppendHex4(std::string& out, unsigned v) {
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(v >> 12) & 15];
+    out += digits[(v >> 8) & 15];
+    out += digits[(v >> 4) & 15];
+    out += digits[v & 15];
+}
+
+void AppendCode(std::string& out, uint32_t cid) {
+    if (cid < kShortCodes) {
+        static const char digits[] = "0123456789ABCDEF";
+        out += digits[cid >> 4];
+        out += digits[cid & 15];
+    } else {
+        AppendHex4(out, 0x8000 + (cid - kShortCodes));
+    }
+}
+
+// UTF-8 to UTF-16; a byte that does not begin a valid sequence stands for U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        size_t n = 1;
+        auto cont = [&](size_t k) {
+            return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        };
+        if (c < 0x80) {
+            cp = c;
+        } else if (c >= 0xC2 && c < 0xE0 && cont(1)) {
+            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3F);
+            n = 2;
+        } else if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
+            char32_t v = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F);
+            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, n = 3;
+        } else if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
+            char32_t v = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
+                         ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
+            if (v >= 0x10000 && v <= 0x10FFFF) cp = v, n = 4;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += n;
+    }
+    return out;
+}
+
+// A text string of the document information: UTF-16BE with its byte-order mark, in hex.
+std::string TextString(std::string_view utf8) {
+    std::string out = "<FEFF";
+    for (char16_t c : Utf8ToUtf16(utf8)) AppendHex4(out, c);
+    out += '>';
+    return out;
+}
+
+std::string PdfDate(int64_t t) {
+    time_t tt = static_cast<time_t>(t);
+    struct tm tm {};
+    if (!gmtime_r(&tt, &tm)) return "(D:19700101000000Z)";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "(D:%04d%02d%02d%02d%02d%02dZ)", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+// A name object's characters: the printable ASCII a name may hold without escapes.
+std::string NameChars(std::string_view s) {
+    std::string out;
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7F && !std::strchr("()<>[]{}/%#", c)) out += ch;
+    }
+    return out.empty() ? std::string("Font") : out;
+}
+
+uint16_t Be16(const char* p) {
+    return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
+}
+
+}  // namespace
+
+int64_t DocumentTime() {
+    if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed && *fixed) {
+        char* end = nullptr;
+        errno = 0;
+        long long v = std::strtoll(fixed, &end, 10);
+        if (errno == 0 && end && *end == '\0' && v >= 0) return v;
+    }
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+struct Writer::Font {
+    std::shared_ptr<const std::string> bytes;
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    std::string name;
+    unsigned upem = 1000;
+    uint32_t glyphCount = 0;
+    // Character codes (CIDs) are handed out as glyphs are drawn: one per glyph and text it
+    // was drawn for, so that two characters drawn with one glyph each extract as themselves.
+    struct Cid {
+        uint32_t glyph;
+        std::u16string text;
+        int width;  // the glyph's advance in thousandths of the em
+    };
+    std::vector<Cid> cids{Cid{0, u"", 0}};
+    std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
+    std::map<std::pair<uint32_t, std::u16string>, uint16_t> otherCids;
+    int object = 0;  // the Type0 font object, once written
+
+    ~Font() {
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+
+    uint16_t CidFor(uint32_t glyph, std::u16string_view text) {
+        if (glyph >= glyphCount) glyph = 0;
+        uint16_t first = cidOfGlyph[glyph];
+        if (first != 0 && cids[first].text == text) return first;
+        if (first != 0) {
+            auto found = otherCids.find({glyph, std::u16string(text)});
+            if (found != otherCids.end()) return found->second;
+        }
+        if (cids.size() > kMaxCid) return first;  // a full font keeps drawing, if not exactly
+        uint16_t cid = static_cast<uint16_t>(cids.size());
+        int width = static_cast<int>(
+            std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
+        cids.push_back({glyph, std::u16string(text), width});
+        if (first == 0)
+            cidOfGlyph[glyph] = cid;
+        else
+            otherCids.emplace(std::make_pair(glyph, std::u16string(text)), cid);
+        return cid;
+    }
+};
+
+Writer::Writer(int fd, int dpi, DocumentInfo info, int level)
+    : fd_(fd), dpi_(dpi > 0 ? dpi : 600), info_(std::move(info)), level_(std::clamp(level, 1, 12)) {
+    compressor_ = libdeflate_alloc_compressor(level_);
+    if (!compressor_) Fail("out of memory");
+    xref_.assign(5, XrefEntry{});  // 0 unused; 1 catalog, 2 page tree, 3 resources, 4 information
+    out_.reserve(kFlushAt + 65536);
+    content_.reserve(65536);
+    Emit("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+}
+
+Writer::~Writer() {
+    if (compressor_) libdeflate_free_compressor(static_cast<libdeflate_compressor*>(compressor_));
+}
+
+void Writer::Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why);
+}
+
+void Writer::Emit(std::string_view bytes) {
+    out_.append(bytes);
+    if (out_.size() >= kFlushAt) Flush();
+}
+
+void Writer::Flush() {
+    const char* p = out_.data();
+    size_t left = out_.size();
+    while (left > 0 && error_.empty()) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(std::string("cannot write the PDF file: ") + std::strerror(errno));
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    offset_ += out_.size();
+    out_.clear();
+}
+
+int Writer::NewObject() {
+    xref_.push_back(XrefEntry{});
+    return static_cast<int>(xref_.size() - 1);
+}
+
+void Writer::BeginObject(int number) {
+    xref_[static_cast<size_t>(number)] = {1, offset_ + out_.size(), 0};
+    std::string head;
+    AppendInt(head, number);
+    head += " 0 obj\n";
+    Emit(head);
+}
+
+void Writer::EndObject() { Emit("\nendobj\n"); }
+
+void Writer::PutObject(int number, std::string_view body) {
+    packedNumbers_.push_back(number);
+    packedOffsets_.push_back(packed_.size());
+    packed_.append(body);
+    packed_ += '\n';
+    if (packedNumbers_.size() >= kObjectsPerStream) FlushPacked();
+}
+
+void Writer::FlushPacked() {
+    if (packedNumbers_.empty()) return;
+    // Dictionaries go into compressed object streams: pages, fonts and the page tree cost a
+    // few bytes each instead of a line of text and a cross-reference entry.
+    int stream = NewObject();
+    std::string index;
+    for (size_t i = 0; i < packedNumbers_.size(); ++i) {
+        AppendInt(index, packedNumbers_[i]);
+        index += ' ';
+        AppendInt(index, static_cast<int64_t>(packedOffsets_[i]));
+        index += ' ';
+        xref_[static_cast<size_t>(packedNumbers_[i])] = {2, static_cast<uint64_t>(stream), static_cast<uint32_t>(i)};
+    }
+    std::string dict = "/Type /ObjStm /N ";
+    AppendInt(dict, static_cast<int64_t>(packedNumbers_.size()));
+    dict += " /First ";
+    AppendInt(dict, static_cast<int64_t>(index.size()));
+    index += packed_;
+    WriteStream(stream, dict, index, true);
+    packedNumbers_.clear();
+    packedOffsets_.clear();
+    packed_.clear();
+}
+
+void Writer::WriteStream(int number, std::string_view dict, std::string_view data, bool compress) {
+    std::string_view body = data;
+    if (compress && compressor_) {
+        auto* c = static_cast<libdeflate_compressor*>(compressor_);
+        compressed_.resize(libdeflate_zlib_compress_bound(c, data.size()));
+        size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), compressed_.data(),
+                                            compressed_.size());
+        if (n == 0) {
+            compress = false;
+        } else {
+            body = std::string_view(compressed_.data(), n);
+        }
+    } else {
+        compress = false;
+    }
+    BeginObject(number);
+    std::string head = "<< /Length ";
+    AppendInt(head, static_cast<int64_t>(body.size()));
+    if (compress) head += " /Filter /FlateDecode";
+    if (!dict.empty()) {
+        head += ' ';
+        head += dict;
+    }
+    head += " >>\nstream\n";
+    Emit(head);
+    Emit(body);
+    Emit("\nendstream");
+    EndObject();
+}
+
+int Writer::AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name) {
+    if (!sfnt || sfnt->size() < 12) return -1;
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (fonts_[i]->bytes == sfnt) return static_cast<int>(i);
+    auto font = std::make_unique<Font>();
+    font->bytes = sfnt;
+    font->blob = hb_blob_create(sfnt->data(), static_cast<unsigned>(sfnt->size()),
+                                HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    font->face = hb_face_create(font->blob, 0);
+    font->glyphCount = hb_face_get_glyph_count(font->face);
+    font->upem = hb_face_get_upem(font->face);
+    hb_blob_t* glyf = hb_face_reference_table(font->face, HB_TAG('g', 'l', 'y', 'f'));
+    bool outlines = hb_blob_get_length(glyf) > 0;
+    hb_blob_destroy(glyf);
+    if (font->glyphCount == 0 || font->upem == 0 || !outlines) return -1;
+    font->font = hb_font_create(font->face);
+    font->cidOfGlyph.assign(font->glyphCount, 0);
+    char ps[128];
+    unsigned psLen = sizeof ps;
+    if (hb_ot_name_get_utf8(font->face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &psLen,
+                            ps) > 0)
+        font->name = NameChars(std::string_view(ps, psLen));
+    else
+        font->name = NameChars(name);
+    fonts_.push_back(std::move(font));
+    return static_cast<int>(fonts_.size() - 1);
+}
+
+int Writer::GlyphAdvance(int font, uint32_t glyph) const {
+    if (font < 0 || static_cast<size_t>(font) >= fonts_.size()) return 0;
+    return hb_font_get_glyph_h_advance(fonts_[static_cast<size_t>(font)]->font, glyph);
+}
+
+int Writer::UnitsPerEm(int font) const {
+    if (font < 0 || static_cast<size_t>(font) >= fonts_.size()) return 0;
+    return static_cast<int>(fonts_[static_cast<size_t>(font)]->upem);
+}
+
+uint32_t Writer::GlyphCount(int font) const {
+    if (font < 0 || static_cast<size_t>(font) >= fonts_.size()) return 0;
+    return fonts_[static_cast<size_t>(font)]->glyphCount;
+}
+
+void Writer::BeginPage(double width, double height) {
+    if (inPage_) EndPage();
+    inPage_ = true;
+    pageWidth_ = std::isfinite(width) ? std::max(1.0, width) : 1.0;
+    pageHeight_ = std::isfinite(height) ? std::max(1.0, height) : 1.0;
+    content_.clear();
+    clipped_ = false;
+    fillGrey_ = 0;
+    lineWidth_ = 1;
+    textFont_ = -1;
+    textSize_ = 0;
+    emboldened_ = false;
+    // Device units with y downwards; round ends and joins for every line, as the pens have.
+    double scale = 72.0 / dpi_;
+    AppendNum(content_, scale);
+    content_ += " 0 0 ";
+    AppendNum(content_, -scale);
+    content_ += " 0 ";
+    AppendNum(content_, pageHeight_ * scale);
+    content_ += " cm 1 J 1 j\n";
+}
+
+void Writer::ApplyFill(int grey) {
+    if (grey == fillGrey_) return;
+    fillGrey_ = grey;
+    AppendNum(content_, grey / 255.0);
+    content_ += " g\n";
+}
+
+void Writer::ApplyLineWidth(double width) {
+    if (width == lineWidth_) return;
+    lineWidth_ = width;
+    AppendNum(content_, width);
+    content_ += " w\n";
+}
+
+void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGlyph* glyphs,
+                  size_t count, double emboldenWidth, double slant) {
+    if (!inPage_ || count == 0 || fontIndex < 0 || static_cast<size_t>(fontIndex) >= fonts_.size() ||
+        !(size > 0))
+        return;
+    Font& font = *fonts_[static_cast<size_t>(fontIndex)];
+    ApplyFill(0);
+    bool embolden = emboldenWidth > 0;
+    if (embolden) ApplyLineWidth(emboldenWidth);
+    content_ += "BT\n";
+    if (embolden != emboldened_) {
+        content_ += embolden ? "2 Tr\n" : "0 Tr\n";
+        emboldened_ = embolden;
+    }
+    if (fontIndex != textFont_ || size != textSize_) {
+        content_ += "/F";
+        AppendInt(content_, fontIndex + 1);
+        content_ += ' ';
+        AppendNum(content_, size);
+        content_ += " Tf\n";
+        textFont_ = fontIndex;
+        textSize_ = size;
+    }
+    content_ += "1 0 ";
+    if (slant != 0) {
+        AppendNum(content_, slant);
+        content_ += ' ';
+    } else {
+        content_ += "0 ";
+    }
+    content_ += "-1 ";
+    AppendInt(content_, x);
+    content_ += ' ';
+    AppendInt(content_, y);
+    content_ += " Tm\n";
+    // One string for the run; a glyph whose place differs from where the previous glyph's
+    // advance leaves the pen gets an adjustment in thousandths of the em before it.
+    size_t start = content_.size();
+    content_ += "[(";
+    bool adjusted = false;
+    double pen = 0;
+    const double unit = size / 1000.0;
+    for (size_t i = 0; i < count; ++i) {
+        const RunGlyph& g = glyphs[i];
+        double diff = pen - double(g.x);
+        if (std::abs(diff) > 1e-6) {
+            int64_t adjust = std::llround(diff / unit);
+            if (adjust != 0) {
+                content_ += ")";
+                AppendInt(content_, adjust);
+                content_ += "(";
+                pen -= double(adjust) * unit;
+                adjusted = true;
+            }
+        }
+        uint16_t cid = font.CidFor(g.glyph, g.text);
+        uint32_t code = cid < kShortCodes ? cid : 0x8000 + (cid - kShortCodes);
+        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
+            switch (b) {
+                case '(': case ')': case '\\': content_ += '\\'; content_ += b; break;
+                case '\r': content_ += "\\r"; break;
+                default: content_ += b;
+            }
+        }
+        pen += font.cids[cid].width * unit;
+    }
+    if (adjusted) {
+        content_ += ")] TJ\nET\n";
+    } else {
+        content_.erase(start, 1);  // a single string: Tj
+        content_ += ") Tj\nET\n";
+    }
+}
+
+void Writer::Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width) {
+    if (!inPage_) return;
+    ApplyLineWidth(std::max(0.0, width));
+    AppendInt(content_, x1);
+    content_ += ' ';
+    AppendInt(content_, y1);
+    content_ += " m ";
+    AppendInt(content_, x2);
+    content_ += ' ';
+    AppendInt(content_, y2);
+    content_ += " l S\n";
+}
+
+void Writer::PathRect(double l, double t, double r, double b, double rx, double ry) {
+    auto pt = [&](double x, double y) {
+        AppendNum(content_, x);
+        content_ += ' ';
+        AppendNum(content_, y);
+        content_ += ' ';
+    };
+    if (rx <= 0 || ry <= 0) {
+        pt(l, t);
+        pt(r - l, b - t);
+        content_ += "re ";
+        return;
+    }
+    const double k = 0.5522847498;
+    pt(l + rx, t);
+    content_ += "m ";
+    pt(r - rx, t);
+    content_ += "l ";
+    pt(r - rx + k * rx, t);
+    pt(r, t + ry - k * ry);
+    pt(r, t + ry);
+    content_ += "c ";
+    pt(r, b - ry);
+    content_ += "l ";
+    pt(r, b - ry + k * ry);
+    pt(r - rx + k * rx, b);
+    pt(r - rx, b);
+    content_ += "c ";
+    pt(l + rx, b);
+    content_ += "l ";
+    pt(l + rx - k * rx, b);
+    pt(l, b - ry + k * ry);
+    pt(l, b - ry);
+    content_ += "c ";
+    pt(l, t + ry);
+    content_ += "l ";
+    pt(l, t + ry - k * ry);
+    pt(l + rx - k * rx, t);
+    pt(l + rx, t);
+    content_ += "c h ";
+}
+
+void Writer::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom, double width,
+                       int fillGrey, double rx, double ry) {
+    if (!inPage_) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    bool stroke = width >= 0;
+    bool fill = fillGrey != kNoFill;
+    if (!stroke && !fill) return;
+    if (fill) ApplyFill(std::clamp(fillGrey, 0, 255));
+    if (stroke) ApplyLineWidth(width);
+    PathRect(double(left), double(top), double(right), double(bottom), rx, ry);
+    content_ += fill && stroke ? "B\n" : fill ? "f\n" : "S\n";
+}
+
+void Writer::SetClip(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (!inPage_) return;
+    ClearClip();
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    content_ += "q ";
+    PathRect(double(left), double(top), double(right), double(bottom), 0, 0);
+    content_ += "W n\n";
+    clipped_ = true;
+}
+
+void Writer::ClearClip() {
+    if (!inPage_ || !clipped_) return;
+    // Leaving the clipped state gives back the graphics state from before it.
+    content_ += "Q\n";
+    clipped_ = false;
+    fillGrey_ = 0;
+    lineWidth_ = 1;
+    textFont_ = -1;
+    textSize_ = 0;
+    emboldened_ = false;
+}
+
+void Writer::EndPage() {
+    if (!inPage_) return;
+    ClearClip();
+    inPage_ = false;
+    int contents = NewObject();
+    WriteStream(contents, "", content_, true);
+    int page = NewObject();
+    std::string dict = "<< /Type /Page /Parent 2 0 R /Resources 3 0 R /MediaBox [0 0 ";
+    double scale = 72.0 / dpi_;
+    AppendNum(dict, pageWidth_ * scale);
+    dict += ' ';
+    AppendNum(dict, pageHeight_ * scale);
+    dict += "] /Contents ";
+    AppendInt(dict, contents);
+    dict += " 0 R >>";
+    PutObject(page, dict);
+    pageObjects_.push_back(page);
+}
+
+void Writer::WriteFont(Font& font) {
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) return Fail("out of memory");
+    hb_set_t* glyphSet = hb_subset_input_glyph_set(input);
+    hb_set_add(glyphSet, 0);
+    for (const Font::Cid& c : font.cids) hb_set_add(glyphSet, c.glyph);
+    // Outlines and metrics are all a viewer needs: no hinting, no layout or vertical tables,
+    // no names (the PDF names the font).
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_NO_HINTING | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
+    hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (hb_tag_t tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                         HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('v', 'h', 'e', 'a'),
+                         HB_TAG('v', 'm', 't', 'x'), HB_TAG('V', 'O', 'R', 'G'), HB_TAG('k', 'e', 'r', 'n'),
+                         HB_TAG('n', 'a', 'm', 'e'), HB_TAG('g', 'a', 's', 'p'), HB_TAG('h', 'd', 'm', 'x'),
+                         HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X'), HB_TAG('D', 'S', 'I', 'G')})
+        hb_set_add(drop, tag);
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(font.face, input);
+    hb_subset_input_destroy(input);
+    if (!plan) return Fail("cannot subset the font " + font.name);
+    const hb_map_t* oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);
+    hb_face_t* subset = hb_subset_plan_execute_or_fail(plan);
+    if (!subset) {
+        hb_subset_plan_destroy(plan);
+        return Fail("cannot subset the font " + font.name);
+    }
+    hb_blob_t* subsetBlob = hb_face_reference_blob(subset);
+    unsigned subsetLength = 0;
+    const char* subsetData = hb_blob_get_data(subsetBlob, &subsetLength);
+
+    std::string cidToGid;
+    cidToGid.reserve(font.cids.size() * 2);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the glyphs: the subset's tag
+    for (const Font::Cid& c : font.cids) {
+        hb_codepoint_t g = hb_map_get(oldToNew, c.glyph);
+        if (g == HB_MAP_VALUE_INVALID) g = 0;
+        cidToGid += static_cast<char>(g >> 8);
+        cidToGid += static_cast<char>(g & 0xFF);
+        for (int s = 0; s < 32; s += 8) hash = (hash ^ ((c.glyph >> s) & 0xFF)) * 1099511628211ull;
+    }
+    for (char ch : font.name) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    std::string base;
+    for (int i = 0; i < 6; ++i) {
+        base += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    base += '+';
+    base += font.name;
+
+    // Metrics for the descriptor, in thousandths of the em.
+    auto em = [&](double v) { return static_cast<int64_t>(std::lround(v * 1000.0 / font.upem)); };
+    hb_blob_t* head = hb_face_reference_table(font.face, HB_TAG('h', 'e', 'a', 'd'));
+    unsigned headLength = 0;
+    const char* headData = hb_blob_get_data(head, &headLength);
+    int16_t bbox[4] = {0, 0, 1000, 1000};
+    if (headLength >= 44)
+        for (int i = 0; i < 4; ++i) bbox[i] = static_cast<int16_t>(Be16(headData + 36 + 2 * i));
+    hb_blob_destroy(head);
+    hb_position_t ascender = 0, descender = 0, capHeight = 0;
+    hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender);
+    hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &descender);
+    if (!hb_ot_metrics_get_position(font.font, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight))
+        capHeight = ascender;
+    double italic = hb_style_get_value(font.font, HB_STYLE_TAG_SLANT_ANGLE);
+
+    int fontFile = NewObject();
+    {
+        std::string dict = "/Length1 ";
+        AppendInt(dict, subsetLength);
+        WriteStream(fontFile, dict, std::string_view(subsetData, subsetLength), true);
+    }
+    hb_blob_destroy(subsetBlob);
+    hb_face_destroy(subset);
+    hb_subset_plan_destroy(plan);
+
+    int map = NewObject();
+    WriteStream(map, "", cidToGid, true);
+
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n";
+    cmap += kCodeSpace;
+    std::vector<size_t> mapped;
+    for (size_t cid = 1; cid < font.cids.size(); ++cid)
+        if (!font.cids[cid].text.empty()) mapped.push_back(cid);
+    for (size_t i = 0; i < mapped.size(); i += 100) {
+        size_t n = std::min<size_t>(100, mapped.size() - i);
+        AppendInt(cmap, static_cast<int64_t>(n));
+        cmap += " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k) {
+            cmap += '<';
+            AppendCode(cmap, static_cast<uint32_t>(mapped[k]));
+            cmap += "> <";
+            for (char16_t c : font.cids[mapped[k]].text) AppendHex4(cmap, c);
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    int toUnicode = NewObject();
+    WriteStream(toUnicode, "", cmap, true);
+
+    int descriptor = NewObject();
+    std::string d = "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [";
+    for (int i = 0; i < 4; ++i) {
+        if (i) d += ' ';
+        AppendInt(d, em(bbox[i]));
+    }
+    d += "] /ItalicAngle ";
+    AppendNum(d, italic);
+    d += " /Ascent ";
+    AppendInt(d, em(ascender));
+    d += " /Descent ";
+    AppendInt(d, em(descender));
+    d += " /CapHeight ";
+    AppendInt(d, em(capHeight));
+    d += " /StemV 80 /FontFile2 ";
+    AppendInt(d, fontFile);
+    d += " 0 R >>";
+    PutObject(descriptor, d);
+
+    int cidFont = NewObject();
+    std::string c = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
+                    " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                    " /FontDescriptor ";
+    AppendInt(c, descriptor);
+    c += " 0 R /CIDToGIDMap ";
+    AppendInt(c, map);
+    c += " 0 R /DW 1000 /W [1 [";
+    for (size_t cid = 1; cid < font.cids.size(); ++cid) {
+        if (cid > 1) c += ' ';
+        AppendInt(c, font.cids[cid].width);
+    }
+    c += "]] >>";
+    PutObject(cidFont, c);
+
+    font.object = NewObject();
+    std::string t = "<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
+                    " /Encoding ";
+    AppendInt(t, EncodingObject());
+    t += " 0 R /DescendantFonts [";
+    AppendInt(t, cidFont);
+    t += " 0 R] /ToUnicode ";
+    AppendInt(t, toUnicode);
+    t += " 0 R >>";
+    PutObject(font.object, t);
+}
+
+// The encoding of every font: the one- and two-byte codes onto CIDs in order.
+int Writer::EncodingObject() {
+    if (encoding_ != 0) return encoding_;
+    encoding_ = NewObject();
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n";
+    cmap += "/CMapName /";
+    cmap += kEncodingName;
+    cmap += " def\n/CMapType 1 def\n";
+    cmap += kCodeSpace;
+    cmap += "2 begincidrange\n<00> <7F> 0\n<8000> <FFFF> ";
+    AppendInt(cmap, kShortCodes);
+    cmap += "\nendcidrange\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    std::string dict = "/Type /CMap /CMapName /";
+    dict += kEncodingName;
+    dict += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    WriteStream(encoding_, dict, cmap, true);
+    return encoding_;
+}
+
+bool Writer::Finish() {
+    if (inPage_) EndPage();
+    for (auto& font : fonts_)
+        if (font->cids.size() > 1) WriteFont(*font);
+
+    std::string resources = "<< /ProcSet [/PDF /Text] /Font <<";
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+        if (fonts_[i]->object == 0) continue;
+        resources += " /F";
+        AppendInt(resources, static_cast<int64_t>(i + 1));
+        resources += ' ';
+        AppendInt(resources, fonts_[i]->object);
+        resources += " 0 R";
+    }
+    resources += " >> >>";
+    PutObject(3, resources);
+
+    std::string pages = "<< /Type /Pages /Count ";
+    AppendInt(pages, static_cast<int64_t>(pageObjects_.size()));
+    pages += " /Kids [";
+    for (size_t i = 0; i < pageObjects_.size(); ++i) {
+        if (i) pages += ' ';
+        AppendInt(pages, pageObjects_[i]);
+        pages += " 0 R";
+    }
+    pages += "] >>";
+    PutObject(2, pages);
+    PutObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string date = PdfDate(info_.creationTime);
+    PutObject(4, "<< /Title " + TextString(info_.title) + " /Creator " + TextString(info_.creator) +
+                     " /Producer " + TextString("Lumeko") + " /CreationDate " + date +
+                     " /ModDate " + date + " >>");
+    FlushPacked();
+
+    // The cross-reference stream: type, offset or object stream, generation or index.
+    int xrefObject = NewObject();
+    xref_[static_cast<size_t>(xrefObject)] = {1, offset_ + out_.size(), 0};
+    uint64_t xrefOffset = offset_ + out_.size();
+    std::string table;
+    table.reserve(xref_.size() * 8);
+    for (size_t i = 0; i < xref_.size(); ++i) {
+        XrefEntry e = i == 0 ? XrefEntry{0, 0, 65535} : xref_[i];
+        table += static_cast<char>(e.type);
+        for (int shift = 32; shift >= 0; shift -= 8) table += static_cast<char>((e.field >> shift) & 0xFF);
+        table += static_cast<char>((e.index >> 8) & 0xFF);
+        table += static_cast<char>(e.index & 0xFF);
+    }
+    std::string dict = "/Type /XRef /W [1 5 2] /Size ";
+    AppendInt(dict, static_cast<int64_t>(xref_.size()));
+    dict += " /Root 1 0 R /Info 4 0 R";
+    WriteStream(xrefObject, dict, table, true);
+    std::string trailer = "startxref\n";
+    AppendInt(trailer, static_cast<int64_t>(xrefOffset));
+    trailer += "\n%%EOF\n";
+    Emit(trailer);
+    Flush();
+    return error_.empty();
+}
+
+}  // namespace lumeko::pdf

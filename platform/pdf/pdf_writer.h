@@ -1,0 +1,140 @@
+// A small PDF writer for the printers: pages of text runs, lines and rectangles in device units,
+// TrueType fonts embedded as CID subsets (HarfBuzz's subsetter) with an exact Unicode map, and
+// page content compressed as it is written, so that memory stays flat however long the job.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumeko::pdf {
+
+// What the document says about itself.
+struct DocumentInfo {
+    std::string title;      // UTF-8 (bytes that are not UTF-8 are shown as U+FFFD)
+    std::string creator;    // UTF-8
+    int64_t creationTime = 0;  // seconds since 1970, UTC
+};
+
+// The creation time for a document made now: SOURCE_DATE_EPOCH when it is set to a number (so
+// that two runs of the same job give the same bytes), else the clock.
+int64_t DocumentTime();
+
+// One glyph of a text run: its glyph id in the font file, its place in device units from the
+// run's origin, and the characters it was drawn for (UTF-16), which text extraction gives back.
+struct RunGlyph {
+    uint32_t glyph = 0;
+    int64_t x = 0;
+    std::u16string_view text;
+};
+
+// Brushes as the device has them: a grey level 0 (black) .. 255 (white), or none.
+constexpr int kNoFill = -1;
+
+class Writer {
+public:
+    // Writes to `fd`, which stays the caller's (it is neither closed nor removed here). Device
+    // units are 1/dpi inch; y grows downwards from the top of the page. `level` is the deflate
+    // level of page content and fonts (1 fastest .. 12 smallest).
+    Writer(int fd, int dpi, DocumentInfo info, int level = 1);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // A font from the bytes of its TrueType file (an sfnt with glyf outlines); `name` is the
+    // name it is embedded under when the file has no PostScript name. -1 when the bytes are
+    // not a font this writer can embed. The same bytes may be added once and drawn with at
+    // any size.
+    int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name);
+    // The font's advance of a glyph in font units, and its units per em (0 for no font).
+    int GlyphAdvance(int font, uint32_t glyph) const;
+    int UnitsPerEm(int font) const;
+    uint32_t GlyphCount(int font) const;
+
+    // A page of the given size in device units (fractions kept: a sheet is rarely a whole
+    // number of dots).
+    void BeginPage(double width, double height);
+    // Text with its baseline starting at (x, y), `size` device units to the em. Glyph places
+    // that differ from the font's own advances are kept exactly. `emboldenWidth` > 0 strokes
+    // the outlines too, and `slant` leans them to the right by that much of their height (a
+    // bold or italic face the font does not have).
+    void Text(int font, double size, int64_t x, int64_t y, const RunGlyph* glyphs, size_t count,
+              double emboldenWidth = 0, double slant = 0);
+    // Solid black lines of a width in device units (0: the thinnest the viewer draws), with
+    // round ends and joins.
+    void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width);
+    // A rectangle outlined by the pen (width < 0: no outline) and filled with a grey level
+    // (kNoFill: not filled); corners rounded with radii rx, ry when they are > 0.
+    void Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom, double width,
+                   int fillGrey, double rx = 0, double ry = 0);
+    // Drawing is clipped to the rectangle until ClearClip or the end of the page.
+    void SetClip(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    void ClearClip();
+    void EndPage();
+
+    // Writes the fonts, the page tree and the cross-reference table. False when anything could
+    // not be written (the reason in Error()).
+    bool Finish();
+
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    int PageCount() const { return static_cast<int>(pageObjects_.size()); }
+
+private:
+    struct Font;
+
+    int NewObject();
+    void BeginObject(int number);
+    void EndObject();
+    void PutObject(int number, std::string_view body);
+    void FlushPacked();
+    int EncodingObject();
+    void WriteStream(int number, std::string_view dict, std::string_view data, bool compress);
+    void Emit(std::string_view bytes);
+    void Flush();
+    void Fail(std::string why);
+    void WriteFont(Font& font);
+    void ApplyFill(int grey);
+    void ApplyLineWidth(double width);
+    void PathRect(double left, double top, double right, double bottom, double rx, double ry);
+
+    int fd_;
+    int dpi_;
+    DocumentInfo info_;
+    int level_;
+    void* compressor_ = nullptr;
+    std::string out_;          // bytes not yet written to fd_
+    uint64_t offset_ = 0;      // bytes of the file before out_
+    // Where each object is, by number: in the file (type 1, its offset) or in an object
+    // stream (type 2, the stream's number and the index in it).
+    struct XrefEntry {
+        uint8_t type = 0;
+        uint64_t field = 0;
+        uint32_t index = 0;
+    };
+    static constexpr size_t kObjectsPerStream = 200;
+    std::vector<XrefEntry> xref_;
+    std::vector<int> packedNumbers_;
+    std::vector<size_t> packedOffsets_;
+    std::string packed_;
+    int encoding_ = 0;
+    std::vector<int> pageObjects_;
+    std::vector<std::unique_ptr<Font>> fonts_;
+    std::string error_;
+
+    // The page being written.
+    bool inPage_ = false;
+    double pageWidth_ = 0, pageHeight_ = 0;
+    std::string content_;
+    std::string compressed_;
+    bool clipped_ = false;
+    int fillGrey_ = 0;           // as set in the content (0 black at the start)
+    double lineWidth_ = 1;       // as set in the content (1 at the start)
+    int textFont_ = -1;          // font and size of the last Tf, -1 none
+    double textSize_ = 0;
+    bool emboldened_ = false;
+};
+
+}  // namespace lumeko::pdf

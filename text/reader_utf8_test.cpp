@@ -1,0 +1,151 @@
+// The reader with the UTF-8 filter and with detection: what reaches row assembly, across block
+// boundaries and with the other filters, the user-defined codes of a document and the first
+// line of a problem.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/codec.h"
+#include "text/reader.h"
+
+namespace lumeko {
+namespace {
+
+std::string J(std::string_view utf8) { return Utf8ToCp932(utf8); }
+
+std::string Convert(const std::string& utf8, const char* to) {
+    iconv_t cd = iconv_open(to, "UTF-8");
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* o = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv(cd, nullptr, nullptr, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+class ReaderUtf8Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumeko-utf8-XXXXXX");
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        Close(reader_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string WriteFile(const std::string& bytes, const std::string& name = "text.txt") {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::string Read(const std::string& path, const StyleValues& style, int blockSize = kReaderBlockSize) {
+        reader_.blockSize = blockSize;
+        EXPECT_TRUE(ResetReader(reader_, path.c_str(), style));
+        std::string out;
+        for (;;) {
+            int c = ReadChar(reader_);
+            if (reader_.EndOfText) break;
+            out += static_cast<char>(c);
+        }
+        return out;
+    }
+    static StyleValues With(int32_t encoding, bool kanji = false, bool cgi = false, bool skipCtrlZ = false) {
+        StyleValues s;
+        s.InputEncoding = encoding;
+        s.KanjiTransform = kanji;
+        s.CGIDecode = cgi;
+        s.SkipCtrlZ = skipCtrlZ;
+        return s;
+    }
+
+    std::filesystem::path dir_;
+    TextReader reader_;
+};
+
+TEST_F(ReaderUtf8Test, Utf8ReachesRowsAsCp932WithTheOtherFilters) {
+    struct Case {
+        const char* name;
+        std::string input;
+        StyleValues style;
+        std::string expected;
+    } cases[] = {
+        {"text and CR LF", "日本語\r\nab\rc", With(kInputEncodingUtf8), J("日本語") + "\nab\rc"},
+        {"byte-order mark", "\xEF\xBB\xBF" "あ", With(kInputEncodingUtf8), J("あ")},
+        {"the end-of-file mark ends the text", "あ\x1Aい", With(kInputEncodingUtf8), J("あ")},
+        {"unless skipped", "あ\x1Aい", With(kInputEncodingUtf8, false, false, true), J("あ") + "\x1A" + J("い")},
+        {"the JIS/EUC filter gives way to UTF-8", "あ", With(kInputEncodingUtf8, true), J("あ")},
+        {"URL-escaped UTF-8", "%E3%81%82+a&b%0A", With(kInputEncodingUtf8, false, true), J("あ") + " a\nb\n"},
+        {"URL-escaped UTF-8 cut by the end", "a%E3%81", With(kInputEncodingUtf8, false, true), "a\x81\xAC\x81\xAC"},
+        {"detected UTF-8", "漢字", With(kInputEncodingDetect), J("漢字")},
+        {"detected EUC-JP without the filter", Convert("日本語のテキスト", "EUC-JP"), With(kInputEncodingDetect), J("日本語のテキスト")},
+        {"detected ISO-2022-JP", Convert("日本語のテキスト", "ISO-2022-JP"), With(kInputEncodingDetect), J("日本語のテキスト")},
+        {"detected Shift-JIS despite the filter", J("日本語のテキスト"), With(kInputEncodingDetect, true), J("日本語のテキスト")},
+        {"ASCII keeps the filters", "\x1B$B$\"\x1B(B", With(kInputEncodingDetect), J("あ")},
+        {"as the filters say: UTF-8 bytes pass", "あ", With(kInputEncodingFilters), "\xE3\x81\x82"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFile(c.input);
+        for (int block : {kReaderBlockSize, 1, 2, 3, 5})
+            EXPECT_EQ(Read(path, c.style, block), c.expected) << c.name << ", blocks of " << block;
+    }
+}
+
+TEST_F(ReaderUtf8Test, ALongFileCrossesEveryBlockBoundary) {
+    std::string utf8, expected;
+    for (int i = 0; i < 3000; ++i) {
+        utf8 += i % 7 == 0 ? "\r\n" : i % 3 ? "あ" : "a";
+        expected += i % 7 == 0 ? "\n" : i % 3 ? J("あ") : "a";
+    }
+    EXPECT_EQ(Read(WriteFile(utf8), With(kInputEncodingUtf8)), expected);
+}
+
+TEST_F(ReaderUtf8Test, UserDefinedCodesStayWithTheDocument) {
+    const std::string a = WriteFile("😀𩸽", "a.txt");
+    const std::string b = WriteFile("𩸽", "b.txt");
+    EXPECT_EQ(Read(a, With(kInputEncodingUtf8)), "\xF0\x40\xF0\x41");
+    // Another pass over the same document, and a copy of the reader, share the codes.
+    TextReader copy = reader_;
+    EXPECT_EQ(copy.userChars, reader_.userChars);
+    EXPECT_EQ(Read(b, With(kInputEncodingUtf8)), "\xF0\x40") << "another document starts afresh";
+    EXPECT_EQ(reader_.userChars->CodePointOf(0xF040), U'\U00029E3D');
+}
+
+TEST_F(ReaderUtf8Test, ProblemsAreCountedWithTheirFirstLine) {
+    const std::string path = WriteFile("ok\nstill ok\ncaf\xC3\xA9 \xFF\n\xFF\n");
+    for (int block : {kReaderBlockSize, 1, 4}) {
+        Read(path, With(kInputEncodingUtf8), block);
+        Close(reader_);
+        EXPECT_EQ(reader_.utf8.problems.unprintable, 1) << block;
+        EXPECT_EQ(reader_.utf8.problems.malformed, 2) << block;
+        EXPECT_EQ(reader_.firstProblemLine, 3) << block;
+        EXPECT_EQ(reader_.encoding, TextEncoding::Utf8);
+    }
+    Read(WriteFile("clean\n", "clean.txt"), With(kInputEncodingUtf8));
+    EXPECT_FALSE(reader_.utf8.problems.Any());
+    EXPECT_EQ(reader_.firstProblemLine, 0);
+}
+
+TEST_F(ReaderUtf8Test, PlainRunsCoverTheDecodedBlock) {
+    const std::string path = WriteFile("あいう\nabc");
+    ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8)));
+    EXPECT_EQ(ReadChar(reader_), 0x82);
+    PlainCursor cursor = BeginPlain(reader_);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.next), cursor.end - cursor.next),
+              J("あいう").substr(1) + "\nabc");
+    // Decoding after URL decoding goes byte by byte.
+    ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8, false, true)));
+    EXPECT_EQ(ReadChar(reader_), 0x82);
+    cursor = BeginPlain(reader_);
+    EXPECT_EQ(cursor.next, cursor.end);
+}
+
+}  // namespace
+}  // namespace lumeko

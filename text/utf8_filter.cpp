@@ -1,0 +1,255 @@
+// The UTF-8 input filter: decoding, the CP932 forms, the ASCII forms of narrow characters and
+// the wide test.
+#include "text/utf8_filter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace lumeko {
+
+namespace {
+
+struct Range {
+    char32_t first, last;
+};
+
+// East Asian Width W and F (Unicode 15), ranges merged where the gaps are unassigned.
+constexpr Range kWideRanges[] = {
+    {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+    {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
+    {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+    {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+    {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
+    {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
+    {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+    {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+    {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+    {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+    {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+    {0x16FF0, 0x16FF1}, {0x17000, 0x18CD5}, {0x18D00, 0x18D08}, {0x1AFF0, 0x1B2FB},
+    {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A},
+    {0x1F200, 0x1F202}, {0x1F210, 0x1F23B}, {0x1F240, 0x1F248}, {0x1F250, 0x1F251},
+    {0x1F260, 0x1F265}, {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C},
+    {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0},
+    {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC},
+    {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A},
+    {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5},
+    {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7}, {0x1F6DC, 0x1F6DF},
+    {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0},
+    {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAFF},
+    {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+// Latin-1 letters U+00C0-U+00FF and Latin Extended-A U+0100-U+017F without their marks; '?'
+// where the form has two letters (kTwoLetters).
+constexpr char kLatinLetters[] =
+    "AAAAAA?CEEEEIIII" "DNOOOOO?OUUUUY??" "aaaaaa?ceeeeiiii" "dnooooo?ouuuuy?y"
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii??JjKkkLlLlLlL"
+    "lLlNnNnNnnNnOoOo" "Oo??RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+
+struct Form {
+    char32_t codePoint;
+    const char* ascii;
+};
+
+// Sorted by code point.
+constexpr Form kForms[] = {
+    {0x00A0, " "},   {0x00A1, "!"},   {0x00A9, "(C)"}, {0x00AA, "a"},   {0x00AB, "<<"},
+    {0x00AD, "-"},   {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B2, "2"},   {0x00B3, "3"},
+    {0x00B5, "u"},   {0x00B7, "."},   {0x00B8, ","},   {0x00B9, "1"},   {0x00BA, "o"},
+    {0x00BB, ">>"},  {0x00BC, "1/4"}, {0x00BD, "1/2"}, {0x00BE, "3/4"}, {0x00BF, "?"},
+    {0x00C6, "AE"},  {0x00DE, "TH"},  {0x00DF, "ss"},  {0x00E6, "ae"},  {0x00FE, "th"},
+    {0x0132, "IJ"},  {0x0133, "ij"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x02BC, "'"},
+    {0x02C6, "^"},   {0x02DC, "~"},   {0x2002, " "},   {0x2003, " "},   {0x2004, " "},
+    {0x2005, " "},   {0x2006, " "},   {0x2007, " "},   {0x2008, " "},   {0x2009, " "},
+    {0x200A, " "},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x201A, ","},
+    {0x201E, ",,"},  {0x2022, "*"},   {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},
+    {0x20AC, "EUR"}, {0x2122, "TM"},  {0x2215, "/"},   {0x2264, "<="},  {0x2265, ">="},
+};
+
+// The user-defined code, or "〓", for a wide character; the ASCII form, or "〓", for a narrow
+// one. Returns the bytes written.
+size_t PutUnmapped(char32_t cp, UserCharTable* table, uint8_t* out, size_t room,
+                   TextProblems& problems, int64_t offset) {
+    if (IsWideCodePoint(cp) && table) {
+        if (uint16_t code = table->CodeFor(cp)) {
+            out[0] = static_cast<uint8_t>(code >> 8);
+            out[1] = static_cast<uint8_t>(code);
+            return 2;
+        }
+    }
+    ++problems.unprintable;
+    if (problems.firstOffset < 0) problems.firstOffset = offset;
+    if (!IsWideCodePoint(cp)) {
+        if (const char* ascii = AsciiFormOf(cp)) {
+            size_t n = std::min(std::strlen(ascii), room);
+            std::memcpy(out, ascii, n);
+            return n;
+        }
+    }
+    out[0] = kGetaLead;
+    out[1] = kGetaTrail;
+    return 2;
+}
+
+size_t PutMalformed(uint8_t* out, TextProblems& problems, int64_t offset) {
+    ++problems.malformed;
+    if (problems.firstOffset < 0) problems.firstOffset = offset;
+    out[0] = kGetaLead;
+    out[1] = kGetaTrail;
+    return 2;
+}
+
+// A complete character: its CP932 form, or what stands for it.
+inline size_t PutCodePoint(char32_t cp, const uint16_t* bmp, UserCharTable* table, uint8_t* out,
+                           size_t room, TextProblems& problems, int64_t offset) {
+    uint16_t v = cp < 0x10000 ? bmp[cp] : 0;
+    if (v >= 0x100) {
+        out[0] = static_cast<uint8_t>(v >> 8);
+        out[1] = static_cast<uint8_t>(v);
+        return 2;
+    }
+    if (v != 0 || cp == 0) {
+        out[0] = static_cast<uint8_t>(v);
+        return 1;
+    }
+    return PutUnmapped(cp, table, out, room, problems, offset);
+}
+
+// The second byte's range for a lead byte (so that overlong forms, surrogates and code points
+// beyond U+10FFFF are malformed at the byte where they go wrong).
+inline bool SecondByteFits(uint8_t lead, uint8_t b) {
+    switch (lead) {
+        case 0xE0: return b >= 0xA0 && b <= 0xBF;
+        case 0xED: return b >= 0x80 && b <= 0x9F;
+        case 0xF0: return b >= 0x90 && b <= 0xBF;
+        case 0xF4: return b >= 0x80 && b <= 0x8F;
+        default: return b >= 0x80 && b <= 0xBF;
+    }
+}
+
+inline int SequenceLength(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// The ASCII letters of kLatinLetters, one NUL-terminated string each.
+struct LatinForms {
+    char letters[sizeof kLatinLetters][2] = {};
+    LatinForms() {
+        for (size_t k = 0; k + 1 < sizeof kLatinLetters; ++k) letters[k][0] = kLatinLetters[k];
+    }
+};
+
+}  // namespace
+
+bool IsWideCodePoint(char32_t cp) {
+    if (cp < kWideRanges[0].first) return false;
+    auto it = std::upper_bound(std::begin(kWideRanges), std::end(kWideRanges), cp,
+                               [](char32_t v, const Range& r) { return v < r.first; });
+    return it != std::begin(kWideRanges) && cp <= std::prev(it)->last;
+}
+
+const char* AsciiFormOf(char32_t cp) {
+    auto it = std::lower_bound(std::begin(kForms), std::end(kForms), cp,
+                               [](const Form& f, char32_t v) { return f.codePoint < v; });
+    if (it != std::end(kForms) && it->codePoint == cp) return it->ascii;
+    if (cp >= 0x00C0 && cp <= 0x017F) {
+        static const LatinForms forms;
+        size_t i = cp - 0x00C0;
+        return kLatinLetters[i] == '?' ? nullptr : forms.letters[i];
+    }
+    // Combining marks over a letter already printed in its ASCII form.
+    if (cp >= 0x0300 && cp <= 0x036F) return "";
+    return nullptr;
+}
+
+size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
+                  bool atEnd, uint8_t* out) {
+    const uint16_t* bmp = Cp932BmpTable();
+    uint8_t* o = out;
+    const uint8_t* p = in;
+    const uint8_t* const end = in ? in + count : in;
+    const int64_t base = d.offset;
+    auto offsetOf = [&](const uint8_t* at) { return base + (at - in); };
+    // The room every character's output has: two bytes per byte of its sequence.
+    while (p != end) {
+        if (d.heldCount == 0) {
+            // Runs of ASCII and whole three-byte characters with a double-byte form are most
+            // of Japanese text: taken without the general steps below.
+            uint8_t b = *p;
+            if (b < 0x80) {
+                // Eight ASCII bytes at a time while they last.
+                while (end - p >= 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, p, 8);
+                    if (eight & 0x8080808080808080ull) break;
+                    std::memcpy(o, p, 8);
+                    o += 8;
+                    p += 8;
+                }
+                while (p != end && *p < 0x80) *o++ = *p++;
+                continue;
+            }
+            if ((b & 0xF0) == 0xE0) {
+                // A run of three-byte characters with double-byte forms, in a loop of its own.
+                const uint8_t* const p0 = p;
+                while (end - p >= 3) {
+                    const unsigned b0 = p[0], b1 = p[1], b2 = p[2];
+                    if (b0 - 0xE0 >= 0x10 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080) break;
+                    const unsigned cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+                    const uint16_t v = bmp[cp];
+                    if (v < 0x100 || cp < 0x800) break;
+                    const uint16_t pair = __builtin_bswap16(v);  // lead byte first
+                    std::memcpy(o, &pair, 2);
+                    o += 2;
+                    p += 3;
+                }
+                if (p != p0) continue;
+            }
+            int length = SequenceLength(b);
+            if (length == 0) {
+                o += PutMalformed(o, d.problems, offsetOf(p));
+                ++p;
+                continue;
+            }
+            d.held[0] = b;
+            d.heldCount = 1;
+            d.needed = length;
+            ++p;
+            continue;
+        }
+        uint8_t b = *p;
+        bool fits = d.heldCount == 1 ? SecondByteFits(d.held[0], b) : (b & 0xC0) == 0x80;
+        if (!fits) {
+            // The bytes held are malformed, one mark each; b starts afresh.
+            int64_t at = offsetOf(p) - d.heldCount;
+            for (int i = 0; i < d.heldCount; ++i) o += PutMalformed(o, d.problems, at + i);
+            d.heldCount = 0;
+            continue;
+        }
+        d.held[d.heldCount++] = b;
+        ++p;
+        if (d.heldCount < d.needed) continue;
+        char32_t cp = d.held[0] & (0x7F >> d.needed);
+        for (int i = 1; i < d.needed; ++i) cp = (cp << 6) | (d.held[i] & 0x3F);
+        const int64_t at = offsetOf(p) - d.needed;
+        const size_t room = 2 * static_cast<size_t>(d.needed);
+        d.heldCount = 0;
+        if (cp == 0xFEFF && at == 0) continue;  // the byte-order mark
+        o += PutCodePoint(cp, bmp, table, o, room, d.problems, at);
+    }
+    d.offset = base + (end - in);
+    if (atEnd && d.heldCount > 0) {
+        int64_t at = d.offset - d.heldCount;
+        for (int i = 0; i < d.heldCount; ++i) o += PutMalformed(o, d.problems, at + i);
+        d.heldCount = 0;
+    }
+    return static_cast<size_t>(o - out);
+}
+
+}  // namespace lumeko

@@ -1,0 +1,109 @@
+// libFuzzer target: the UTF-8 filter, encoding detection and the reader reading arbitrary
+// bytes under each encoding choice. Built only with -DLUMEKO_FUZZ=ON and clang:
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLUMEKO_FUZZ=ON -DLUMEKO_WITH_QT=OFF
+//   cmake --build build-fuzz --target utf8_filter_fuzz && build-fuzz/utf8_filter_fuzz -max_total_time=60
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/codec.h"
+#include "text/detect_encoding.h"
+#include "text/reader.h"
+#include "text/utf8_filter.h"
+
+namespace {
+
+using namespace lumeko;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "utf8_filter_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// The decoder in pieces of a size taken from the input: every call stays within its bound and
+// the whole never loses track of a byte (every input byte is in a character or a mark).
+void FuzzDecoder(const uint8_t* data, size_t size, size_t piece) {
+    UserCharTable table;
+    Utf8Decoder d;
+    std::vector<uint8_t> out;
+    for (size_t at = 0;; at += piece) {
+        const bool atEnd = at >= size;
+        const size_t n = atEnd ? 0 : std::min(piece, size - at);
+        // Exactly the room the bound promises, in a heap block of its own so that any write
+        // beyond it is caught.
+        const size_t room = MaxUtf8Output(n);
+        std::vector<uint8_t> block(room);
+        size_t got = DecodeUtf8(d, &table, atEnd ? nullptr : data + at, n, atEnd, block.data());
+        Check(got <= room, "output beyond its bound");
+        out.insert(out.end(), block.begin(), block.begin() + got);
+        if (atEnd) break;
+    }
+    Check(d.heldCount == 0, "bytes held after the end");
+    Check(d.problems.malformed <= static_cast<int64_t>(size), "more malformed bytes than bytes");
+    Check(table.Size() <= static_cast<size_t>(kUserCodeCount), "table beyond the user-defined area");
+    // Every double-byte character the filter writes is a whole Shift-JIS pair.
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (IsSjisLeadByte(out[i])) {
+            Check(i + 1 < out.size() && IsSjisTrailByte(out[i + 1]), "lead byte without trail byte");
+            ++i;
+        }
+    }
+}
+
+// The reader over the bytes as a file, with push-back now and then.
+void FuzzReader(const uint8_t* data, size_t size, uint8_t flags) {
+    int fd = memfd_create("lumeko-fuzz", 0);
+    if (fd < 0) return;
+    for (size_t at = 0; at < size;) {
+        ssize_t n = write(fd, data + at, size - at);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    StyleValues style;
+    style.InputEncoding = flags % 3;
+    style.CGIDecode = (flags >> 2) & 1;
+    style.KanjiTransform = (flags >> 3) & 1;
+    style.SkipCtrlZ = (flags >> 4) & 1;
+    TextReader reader;
+    reader.blockSize = 1 + (flags >> 5) * 97;
+    if (ResetReader(reader, path.c_str(), style)) {
+        size_t delivered = 0;
+        for (size_t steps = 0; steps < 8 * size + 64; ++steps) {
+            int c = ReadChar(reader);
+            if (reader.EndOfText) break;
+            Check(c >= 0 && c <= 255, "a byte out of range");
+            if (++delivered % 7 == 0) {
+                UnreadChar(reader, static_cast<uint8_t>(c));
+                Check(ReadChar(reader) == c, "a pushed byte came back changed");
+            }
+            PlainCursor cursor = BeginPlain(reader);
+            Check(cursor.next <= cursor.end, "a cursor running backwards");
+        }
+        Close(reader);
+    }
+    close(fd);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t flags = data[0];
+    ++data;
+    --size;
+    std::span<const uint8_t> bytes(data, size);
+    DetectEncoding(bytes, true);
+    DetectEncoding(bytes, false);
+    FuzzDecoder(data, size, 1 + flags % 17);
+    FuzzDecoder(data, size, size + 1);
+    FuzzReader(data, size, flags);
+    return 0;
+}
