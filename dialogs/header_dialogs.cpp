@@ -422,6 +422,13 @@ void SetHeaderDialog::Accept() {
     accept();
 }
 
+int RunSetHeaderDialog(DialogHost& host, bool footer) {
+    SetHeaderDialog dialog(host, footer, host.window());
+    const int result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+    host.UpdateTitle();
+    return result;
+}
+
 // ---- Text font ----------------------------------------------------------------------------
 
 int RunFontDialog(DialogHost& host, const FontChooser& choose) {

@@ -543,3 +543,25 @@ TEST(SetHeaderDialog, TheFormatListFollowsTheStyleCountOfTheOptions) {
 
 }  // namespace
 }  // namespace lumeko::test
+
+namespace lumeko::test {
+namespace {
+
+TEST(SetHeaderDialog, OpenedFromThePreviewStoresOnOkAndShowsTheChangeMark) {
+    for (bool footer : {false, true}) {
+        TestDialogHost host;
+        QTimer::singleShot(0, [footer] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            Control<QLineEdit>(d, footer ? 1070 : 405)->setText("%p");
+            QTest::mouseClick(Control<QPushButton>(d, 1), Qt::LeftButton);
+        });
+        EXPECT_EQ(RunSetHeaderDialog(host, footer), 1);
+        const StyleValues& w = host.context().style.work;
+        EXPECT_EQ(FixedText(footer ? w.FooterForm : w.HeaderForm), "%p");
+        EXPECT_EQ(host.title, "Lumeko [*STYLE0]");
+    }
+}
+
+}  // namespace
+}  // namespace lumeko::test

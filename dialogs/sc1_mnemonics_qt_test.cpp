@@ -85,11 +85,6 @@ void ExpectLettersReachTheirControls(const char* name, const std::function<int(D
     EXPECT_GE(checked, 2);
 }
 
-int RunTwin(DialogHost& host, bool footer) {
-    SetHeaderDialog dialog(host, footer, host.window());
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
-}
-
 TEST(DialogMnemonics, StyleHeaderAndPrintPositionDialogs) {
     TestDialogHost host;
     host.context().style.work.TextBorder = 1;
@@ -97,8 +92,8 @@ TEST(DialogMnemonics, StyleHeaderAndPrintPositionDialogs) {
     ExpectLettersReachTheirControls("SaveStyle", RunSaveStyleDialog, host);
     ExpectLettersReachTheirControls("Injihosei", RunInjihoseiDialog, host);
     ExpectLettersReachTheirControls("Header", RunHeaderDialog, host);
-    ExpectLettersReachTheirControls("SetHeader", [](DialogHost& h) { return RunTwin(h, false); }, host);
-    ExpectLettersReachTheirControls("SetFooter", [](DialogHost& h) { return RunTwin(h, true); }, host);
+    ExpectLettersReachTheirControls("SetHeader", [](DialogHost& h) { return RunSetHeaderDialog(h, false); }, host);
+    ExpectLettersReachTheirControls("SetFooter", [](DialogHost& h) { return RunSetHeaderDialog(h, true); }, host);
 }
 
 }  // namespace

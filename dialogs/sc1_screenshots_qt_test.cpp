@@ -60,22 +60,17 @@ TEST(DialogScreenshots, HeaderWithTheFrameOff) {
     });
 }
 
-int RunTwin(DialogHost& host, bool footer) {
-    SetHeaderDialog dialog(host, footer, host.window());
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
-}
-
 TEST(DialogScreenshots, SetHeader) {
     TestDialogHost host;
     NameStyles(host);
     host.context().style.work.HeaderKeisen = 1;
-    Shoot("SetHeader", [](DialogHost& h) { return RunTwin(h, false); }, host);
+    Shoot("SetHeader", [](DialogHost& h) { return RunSetHeaderDialog(h, false); }, host);
 }
 
 TEST(DialogScreenshots, SetFooter) {
     TestDialogHost host;
     NameStyles(host);
-    Shoot("SetFooter", [](DialogHost& h) { return RunTwin(h, true); }, host);
+    Shoot("SetFooter", [](DialogHost& h) { return RunSetHeaderDialog(h, true); }, host);
 }
 
 }  // namespace
