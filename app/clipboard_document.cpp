@@ -2,6 +2,8 @@
 // mode 0600, emptied only after those checks.
 #include "app/clipboard_document.h"
 
+#include "platform/spooled_input.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,13 +16,7 @@ namespace lumeko {
 
 const char kClipboardFileName[] = "~LMKCLIP.TMP";
 
-std::string TempFolder() {
-    for (const char* name : {"TEMP", "TMPDIR"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
-    return "/tmp";
-}
+std::string TempFolder() { return TemporaryFolder(); }
 
 std::string ClipboardDocumentPath(std::string_view folder) {
     std::string path(folder);

@@ -135,6 +135,11 @@ std::vector<FileListItem> SplitFileList(std::string_view fileList,
         }
         // A blank outside quotes, or the end of the list, ends the name.
         if (name.empty()) continue;
+        if (name == "-") {  // standard input: read by the caller, never grown
+            items.push_back({true, name});
+            name.clear();
+            continue;
+        }
         std::string path = AbsolutePath(name);
         if (canOpen(path)) {
             items.push_back({true, path});

@@ -56,7 +56,8 @@ struct FileListItem {
 // Splits FileList into names (double quotes switch the inside-quotes state and are dropped; a
 // blank outside quotes ends a name; empty names are skipped) and tries each with `canOpen`.
 // A name that does not open before the end of the list takes the blank that ended it and
-// grows until it opens; one that reaches the end without opening is the failing item.
+// grows until it opens; one that reaches the end without opening is the failing item. The name
+// "-" (standard input) is an item of its own, opened by the caller.
 std::vector<FileListItem> SplitFileList(std::string_view fileList,
                                         const std::function<bool(const std::string&)>& canOpen);
 

@@ -148,6 +148,8 @@ TEST(CommandLineTest, FileListSplitting) {
         {"/d/a.txt   /d/b.txt", {"/d/a.txt", "/d/b.txt"}, {{true, "/d/a.txt"}, {true, "/d/b.txt"}}},
         {"/d/gone.txt", {}, {{false, "/d/gone.txt"}}},
         {"", {}, {}},
+        // Standard input is a name of its own; the names around it are still tried.
+        {"- /d/a.txt", {"/d/a.txt"}, {{true, "-"}, {true, "/d/a.txt"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "job/composer.h"
+#include "job/passes.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 
@@ -148,7 +149,7 @@ void Session::RebuildFonts() {
     MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 1);
 }
 
-void Session::Count() { CountPages(context, context.shell.CurrentFile); }
+void Session::Count() { CountDocument(context); }
 
 void Session::Clamp() {
     ShellState& shell = context.shell;
@@ -164,6 +165,15 @@ bool Session::Exit() {
     SaveAppState(store, context.app);
     RestoreStartupPrinter(printerState, context.style.work, printers);
     return true;
+}
+
+std::string Session::InputPath(const std::string& name) {
+    if (!IsStandardInputName(name)) return name;
+    if (standardInput.Path().empty()) {
+        std::string error;
+        if (!SpoolInput(name, standardInput, &error)) return "";
+    }
+    return standardInput.Path();
 }
 
 }  // namespace lumeko

@@ -10,6 +10,7 @@
 
 #include "job/context.h"
 #include "platform/printers.h"
+#include "platform/spooled_input.h"
 #include "settings/catalogue.h"
 #include "settings/printer_setup.h"
 #include "settings/store.h"
@@ -115,6 +116,9 @@ public:
     PrinterSetupState printerState;
     StyleLoadHooks hooks;
     bool StyleFromCommandLine = false;
+    // Standard input named on the command line ("-"), read once into a private copy that
+    // lives as long as the session.
+    SpooledInput standardInput;
 
     Ui& ui() { return UiOf(context); }
     StyleCatalogue Catalogue() {
@@ -137,6 +141,10 @@ public:
     // The exit: the ask-to-save step (false on Cancel: nothing else happens), the application
     // state saved, the start-up printer given back.
     bool Exit();
+
+    // The path to open for a name of the command line: "-" becomes the copy of standard input
+    // (read at the first use); other names stay. Empty when standard input cannot be read.
+    std::string InputPath(const std::string& name);
 };
 
 // The messages of the shell (UTF-8; the Ui gets them in CP932).

@@ -8,9 +8,11 @@
 
 #include "app/recent_files.h"
 #include "job/composer.h"
+#include "job/passes.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
+#include "platform/spooled_input.h"
 
 namespace lumeko {
 
@@ -149,10 +151,9 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
     Ui& ui = session.ui();
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenForReading(path)) {
-        ShowError(ui, Utf8ToCp932("ファイルがオープンできません"));
+        ShowError(ui, kCannotOpenFileMessage);
         return 1;
     }
-    c.print.AbortPrinting = false;
     session.Count();
     if (c.shell.PageCount <= 0) {
         // No sheet for a file without text: an empty page would look like a fault.
@@ -160,46 +161,21 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
                    Buttons::Ok, Answer::Ok);
         return 0;
     }
-    if (!PrepareCopies(c, c.print.Copies, c.print.Collate)) {
-        ShowError(ui, kPrinterSetupFailedMessage);
-        return 1;
-    }
-    SelectPrinterTextFont(c.device, c.style.work);
+    // Text that runs off the paper is lost from the printout: say so once, then print as laid
+    // out.
     const Overflow overflow = LayoutOverflow(c);
     if (overflow.right > 0 || overflow.bottom > 0) {
         ui.Beep(Sound::Warning);
         ui.Message(Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)), kErrorCaption,
                    MessageIcon::Warning, Buttons::Ok, Answer::Ok);
     }
-
     TurnPrompt prompt;
-    c.print.ProgressWindow = &prompt;
-    int failed = 0;
-    int documents = 0;
-    const int copies = c.print.Collate ? c.print.Copies : std::min(c.print.Copies, 1);
-    for (int i = 0; i < copies; ++i) {
-        if (!c.device.PrinterDC) {
-            failed = 1;
-            break;
-        }
-        if (StartDocument(*c.device.PrinterDC, path) > 0) {
-            ++documents;
-            if (ComposePages(c, *c.device.PrinterDC, path) != 0) failed = 1;
-            RenewPrinterDocument(c);
-            SelectPrinterTextFont(c.device, c.style.work);
-        } else {
-            failed = 1;
-        }
-        if (c.print.AbortPrinting) break;
-    }
-    c.print.ProgressWindow = nullptr;
-    c.print.AbortPrinting = false;
+    int failed = RunPrintJob(c, prompt);
     if (reporting) {
         for (const PrintedDocument& doc : reporting->Take()) {
             if (!doc.finished) failed = 1;
         }
     }
-    if (documents == 0 && copies > 0) failed = 1;
     return failed;
 }
 
@@ -214,9 +190,18 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
             status = 1;
             continue;
         }
-        c.shell.CurrentFile = item.path;
-        PutRecentFile(c.app, item.path);
-        if (!session.StyleFromCommandLine) {
+        const bool standardInput = IsStandardInputName(item.path);
+        const std::string path = session.InputPath(item.path);
+        if (path.empty()) {
+            c.shell.CurrentFile.clear();
+            ShowError(session.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            status = 1;
+            continue;
+        }
+        c.shell.CurrentFile = path;
+        // The copy of standard input goes when the program ends: it is no recent file.
+        if (!standardInput) PutRecentFile(c.app, item.path);
+        if (!session.StyleFromCommandLine && !standardInput) {
             StyleCatalogue catalogue = session.Catalogue();
             SelectStyleByExtension(catalogue, item.path);
         }
@@ -232,12 +217,15 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
         }
         for (const PrintedDocument& doc : documents) {
             if (!doc.finished) result = 1;
-            std::fprintf(stderr, "lumeko: %s: %s %s\n", item.path.c_str(),
+            std::fprintf(stderr, "lumeko: %s: %s %s\n",
+                         standardInput ? "standard input" : item.path.c_str(),
                          doc.finished ? "printed to" : "could not be printed to",
                          doc.destination.c_str());
         }
         if (result != 0) {
-            if (documents.empty()) std::fprintf(stderr, "lumeko: %s: not printed\n", item.path.c_str());
+            if (documents.empty())
+                std::fprintf(stderr, "lumeko: %s: not printed\n",
+                             standardInput ? "standard input" : item.path.c_str());
             status = 1;
         }
     }

@@ -151,6 +151,30 @@ TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
     EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt.pdf")), 2);
 }
 
+TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    p.start(LUMEKO_EXE, {"/q", "-"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const std::string text = ManyLines(70);
+    p.write(text.data(), static_cast<qint64>(text.size()));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("lumeko: standard input: printed to ")) << err.toStdString();
+    const QStringList pdfs = QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    if (HavePdfInfo()) EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path()) + "/" + pdfs[0]), 2);
+}
+
 TEST(HeadlessTest, OverflowMessage) {
     EXPECT_EQ(OverflowMessage(12, 0), "レイアウトが用紙から右に 12 ミリはみ出しています。はみ出した部分は印刷されません。");
     EXPECT_EQ(OverflowMessage(0, 3), "レイアウトが用紙から下に 3 ミリはみ出しています。はみ出した部分は印刷されません。");

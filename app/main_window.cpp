@@ -408,12 +408,22 @@ void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
             ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
             continue;
         }
-        c.shell.CurrentFile = item.path;
-        PutRecentFile(c.app, item.path);
-        RefreshRecentItems();
-        if (!session_.StyleFromCommandLine) {
+        const bool standardInput = IsStandardInputName(item.path);
+        const std::string path = session_.InputPath(item.path);
+        if (path.empty()) {
+            c.shell.CurrentFile.clear();
+            ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            continue;
+        }
+        c.shell.CurrentFile = path;
+        // The copy of standard input goes when the program ends: it is no recent file.
+        if (!standardInput) {
+            PutRecentFile(c.app, item.path);
+            RefreshRecentItems();
+        }
+        if (!session_.StyleFromCommandLine && !standardInput) {
             StyleCatalogue catalogue = session_.Catalogue();
-            SelectStyleByExtension(catalogue, item.path);
+            SelectStyleByExtension(catalogue, path);
         }
         session_.Count();
         if (c.options.QuickMode || c.options.DropPrint) Command(kCmdPrint);
