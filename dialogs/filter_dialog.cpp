@@ -1,5 +1,6 @@
-// The filter dialog: line numbers, continuous keisen and its widths, kinsoku, word wrapping,
-// justification, the input filters and the form-feed string. The style changes only on OK.
+// The filter dialog: line numbers, continuous keisen and its widths, kinsoku and its rules, word
+// wrapping, justification, the input encoding and filters and the form-feed string. The style
+// changes only on OK.
 #include <array>
 
 #include <QDialog>
@@ -35,6 +36,13 @@ public:
 
         for (const Flag& f : Flags()) f.box->setChecked(work.*f.value != 0);
         ui_.c1039->setText(Cp932Text(FixedText(work.FormFeedString)));
+        // Codes the lists do not hold were replaced at load; a value set past them shows the
+        // default choice.
+        ui_.inputEncoding->setCurrentIndex(
+            work.InputEncoding >= 0 && work.InputEncoding < ui_.inputEncoding->count()
+                ? work.InputEncoding
+                : kInputEncodingDetect);
+        ui_.lineBreakRule->setCurrentIndex(work.LineBreakRules == kLineBreakJlreq ? 1 : 0);
         RefreshKeisenWidths();
 
         ui_.c1025->SetBuddy(ui_.c906);
@@ -89,6 +97,8 @@ private:
             work.KeisenThickWidth = ReadUnsignedField(ui_.c911->text());
         }
         SetFixedText(work.FormFeedString, Cp932Cut(ui_.c1039->text(), kStyleTextSize - 1));
+        work.InputEncoding = ui_.inputEncoding->currentIndex();
+        work.LineBreakRules = ui_.lineBreakRule->currentIndex() == 1 ? kLineBreakJlreq : kLineBreakTable;
         accept();
     }
 

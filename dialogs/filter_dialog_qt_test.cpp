@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -83,6 +84,43 @@ TEST(FilterDialog, ShowsTheStyleAndWritesEveryValueOnOk) {
     EXPECT_EQ(work.KeisenThinWidth, 3);
     EXPECT_EQ(work.KeisenThickWidth, 5);
     EXPECT_EQ(FixedText(work.FormFeedString), "=====");
+}
+
+TEST(FilterDialog, TheEncodingAndLineBreakRulesShowAndWriteTheirChoice) {
+    // Stored value -> shown index; an out-of-range value shows "detect", the load default.
+    struct Case {
+        int32_t encoding, rules;
+        int shownEncoding, shownRules;
+    };
+    const Case kCases[] = {
+        {kInputEncodingFilters, kLineBreakTable, 0, 0},
+        {kInputEncodingUtf8, kLineBreakJlreq, 1, 1},
+        {kInputEncodingDetect, kLineBreakTable, 2, 0},
+        {7, 5, 2, 0},
+    };
+    for (const Case& c : kCases) {
+        TestDialogHost host;
+        StyleValues& work = host.context().style.work;
+        work.InputEncoding = c.encoding;
+        work.LineBreakRules = c.rules;
+        OnNextDialog([&](QDialog* d) {
+            auto* encoding = d->findChild<QComboBox*>("inputEncoding");
+            auto* rules = d->findChild<QComboBox*>("lineBreakRule");
+            ASSERT_NE(encoding, nullptr);
+            ASSERT_NE(rules, nullptr);
+            EXPECT_TRUE(encoding->isEnabled() && rules->isEnabled());
+            EXPECT_EQ(encoding->currentIndex(), c.shownEncoding) << c.encoding;
+            EXPECT_EQ(rules->currentIndex(), c.shownRules) << c.rules;
+            // Nothing reaches the style before OK.
+            encoding->setCurrentIndex(1);
+            rules->setCurrentIndex(1);
+            EXPECT_EQ(work.InputEncoding, c.encoding);
+            Click(d, 1);
+        });
+        EXPECT_EQ(RunFilterDialog(host), 1);
+        EXPECT_EQ(work.InputEncoding, kInputEncodingUtf8);
+        EXPECT_EQ(work.LineBreakRules, kLineBreakJlreq);
+    }
 }
 
 TEST(FilterDialog, CancelAndTheCloseBoxChangeNothing) {
