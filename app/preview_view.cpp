@@ -19,6 +19,7 @@
 
 #include "job/composer.h"
 #include "job/context.h"
+#include "job/passes.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
@@ -206,8 +207,6 @@ void PreviewView::AutoResizeWindow() {
 
 void PreviewView::Render() {
     Context& c = context_;
-    StyleValues& s = c.style.work;
-    DeviceState& device = c.device;
     ++renderCount_;
 
     const qreal ratio = devicePixelRatioF();
@@ -233,13 +232,6 @@ void PreviewView::Render() {
     painter.translate(0, -kToolbarBand);
     painter.setClipRect(QRect(QPoint(1, kToolbarBand + 1), QPoint(clientRight - 2, clientBottom - 2)));
 
-    // The print settings of one page, numbered as in the document.
-    const int32_t savedDoubleSide = s.DoubleSide;
-    const PrintSettings saved = c.print;
-    s.DoubleSide = 0;
-    c.print.RangeKind = 1;
-    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = c.shell.CurrentPage;
-
     painter.fillRect(QRect(QPoint(0, kToolbarBand), QPoint(clientRight - 1, clientBottom - 1)), windowColour);
     const DevicePoint origin = c.position.PreviewOrigin;
     const int pw = geometry_.pageWidth, ph = geometry_.pageHeight;
@@ -254,24 +246,13 @@ void PreviewView::Render() {
                            QPoint(geometry_.bodyRight - 1, geometry_.bodyBottom - 1)),
                      Qt::white);
 
-    if (!Printing() && device.PrinterDC && !c.shell.CurrentFile.empty()) {
+    // The page composer draws the sheet's header, text and footer, unless a print job owns it.
+    if (!Printing() && !c.shell.CurrentFile.empty()) {
         std::unique_ptr<DeviceContext> dc =
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
-        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, device);
-        {
-            FontSelection selection(*dc, font.get());
-            device.PreviewMode = true;
-            if (s.Fukurotoji == 2) s.Dangumi = 1;
-            ++composeCount_;
-            ComposePages(c, *dc, c.shell.CurrentFile);
-            device.PreviewMode = false;
-        }
+        ++composeCount_;
+        PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
     }
-    s.DoubleSide = savedDoubleSide;
-    c.print.RangeKind = saved.RangeKind;
-    c.print.FromPage = saved.FromPage;
-    c.print.ToPage = saved.ToPage;
-    c.print.PageNumberBase = saved.PageNumberBase;
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

@@ -25,6 +25,8 @@
 #include "dialogs/dialog_host.h"
 #include "job/composer.h"
 #include "job/context.h"
+#include "job/passes.h"
+#include "job/print_range.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "settings/printer_setup.h"
@@ -73,52 +75,9 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
     });
 }
 
-// The print job behind the windows: one composition per copy, each its own document with
-// collation on; a stopped document is dropped, never finished.
-void RunCopies(Context& c) {
-    PrintSettings& p = c.print;
-    const std::string path = c.shell.CurrentFile;
-    for (int32_t i = 0; i < p.Copies; ++i) {
-        DeviceContext* dc = c.device.PrinterDC.get();
-        if (!dc) break;
-        if (StartDocument(*dc, path) > 0) {
-            ComposePages(c, *dc, path);
-            if (p.AbortPrinting) {
-                // A stopped document is cancelled in the spooler; the next context is made
-                // without ending it.
-                if (c.device.PrinterDC) c.device.PrinterDC->AbortDoc();
-                ReplacePrinterContext(c.device, nullptr);
-                if (c.printers)
-                    ReplacePrinterContext(c.device, CreatePrinterContext(*c.printers, c.device.DeviceName,
-                                                                         c.printerSettings));
-            } else {
-                RenewPrinterDocument(c);
-            }
-            SelectPrinterTextFont(c.device, c.style.work);
-        }
-        if (!p.Collate || p.AbortPrinting) break;
-    }
-}
-
 }  // namespace
 
 // ---- Range and numbering --------------------------------------------------------------------
-
-PageRange RangeFromKind(int32_t kind, int32_t c, int32_t n, int32_t fieldFrom, int32_t fieldTo) {
-    switch (kind) {
-        case 0: return {1, n};
-        case 1: return {c, c};
-        case 2: return {1, c};
-        case 3: return {c, n};
-        default: return {fieldFrom, fieldTo};
-    }
-}
-
-int32_t PageNumberBaseFor(int32_t first, int32_t from, bool numberWithinRange, int32_t fukurotoji) {
-    if (!numberWithinRange) return Saturate(int64_t(first) + from - 1);
-    if (fukurotoji != 0) return Saturate(int64_t(first) - from + 1);
-    return first;
-}
 
 int32_t ParseUnsignedField(const std::string& text) {
     size_t at = 0, end = text.size();
@@ -230,15 +189,10 @@ void PrintDialog::Accept() {
     PrintSettings& p = context_.print;
     p.PrintCancelled = false;
     p.FirstPageNumber = ParseSignedField(ui_->c701->text().toStdString());
-    const PageRange range =
-        RangeFromKind(p.RangeKind, context_.shell.CurrentPage, context_.shell.PageCount,
-                      ParseSignedField(ui_->c702->text().toStdString()),
-                      ParseSignedField(ui_->c703->text().toStdString()));
-    p.FromPage = range.from;
-    p.ToPage = range.to;
     p.NumberWithinRange = ui_->c711->isChecked();
-    p.PageNumberBase = PageNumberBaseFor(p.FirstPageNumber, p.FromPage, p.NumberWithinRange,
-                                         context_.style.work.Fukurotoji);
+    ApplyPrintRange(p, p.RangeKind, ParseSignedField(ui_->c702->text().toStdString()),
+                    ParseSignedField(ui_->c703->text().toStdString()), context_.shell.CurrentPage,
+                    context_.shell.PageCount, context_.style.work.Fukurotoji);
     p.Collate = ui_->c1067->isChecked();
     p.Copies = ParseUnsignedField(ui_->c709->text().toStdString());
     accept();
@@ -359,32 +313,24 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     Context& c = host.context();
     PrintSettings& p = c.print;
     const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (!skipDialog && !c.options.QuickMode && widgets) {
+    const bool dialog = !skipDialog && !c.options.QuickMode && widgets;
+    if (dialog) {
         const int copies = c.printers ? DriverCopies(*c.printers, c.device.DeviceName) : 0;
         p.PrinterMakesCopies = copies != 0;
         if (!p.PrinterMakesCopies) p.Collate = true;
-        PrintDialog dialog(c, host.window());
-        dialog.SetHelp([&host](int topic) { host.ShowHelp(topic); });
-        if (dialog.exec() != QDialog::Accepted) {
+        PrintDialog printDialog(c, host.window());
+        printDialog.SetHelp([&host](int topic) { host.ShowHelp(topic); });
+        if (printDialog.exec() != QDialog::Accepted) {
             p.PrintCancelled = true;
             return 1;
         }
     }
-
     if (!CanOpenForReading(c.shell.CurrentFile)) {
-        ShowError(UiOf(c), Sjis("ファイルがオープンできません"));
+        ShowError(UiOf(c), kCannotOpenFileMessage);
         return 1;
     }
-    p.AbortPrinting = false;
-    CountPages(c, c.shell.CurrentFile);
-    // All pages is the range from the first to the last page of this count, as the dialog's OK
-    // sets it: the double-sided passes need the range to know that a blank back is due.
-    if (p.RangeKind == 0) {
-        p.FromPage = 1;
-        p.ToPage = c.shell.PageCount;
-    }
-    PrepareCopies(c, p.Copies, p.Collate);
-    SelectPrinterTextFont(c.device, c.style.work);
+    // Without the dialog the job runs as its OK would have set it up.
+    if (!dialog) PrepareRangeWithoutDialog(c);
 
     QWidget* mainWindow = host.window();
     if (mainWindow) mainWindow->setEnabled(false);
@@ -398,9 +344,8 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     p.ProgressWindow = &progress;
     if (preview) preview->SetPrinting(true);
 
-    RunCopies(c);
+    const int result = RunPrintJob(c, progress);
 
-    const bool aborted = p.AbortPrinting;
     progress.WindowGone();
     if (mainWindow) mainWindow->setEnabled(true);
     delete window.data();
@@ -409,7 +354,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();
-    return aborted ? 1 : 0;
+    return result != 0 ? 1 : 0;
 }
 
 }  // namespace lumeko

@@ -27,19 +27,6 @@ struct Context;
 // Returns 0 when the job ran to its end, 1 when it was cancelled, stopped or could not start.
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog);
 
-// The range the dialog's OK sets from RangeKind, with C the current and N the last page
-// (kind 4: the fields as given, not compared with the document).
-struct PageRange {
-    int32_t from = 1;
-    int32_t to = 1;
-};
-PageRange RangeFromKind(int32_t rangeKind, int32_t currentPage, int32_t pageCount,
-                        int32_t fieldFrom, int32_t fieldTo);
-// The composer's page-number base: the first page number belongs to the document's first page,
-// or with numberWithinRange to the first printed one (bag binding counts half pages).
-int32_t PageNumberBaseFor(int32_t firstPageNumber, int32_t fromPage, bool numberWithinRange,
-                          int32_t fukurotoji);
-
 // An unsigned decimal field as the dialog reads copies: digits only, blanks around them; text
 // that is not such a number, or beyond the 32-bit signed range, reads as 0.
 int32_t ParseUnsignedField(const std::string& text);

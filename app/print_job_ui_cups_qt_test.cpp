@@ -87,10 +87,13 @@ protected:
 
     // The captured jobs of a document, in the order the queue took them.
     QStringList Jobs(const std::string& path) {
-        const QString suffix = QStringLiteral("-") + CaptureTitle(path);
+        // The job's title is the document's path or its file name, as the printer names it.
+        const QString full = QStringLiteral("-") + CaptureTitle(path);
+        const QString base = QStringLiteral("-") + CaptureTitle(path.substr(path.rfind('/') + 1));
         QStringList jobs;
         for (const QString& name : capture.entryList(QDir::Files))
-            if (name.startsWith(QStringLiteral("job")) && name.endsWith(suffix)) jobs << capture.filePath(name);
+            if (name.startsWith(QStringLiteral("job")) && (name.endsWith(full) || name.endsWith(base)))
+                jobs << capture.filePath(name);
         auto id = [](const QString& file) {
             return QFileInfo(file).fileName().section(QLatin1Char('-'), 0, 0).mid(3).toInt();
         };
