@@ -575,6 +575,29 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     EXPECT_EQ(w.frameGeometry(), moved);
 }
 
+TEST(MainWindowTest, TheStartUpPrinterIsGivenBackAtExit) {
+    Shell s;
+    FakePrinterService::Printer other;
+    other.name = "Other";
+    s.printers.AddPrinter(other);
+    const std::string startup = s.printers.DefaultPrinterEntry();
+    // Style 0 names another printer: loading it makes that the program's default printer.
+    {
+        Style scratch;
+        AppState state;
+        StyleLoadHooks plain;
+        LoadStyle(s.session->store, 0, scratch, state, plain);
+        SetFixedText(scratch.work.PrinterName, "Other,fake,FAKE:");
+        SaveStyle(s.session->store, 0, scratch, state, plain);
+    }
+    MainWindow& w = s.Window();
+    EXPECT_EQ(CutAtComma(s.printers.DefaultPrinterEntry()), "Other");
+    EXPECT_EQ(s.session->context.device.DeviceName, "Other");
+    w.Command(kCmdExit);
+    ASSERT_TRUE(w.Closed());
+    EXPECT_EQ(s.printers.DefaultPrinterEntry(), startup);
+}
+
 TEST(MainWindowTest, PageCommands) {
     Shell s;
     MainWindow& w = s.Window();
