@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <QPrinter>
+#include <QPageSize>
 
 #include "app/recent_files.h"
 #include "job/composer.h"
@@ -47,17 +47,15 @@ public:
     int EndPage() override { return inner_->EndPage(); }
 
     int StartDoc(std::string_view name) override {
+        const size_t before = log_->size();
         const int result = inner_->StartDoc(name);
         if (result > 0) {
-            PrintedDocument doc;
-            doc.document = std::string(name);
-            QPrinter* printer = PrinterOf(*inner_);
-            if (printer && printer->outputFormat() == QPrinter::PdfFormat && IsPdf())
-                doc.destination = AbsolutePath(printer->outputFileName().toStdString());
-            else
-                doc.destination = "printer " + printerName_;
-            log_->push_back(doc);
+            // The PDF printer's output noted its file when it reserved it; a queue's job goes
+            // to the queue.
+            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false});
             open_ = static_cast<int>(log_->size()) - 1;
+        } else if (log_->size() > before) {
+            log_->resize(before);
         }
         return result;
     }
@@ -73,8 +71,6 @@ public:
     }
 
 private:
-    bool IsPdf() const { return SameNameIgnoringCase(printerName_, kPdfPrinterName); }
-
     std::unique_ptr<DeviceContext> inner_;
     std::string printerName_;
     std::shared_ptr<std::vector<PrintedDocument>> log_;
@@ -106,9 +102,34 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
                                                                  std::string_view deviceName,
                                                                  std::string_view port,
                                                                  const PrinterSettings& settings) {
-    std::unique_ptr<DeviceContext> dc = inner_.CreateDC(driver, deviceName, port, settings);
+    std::unique_ptr<DeviceContext> dc;
+    auto log = log_;
+    if (SameNameIgnoringCase(deviceName, kPdfPrinterName)) {
+        // The PDF printer made here as the printer service makes it, so that the file each
+        // document goes to is known when it is reserved.
+        PrinterDeviceSettings device;
+        device.printerName = kPdfPrinterName;
+        device.orientation = settings.dmOrientation;
+        device.paperSize = settings.dmPaperSize;
+        if (settings.dmPaperSize == kPaperUser || QPageSize::id(settings.dmPaperSize) == QPageSize::Custom) {
+            device.paperWidth = settings.dmPaperWidth;
+            device.paperLength = settings.dmPaperLength;
+        }
+        device.copies = 1;
+        device.resolution = kDefaultPrinterDpi;
+        std::string folder = pdfFolder_;
+        device.pdfOutputFor = [folder, log](std::string_view documentName, std::string* error) {
+            int fd = -1;
+            std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
+            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false});
+            return PdfOutput(fd, std::move(path));
+        };
+        dc = MakePrinterDevice(device);
+    } else {
+        dc = inner_.CreateDC(driver, deviceName, port, settings);
+    }
     if (!dc) return dc;
-    return std::make_unique<ReportingDevice>(std::move(dc), std::string(deviceName), log_);
+    return std::make_unique<ReportingDevice>(std::move(dc), std::string(deviceName), log);
 }
 
 std::vector<PrintedDocument> ReportingPrinterService::Take() {

@@ -45,9 +45,12 @@ public:
 
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();
+    // The folder the PDF printer writes into (empty: the current folder).
+    void SetPdfOutputFolder(std::string folder) { pdfFolder_ = std::move(folder); }
 
 private:
     PrinterService& inner_;
+    std::string pdfFolder_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 
