@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -322,6 +323,49 @@ TEST_F(PrintJobTest, StopConfirmedDropsTheDocumentAndTheCopiesAfterIt) {
     EXPECT_FALSE(c.print.AbortPrinting);
     EXPECT_EQ(c.print.ProgressWindow, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "PrintStop");
+}
+
+// The test host with a main window of its own.
+class WindowHost final : public DialogHost {
+public:
+    explicit WindowHost(TestDialogHost& inner) : inner_(inner) {}
+    Context& context() override { return inner_.context(); }
+    SettingsStore& store() override { return inner_.store(); }
+    const StyleLoadHooks& loadHooks() override { return inner_.loadHooks(); }
+    QWidget* window() override { return &main; }
+    void RefreshPreview() override { inner_.RefreshPreview(); }
+    void Recount() override { inner_.Recount(); }
+    void UpdateTitle() override { inner_.UpdateTitle(); }
+    void ShowHelp(int topic) override { inner_.ShowHelp(topic); }
+    int NotBuilt(std::string_view what) override { return inner_.NotBuilt(what); }
+    QMainWindow main;
+
+private:
+    TestDialogHost& inner_;
+};
+
+// While the job runs the main window takes no input but its progress window does: the stop
+// button works, and the main window is enabled again afterwards.
+TEST_F(PrintJobTest, TheMainWindowWaitsWhileTheStopButtonWorks) {
+    WindowHost windowed(host);
+    windowed.main.show();
+    host.ui.answers = {Answer::Ok};
+    bool mainEnabled = true, stopEnabled = false;
+    QTimer::singleShot(0, [&] {
+        mainEnabled = windowed.main.isEnabled();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "PrintStop" && w->isVisible())
+                if (auto* stop = w->findChild<QPushButton*>("c710")) {
+                    stopEnabled = stop->isEnabled() && w->isEnabled();
+                    stop->click();
+                }
+    });
+    EXPECT_EQ(RunPrintCommand(windowed, nullptr, true), 1);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_TRUE(windowed.main.isEnabled());
+    ASSERT_EQ(Printed().size(), 1u);
+    EXPECT_TRUE(Printed()[0].aborted);
 }
 
 TEST_F(PrintJobTest, StopCancelledInTheConfirmationPrintsOn) {
