@@ -299,6 +299,33 @@ TEST(MainWindowTest, CommandLineOpenings) {
     }
 }
 
+TEST(MainWindowTest, StartUpOptions) {
+    TempDir temp("lumeko-temp");
+    setenv("TEMP", temp.Path().c_str(), 1);
+    // ClipStart reads the clipboard while the window is made; a file of the command line then
+    // replaces it. StyleSelect sends the load-style command; IconStart starts minimised.
+    QGuiApplication::clipboard()->setText("clip");
+    Shell s([](Session& session) {
+        session.context.options.ClipStart = 1;
+        session.context.options.StyleSelect = 1;
+        session.context.options.IconStart = 1;
+    });
+    MainWindow& w = s.Window();
+    EXPECT_EQ(s.shell().CurrentFile, temp.Path() + "/~LMKCLIP.TMP");
+    EXPECT_EQ(ReadFile(temp.Path() + "/~LMKCLIP.TMP"), "clip");
+    std::vector<int> sent;
+    w.SetCommandFilter([&](int command) {
+        sent.push_back(command);
+        return command == kCmdLoadStyle;  // its dialog is not opened here
+    });
+    const std::string file = s.Doc("a.txt", "x\n");
+    ASSERT_TRUE(s.Start({file}));
+    EXPECT_EQ(sent, std::vector<int>{kCmdLoadStyle});
+    EXPECT_EQ(s.shell().CurrentFile, file);
+    EXPECT_TRUE(w.isMinimized());
+    unsetenv("TEMP");
+}
+
 TEST(MainWindowTest, QuickModeWithFilesPrintsWithoutDialogAndEnds) {
     Shell s;
     EXPECT_FALSE(s.Start({"/q", s.Doc("a.txt", "x\n"), s.Doc("b.txt", "y\n")}));
