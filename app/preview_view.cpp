@@ -80,7 +80,7 @@ PreviewView::~PreviewView() = default;
 
 QCursor PreviewView::ZoomCursor() {
     static const QCursor cursor =
-        CursorFromPicture(QStringLiteral(":/cursors/zoom.png"), 6, 6, Qt::CrossCursor);
+        CursorFromPicture(QStringLiteral(":/cursors/zoom.png"), 9, 9, Qt::CrossCursor);
     return cursor;
 }
 

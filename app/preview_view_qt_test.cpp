@@ -263,6 +263,34 @@ TEST_F(PreviewTest, HitTestsIncludeTheBandEdges) {
     EXPECT_TRUE(v.HitBody(g.bodyLeft, g.bodyTop));
 }
 
+TEST_F(PreviewTest, TheMouseShowsTheCursorOfWhatLiesUnderIt) {
+    Context& c = host.context();
+    c.style.work.HeaderPrint = 1;
+    PreviewView& v = Open(Lines(3));
+    const PreviewGeometry g = v.Geometry();
+    const DevicePoint o = c.position.PreviewOrigin;
+    const int midX = (g.bodyLeft + g.bodyRight) / 2;
+    struct Place {
+        QPoint at;
+        Qt::CursorShape shape;
+        QPoint hotSpot;  // of the bundled cursors
+    } places[] = {
+        {{midX, g.bodyTop + 1}, Qt::SizeHorCursor, {}},
+        {{midX, (g.bodyTop + g.bodyBottom) / 2}, Qt::BitmapCursor, {16, 16}},
+        {{o.x + 2, o.y + 2}, Qt::BitmapCursor, {9, 9}},
+        {{2, kToolbarBand + 2}, Qt::ArrowCursor, {}},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(testing::Message() << p.at.x() << "," << p.at.y());
+        Mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, p.at);
+        EXPECT_EQ(v.cursor().shape(), p.shape);
+        if (p.shape == Qt::BitmapCursor) {
+            EXPECT_FALSE(v.cursor().pixmap().isNull());
+            EXPECT_EQ(v.cursor().hotSpot(), p.hotSpot);
+        }
+    }
+}
+
 TEST_F(PreviewTest, ClicksOnTheBandsOpenTheirDialogsAndTheTextAreaItsMenu) {
     Context& c = host.context();
     c.style.work.HeaderPrint = 1;

@@ -193,10 +193,10 @@ BUTTONS = [
 
 
 def zoom_cursor():
-    # Lens centred on the hot spot (6, 6) of the 32-unit picture.
-    return [ring(6, 6, 5, 3.2, WHITE), line(10, 10, 17, 17, 5, WHITE),
-            disc(6, 6, 4.2, (255, 255, 255, 160)), ring(6, 6, 5, 1.6, BLACK), line(10, 10, 16.5, 16.5, 3, BLACK),
-            line(3.5, 6, 8.5, 6, 1.3, BLACK), line(6, 3.5, 6, 8.5, 1.3, BLACK)]
+    # Lens centred on the hot spot (9, 9) of the 32-unit picture.
+    return [ring(9, 9, 7, 3.4, WHITE), line(14, 14, 24, 24, 6, WHITE),
+            disc(9, 9, 6, (255, 255, 255, 160)), ring(9, 9, 7, 1.8, BLACK), line(14, 14, 23.5, 23.5, 3.6, BLACK),
+            line(5.5, 9, 12.5, 9, 1.6, BLACK), line(9, 5.5, 9, 12.5, 1.6, BLACK)]
 
 
 def move_cursor():
