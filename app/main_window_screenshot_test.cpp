@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
@@ -82,6 +83,15 @@ void ShootUnderX() {
     const QRect client(w.centralWidget()->mapTo(&w, QPoint(0, 0)), w.centralWidget()->size());
     EXPECT_GT(LightPixels(shot, scaled(client)), 10000) << path;
     EXPECT_GT(DarkPixels(shot, scaled(client)), 200) << path;
+    // The file menu open, with the recent file, kept for a look.
+    QMenu* fileMenu = w.menuBar()->actions()[0]->menu();
+    fileMenu->popup(w.mapToGlobal(QPoint(0, bar.bottom())));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    QTest::qWait(300);
+    const QImage menuShot = fileMenu->screen()->grabWindow(fileMenu->winId()).toImage();
+    ASSERT_TRUE(menuShot.save(QString::fromStdString(test::ArtefactPath("file-menu.png"))));
+    EXPECT_GT(DarkPixels(menuShot, menuShot.rect()), 500);
+    fileMenu->hide();
     // The help at the layout dialog's topic, kept for a look.
     w.ShowHelp(997);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Help()));
