@@ -390,9 +390,13 @@ TEST_F(PrintJobTest, NothingPrintsWithoutAFileOrCopiesOrAfterCancel) {
     EXPECT_TRUE(Printed().empty());
 
     c.print.Copies = 1;
-    test::OnNextDialog([](QDialog* dialog) { Control<QPushButton>(dialog, 2)->click(); });
+    test::OnNextDialog([](QDialog* dialog) {
+        Control<QPushButton>(dialog, 9)->click();
+        Control<QPushButton>(dialog, 2)->click();
+    });
     EXPECT_EQ(RunPrintCommand(host, nullptr, false), 1);
     EXPECT_TRUE(c.print.PrintCancelled);
+    EXPECT_EQ(host.helpTopics, (std::vector<int>{992}));
     EXPECT_TRUE(Printed().empty());
 
     c.shell.CurrentFile = host.Folder() + "/missing.txt";
