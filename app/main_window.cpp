@@ -81,6 +81,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
 #ifdef LUMEKO_HAVE_PREVIEW_VIEW
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     preview_->SetContextMenu(contextMenu_);
+    // A click on the header or footer band opens its settings directly; the preview repaints.
+    preview_->SetHeaderFooterOpener([this](bool footer) {
+        RunSetHeaderDialog(*this, footer);
+        UpdateTitle();
+        UpdatePageIndicator();
+    });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
     setCentralWidget(preview_);
 #else
