@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    EnsureConfigDir(configDir);
     // One instance per user and configuration folder.
     InstanceChannel channel(InstanceSocketPath(configDir));
     if (args.empty()) {
@@ -92,7 +93,6 @@ int main(int argc, char** argv) {
     QtUi ui;
     QtPrinterService qtPrinters;
     ReportingPrinterService printers(qtPrinters);
-    EnsureConfigDir(configDir);
     Session session(configDir, ui, printers);
     session.LoadState();
     ProgramOptions& options = session.context.options;
