@@ -19,22 +19,15 @@
 
 #include "app/clipboard_document.h"
 #include "app/editor.h"
-#include "app/headless.h"
 #include "app/help_viewer.h"
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
 #include "app/preview_view.h"
-#endif
-#ifdef LUMEKO_HAVE_TOOLBAR
-#include "app/toolbar.h"
-#endif
-#ifdef LUMEKO_HAVE_PRINT_JOB_UI
 #include "app/print_job_ui.h"
-#endif
+#include "app/toolbar.h"
 
 namespace lumeko {
 
@@ -78,7 +71,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         connect(action, &QAction::triggered, this, [this, command] { Command(command); });
     }
 
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     preview_->SetContextMenu(contextMenu_);
     // A click on the header or footer band opens its settings directly; the preview repaints.
@@ -89,18 +81,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
     setCentralWidget(preview_);
-#else
-    placeholder_ = new QWidget(this);
-    placeholder_->setAutoFillBackground(true);
-    placeholder_->setMinimumSize(320, 240);
-    placeholder_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(placeholder_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { contextMenu_->popup(placeholder_->mapToGlobal(at)); });
-    setCentralWidget(placeholder_);
-#endif
-#ifdef LUMEKO_HAVE_TOOLBAR
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
-#endif
 
     PlaceWindow();
 
@@ -206,13 +187,7 @@ void MainWindow::UpdateTitle() {
     setWindowTitle(Q(StyleTitle(session_.context.style, session_.context.shell.CurrentFile)));
 }
 
-void MainWindow::RefreshPreview() {
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
-    if (preview_) preview_->Refresh();
-#else
-    if (placeholder_) placeholder_->update();
-#endif
-}
+void MainWindow::RefreshPreview() { preview_->Refresh(); }
 
 void MainWindow::Recount() {
     session_.Count();
@@ -220,9 +195,7 @@ void MainWindow::Recount() {
 }
 
 void MainWindow::ShowPage() {
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
-    if (preview_) preview_->ShowPage(session_.context.shell.CurrentPage);
-#endif
+    preview_->ShowPage(session_.context.shell.CurrentPage);
     RefreshPreview();
 }
 
@@ -289,11 +262,7 @@ void MainWindow::Command(int id) {
     case kCmdSupport: Help()->ShowTopic(kSupportTopic); break;
     case kCmdHelpSearch: HelpSearch(); break;
     case kCmdToolbar:
-        if (RunToolbarDialog(*this)) {
-#ifdef LUMEKO_HAVE_TOOLBAR
-            if (toolbar_) toolbar_->Rebuild();
-#endif
-        }
+        if (RunToolbarDialog(*this)) toolbar_->Rebuild();
         break;
     case kCmdFilter:
         RunFilterDialog(*this);
@@ -302,12 +271,11 @@ void MainWindow::Command(int id) {
         break;
     case kCmdZoomIn:
     case kCmdZoomOut:
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
-        if (preview_) id == kCmdZoomIn ? preview_->ZoomIn() : preview_->ZoomOut();
-#endif
-#ifdef LUMEKO_HAVE_TOOLBAR
-        if (toolbar_) toolbar_->UpdateStates();
-#endif
+        if (id == kCmdZoomIn)
+            preview_->ZoomIn();
+        else
+            preview_->ZoomOut();
+        toolbar_->UpdateStates();
         break;
     case kCmdRecent1:
     case kCmdRecent1 + 1:
@@ -340,20 +308,11 @@ void MainWindow::Command(int id) {
     case kCmdFivePagesOn:
     case kCmdPreviousPage:
     case kCmdFivePagesBack: {
-#ifdef LUMEKO_HAVE_PREVIEW_VIEW
         static const std::map<int, int> codes = {{kCmdNextPage, kLineDown},
                                                  {kCmdFivePagesOn, kPageDown},
                                                  {kCmdPreviousPage, kLineUp},
                                                  {kCmdFivePagesBack, kPageUp}};
-        if (preview_) preview_->ScrollPages(codes.at(id));
-#else
-        // Without the preview the page still turns, within the document.
-        static const std::map<int, int> steps = {{kCmdNextPage, 1},
-                                                 {kCmdFivePagesOn, 5},
-                                                 {kCmdPreviousPage, -1},
-                                                 {kCmdFivePagesBack, -5}};
-        shell.CurrentPage = std::max(1, std::min(shell.CurrentPage + steps.at(id), shell.PageCount));
-#endif
+        preview_->ScrollPages(codes.at(id));
         break;
     }
     case kCmdFirstPage:
@@ -510,15 +469,7 @@ int MainWindow::RunPrint() {
     Context& c = session_.context;
     const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
     if (print_) return print_(skipDialog);
-#ifdef LUMEKO_HAVE_PRINT_JOB_UI
     return RunPrintCommand(*this, preview_, skipDialog);
-#else
-    if (!skipDialog) {
-        NotBuilt("印刷");
-        return 1;
-    }
-    return PrintWithoutDialog(session_, nullptr);
-#endif
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -570,7 +521,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     StoreWindowRect();
     // The preview sizes the window to the sheet (AutoResize) only once the window is laid out:
     // what it did while the window was hidden measured a client area that did not exist yet.
-    if (preview_) QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {

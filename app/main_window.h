@@ -127,7 +127,6 @@ private:
     QLabel* pageIndicator_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     PreviewView* preview_ = nullptr;
-    QWidget* placeholder_ = nullptr;
     LumekoToolBar* toolbar_ = nullptr;
     HelpViewer* help_ = nullptr;
     std::map<int, QAction*> menuActions_;
