@@ -625,6 +625,16 @@ TEST(MainWindowTest, TheStartUpPrinterIsGivenBackAtExit) {
     EXPECT_EQ(s.printers.DefaultPrinterEntry(), startup);
 }
 
+TEST(MainWindowTest, FrameFollowsAutoResize) {
+    Shell sized([](Session& session) { session.context.options.AutoResize = 1; });
+    const Qt::WindowFlags fixed = sized.Window().windowFlags();
+    EXPECT_FALSE(fixed & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(fixed & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(fixed & Qt::WindowCloseButtonHint);
+    Shell free([](Session& session) { session.context.options.AutoResize = 0; });
+    EXPECT_TRUE(free.Window().windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
 TEST(MainWindowTest, PageCommands) {
     Shell s;
     MainWindow& w = s.Window();
