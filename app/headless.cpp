@@ -9,6 +9,7 @@
 #include "app/recent_files.h"
 #include "job/composer.h"
 #include "job/passes.h"
+#include "job/print_range.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
@@ -190,6 +191,9 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
         ui.Message(Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)), kErrorCaption,
                    MessageIcon::Warning, Buttons::Ok, Answer::Ok);
     }
+    // The range as the print dialog's OK would set it, so that an all-pages double-sided job
+    // gets its blank back sheet.
+    PrepareRangeWithoutDialog(c);
     TurnPrompt prompt;
     int failed = RunPrintJob(c, prompt);
     if (reporting) {

@@ -151,6 +151,21 @@ TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
     EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt.pdf")), 2);
 }
 
+TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nDoubleSide=1\nPrinterName=PDF\n";
+    const std::string a = dir.Write("a.txt", ManyLines(250));
+    ASSERT_EQ(CountedSheets(QString::fromStdString(a)), 5);
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Sheets 1, 3, 5 on the first side; 2, 4 and a blank back for sheet 5 on the second.
+    EXPECT_EQ(PdfPages(QString::fromStdString(a + ".pdf")), 3) << run.err.toStdString();
+    EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt (2).pdf")), 3) << run.err.toStdString();
+}
+
 TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
