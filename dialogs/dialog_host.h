@@ -10,12 +10,19 @@ class QWidget;
 namespace lumeko {
 
 struct Context;
+struct SettingsStore;
+struct StyleLoadHooks;
 
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
     // The context the dialog reads and edits (the working copy of the style among it).
     virtual Context& context() = 0;
+    // The settings store the style dialogs read and write (slots, formats, the options), and
+    // what every style load ends with (the style's printer, the fonts): the style dialogs load
+    // and save styles through them.
+    virtual SettingsStore& store() = 0;
+    virtual const StyleLoadHooks& loadHooks() = 0;
     // The parent of the dialog's window (the main window; none in tests).
     virtual QWidget* window() = 0;
     // Command 5: repaint the preview with the working values.

@@ -12,6 +12,9 @@ int RunSaveStyleDialog(DialogHost& host);      // command 22, "SaveStyle"
 int RunPrinterSetupDialog(DialogHost& host);   // command 17, printer setup (PrinterSetup)
 int RunInjihoseiDialog(DialogHost& host);      // print-position correction, "Injihosei"
 int RunHeaderDialog(DialogHost& host);         // command 500, "Header" (with SetHeader, SetFooter)
+int RunSetHeaderDialog(DialogHost& host, bool footer);  // a click on the preview's header band
+                                                       // (false: "SetHeader") or footer band
+                                                       // (true: "SetFooter")
 int RunFontDialog(DialogHost& host);           // command 601, text font on the printer
 int RunLayoutDialog(DialogHost& host);         // command 400, "Layout"
 int RunFilterDialog(DialogHost& host);         // command 28, "Filter"

@@ -1,9 +1,343 @@
-// Placeholder until the dialog is built: the command says so in one message.
+// The layout dialog: edits the page layout of the working style while the preview follows,
+// shows the bottom and right margins that the values leave on the paper, centres the text, and
+// opens the font, header/footer, filter, printer and print-position dialogs.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QStyle>
+
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/field_text.h"
+#include "dialogs/updown_arrows.h"
+#include "job/context.h"
+#include "engine/geometry.h"
+#include "ui_Layout.h"
 
 namespace lumeko {
 
-int RunLayoutDialog(DialogHost& host) { return host.NotBuilt("レイアウト"); }
+namespace {
+
+constexpr int kLayoutHelpTopic = 997;
+// The dialog was closed by its close box: the values stay as edited.
+constexpr int kClosedByWindow = 2;
+
+// The host the sub-dialogs run over: the same context and follow-ups, with the layout
+// dialog as their parent window so that they stack above it.
+class SubDialogHost final : public DialogHost {
+public:
+    SubDialogHost(DialogHost& host, QWidget* window) : host_(host), window_(window) {}
+    Context& context() override { return host_.context(); }
+    SettingsStore& store() override { return host_.store(); }
+    const StyleLoadHooks& loadHooks() override { return host_.loadHooks(); }
+    QWidget* window() override { return window_; }
+    void RefreshPreview() override { host_.RefreshPreview(); }
+    void Recount() override { host_.Recount(); }
+    void UpdateTitle() override { host_.UpdateTitle(); }
+    void ShowHelp(int topic) override { host_.ShowHelp(topic); }
+    int NotBuilt(std::string_view what) override { return host_.NotBuilt(what); }
+
+private:
+    DialogHost& host_;
+    QWidget* window_;
+};
+
+// The twelve values Cancel puts back.
+struct OpeningValues {
+    int32_t Width, TopMargin, LeftMargin, Dangumi, DankanMargin, Fukurotoji, DoubleSide,
+        LetterSpace, EvenPageMargin, Length, LineSpace, TabStop;
+
+    static OpeningValues Of(const StyleValues& s) {
+        return {s.Width,      s.TopMargin,   s.LeftMargin,     s.Dangumi, s.DankanMargin,
+                s.Fukurotoji, s.DoubleSide,  s.LetterSpace,    s.EvenPageMargin,
+                s.Length,     s.LineSpace,   s.TabStop};
+    }
+    void PutBack(StyleValues& s) const {
+        s.Width = Width;
+        s.TopMargin = TopMargin;
+        s.LeftMargin = LeftMargin;
+        s.Dangumi = Dangumi;
+        s.DankanMargin = DankanMargin;
+        s.Fukurotoji = Fukurotoji;
+        s.DoubleSide = DoubleSide;
+        s.LetterSpace = LetterSpace;
+        s.EvenPageMargin = EvenPageMargin;
+        s.Length = Length;
+        s.LineSpace = LineSpace;
+        s.TabStop = TabStop;
+    }
+};
+
+class LayoutDialog final : public QDialog {
+public:
+    LayoutDialog(DialogHost& host, QWidget* parent)
+        : QDialog(parent), host_(host), subHost_(host, this) {
+        ui_.setupUi(this);
+        filling_ = true;
+        StyleValues& work = Work();
+        setWindowTitle(QStringLiteral("印刷レイアウト [%1]").arg(Cp932Text(FixedText(work.StyleName))));
+
+        ui_.c3014->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
+        ui_.c3013->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
+        ui_.c3014->setCurrentIndex(work.EvenPageMargin >= 0 && work.EvenPageMargin < 3 ? work.EvenPageMargin : -1);
+        ui_.c3013->setCurrentIndex(work.Fukurotoji >= 0 && work.Fukurotoji < 3 ? work.Fukurotoji : -1);
+        CheckColumns();
+        QRadioButton* sides[] = {ui_.c421, ui_.c422, ui_.c423};
+        for (int i = 0; i < 3; ++i) sides[i]->setChecked(work.DoubleSide == i);
+
+        for (const Field& f : Fields()) {
+            if (f.value == &StyleValues::LetterSpace || f.value == &StyleValues::DankanMargin) continue;
+            f.edit->setText(ValueText(f, work.*f.value));
+        }
+        RefreshLetterSpace();
+        RefreshGap();
+        opening_ = OpeningValues::Of(work);
+
+        for (const Field& f : Fields()) {
+            f.arrows->SetBuddy(f.edit);
+            connect(f.edit, &QLineEdit::textEdited, this, [this, f] { Typed(f); });
+            connect(f.arrows, &UpDownArrows::Stepped, this, [this, f](int delta) { Spin(f, delta); });
+        }
+        QRadioButton* columns[] = {ui_.c415, ui_.c416, ui_.c417, ui_.c418};
+        for (int i = 0; i < 4; ++i)
+            connect(columns[i], &QRadioButton::clicked, this, [this, i] { ChooseColumns(i); });
+        for (int i = 0; i < 3; ++i)
+            connect(sides[i], &QRadioButton::clicked, this, [this, i] { Work().DoubleSide = i; });
+        connect(ui_.c3013, &QComboBox::activated, this, [this](int i) { ChooseBagBinding(i); });
+        connect(ui_.c3014, &QComboBox::activated, this, [this](int i) { ChooseEvenPageMargin(i); });
+        connect(ui_.c1049, &QPushButton::clicked, this, [this] { CentreVertically(); });
+        connect(ui_.c1054, &QPushButton::clicked, this, [this] { CentreHorizontally(); });
+        connect(ui_.c3002, &QPushButton::clicked, this, [this] { ChooseFont(); });
+        connect(ui_.c3004, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
+        connect(ui_.c3008, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
+        connect(ui_.c3006, &QPushButton::clicked, this, [this] { RunSubDialog(RunPrinterSetupDialog, true); });
+        connect(ui_.c3000, &QPushButton::clicked, this, [this] { RunSubDialog(RunInjihoseiDialog, false); });
+        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLayoutHelpTopic); });
+
+        filling_ = false;
+        Recompute();
+    }
+
+    // Cancel and Esc put the opening values back; what the sub-dialogs changed stays.
+    void reject() override {
+        opening_.PutBack(Work());
+        QDialog::reject();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        done(kClosedByWindow);
+    }
+
+private:
+    struct Field {
+        QLineEdit* edit;
+        UpDownArrows* arrows;
+        int32_t StyleValues::*value;
+        bool isUnsigned;
+    };
+    std::array<Field, 8> Fields() const {
+        return {{{ui_.c401, ui_.c1019, &StyleValues::Width, true},
+                 {ui_.c402, ui_.c1020, &StyleValues::Length, true},
+                 {ui_.c399, ui_.c1028, &StyleValues::LetterSpace, false},
+                 {ui_.c404, ui_.c1033, &StyleValues::LineSpace, false},
+                 {ui_.c410, ui_.c1040, &StyleValues::TabStop, true},
+                 {ui_.c407, ui_.c1047, &StyleValues::TopMargin, false},
+                 {ui_.c409, ui_.c1065, &StyleValues::LeftMargin, false},
+                 {ui_.c420, ui_.c1024, &StyleValues::DankanMargin, false}}};
+    }
+
+    StyleValues& Work() { return host_.context().style.work; }
+
+    static QString ValueText(const Field& f, int32_t value) {
+        return f.isUnsigned ? QString::number(static_cast<uint32_t>(value)) : QString::number(value);
+    }
+    static int32_t Read(const Field& f) {
+        return f.isUnsigned ? ReadUnsignedField(f.edit->text()) : ReadSignedField(f.edit->text());
+    }
+    static int32_t ReadSigned(const QLineEdit* edit) { return ReadSignedField(edit->text()); }
+    static int32_t ReadUnsigned(const QLineEdit* edit) { return ReadUnsignedField(edit->text()); }
+
+    // A field takes input only while its value is in use: letter spacing not while the text
+    // is justified, the gap only with more than one column.
+    bool InUse(const Field& f) {
+        if (f.value == &StyleValues::LetterSpace) return Work().Justification == 0;
+        if (f.value == &StyleValues::DankanMargin) return Work().Dangumi != 0;
+        return true;
+    }
+
+    void Typed(const Field& f) {
+        if (!InUse(f)) return;
+        Work().*f.value = Read(f);
+        Recompute();
+    }
+
+    void Spin(const Field& f, int delta) {
+        if (!InUse(f)) return;
+        const int32_t value = StepValue(Read(f), delta, f.isUnsigned);
+        Work().*f.value = value;
+        f.edit->setText(ValueText(f, value));
+        Recompute();
+    }
+
+    void CheckColumns() {
+        QRadioButton* columns[] = {ui_.c415, ui_.c416, ui_.c417, ui_.c418};
+        for (int i = 0; i < 4; ++i) columns[i]->setChecked(Work().Dangumi == i);
+    }
+
+    // The letter-spacing field is empty while the text is justified. The filter dialog can
+    // switch justification while this dialog is open, so the field follows after it.
+    void RefreshLetterSpace() {
+        const bool on = Work().Justification == 0;
+        ui_.c399->setText(on ? QString::number(Work().LetterSpace) : QString());
+        for (QWidget* w : {static_cast<QWidget*>(ui_.c399), static_cast<QWidget*>(ui_.c1028),
+                           static_cast<QWidget*>(ui_.letterLabel)})
+            w->setEnabled(on);
+    }
+
+    void RefreshGap() {
+        const bool on = Work().Dangumi != 0;
+        ui_.c420->setText(on ? QString::number(Work().DankanMargin) : QString());
+        for (QWidget* w : {static_cast<QWidget*>(ui_.c420), static_cast<QWidget*>(ui_.c1024),
+                           static_cast<QWidget*>(ui_.gapLabel)})
+            w->setEnabled(on);
+    }
+
+    void ChooseColumns(int index) {
+        StyleValues& work = Work();
+        work.Dangumi = index;
+        // Bag binding lays out two halves, so it stays only with two columns.
+        if (index != 1) {
+            work.Fukurotoji = 0;
+            ui_.c3013->setCurrentIndex(0);
+        }
+        RefreshGap();
+        Recompute();
+    }
+
+    void ChooseBagBinding(int index) {
+        StyleValues& work = Work();
+        work.Fukurotoji = index;
+        if (index != 0) {
+            work.Dangumi = 1;
+            CheckColumns();
+            RefreshGap();
+        }
+        Recompute();
+    }
+
+    void ChooseEvenPageMargin(int index) {
+        Work().EvenPageMargin = index;
+        if (host_.context().shell.CurrentPage % 2 == 0) host_.RefreshPreview();
+    }
+
+    void CentreVertically() {
+        if (!bottom_) return;
+        const int32_t top = static_cast<int32_t>((int64_t{ReadSigned(ui_.c407)} + *bottom_) / 2);
+        Work().TopMargin = top;
+        ui_.c407->setText(QString::number(top));
+        Recompute();
+    }
+
+    void CentreHorizontally() {
+        if (!right_) return;
+        const int32_t left = static_cast<int32_t>((int64_t{ReadSigned(ui_.c409)} + *right_) / 2);
+        Work().LeftMargin = left;
+        ui_.c409->setText(QString::number(left));
+        Recompute();
+    }
+
+    void ChooseFont() {
+        setEnabled(false);
+        const int chosen = RunFontDialog(subHost_);
+        setEnabled(true);
+        if (!chosen) return;
+        SelectPrinterTextFont(host_.context().device, Work());
+        Recompute();
+        host_.UpdateTitle();
+    }
+
+    void RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {
+        run(subHost_);
+        if (changesMargins) {
+            RefreshLetterSpace();
+            Recompute();
+        }
+        host_.UpdateTitle();
+    }
+
+    // The derived margins from the fields (an empty field counts as 0), then the preview.
+    void Recompute() {
+        if (filling_) return;
+        Context& c = host_.context();
+        StyleValues& work = c.style.work;
+        const int32_t letterSpace = work.Justification == 0 ? ReadSigned(ui_.c399) : 0;
+        if (c.device.PrinterDC) {
+            Ui& ui = UiOf(c);
+            DeviceContext& dc = *c.device.PrinterDC;
+            const int32_t gap = ReadSigned(ui_.c420);
+            bottom_ = ComputeBottomMargin(dc, work, c.device, ui, ReadSigned(ui_.c407),
+                                          ReadUnsigned(ui_.c402), ReadSigned(ui_.c404), gap);
+            right_ = ComputeRightMargin(dc, work, c.device, ui, ReadSigned(ui_.c409),
+                                        ReadUnsigned(ui_.c401), letterSpace, work.Dangumi, gap);
+        } else {
+            bottom_.reset();
+            right_.reset();
+        }
+        ShowDerived(ui_.c412, ui_.bottomWarning, bottom_);
+        ShowDerived(ui_.c411, ui_.rightWarning, right_);
+        host_.RefreshPreview();
+    }
+
+    // A negative margin means the text runs off the paper: shown in red with a warning sign.
+    void ShowDerived(QLabel* value, QLabel* warning, std::optional<int> mm) {
+        const bool off = mm && *mm < 0;
+        value->setText(mm ? QString::number(*mm) : QString());
+        value->setStyleSheet(off ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+        const QString tip = off ? QStringLiteral("テキストが用紙からはみ出します") : QString();
+        value->setToolTip(tip);
+        warning->setToolTip(tip);
+        if (off) {
+            const int size = fontMetrics().height();
+            warning->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size, size));
+        } else {
+            warning->clear();
+        }
+    }
+
+    void Accept() {
+        StyleValues& work = Work();
+        work.Length = ReadUnsigned(ui_.c402);
+        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.c399);
+        work.TopMargin = ReadSigned(ui_.c407);
+        work.LeftMargin = ReadSigned(ui_.c409);
+        work.TabStop = ReadUnsigned(ui_.c410);
+        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.c420);
+        accept();
+    }
+
+    DialogHost& host_;
+    SubDialogHost subHost_;
+    ::Ui::Layout ui_;
+    OpeningValues opening_{};
+    std::optional<int> bottom_;
+    std::optional<int> right_;
+    bool filling_ = false;
+};
+
+}  // namespace
+
+int RunLayoutDialog(DialogHost& host) {
+    LayoutDialog dialog(host, host.window());
+    const int result = dialog.exec();
+    return result == QDialog::Accepted || result == kClosedByWindow ? 1 : 0;
+}
 
 }  // namespace lumeko

@@ -1,11 +1,145 @@
-// Placeholder until the dialog is built: the command says so in one message.
+// The start-up options, the other options (external editor, number of styles, automatic window
+// size) and the about box. The option dialogs write the options to the store on OK only.
+#include <array>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "decor/macros.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/field_text.h"
+#include "dialogs/option_text.h"
+#include "job/context.h"
+#include "settings/store.h"
+#include "ui_AboutBox.h"
+#include "ui_Options.h"
+#include "ui_Startup.h"
 
 namespace lumeko {
 
-int RunOptionsDialog(DialogHost& host) { return host.NotBuilt("その他のオプション"); }
-int RunStartupDialog(DialogHost& host) { return host.NotBuilt("起動時のオプション"); }
-int RunAboutDialog(DialogHost& host) { return host.NotBuilt("バージョン情報"); }
+namespace {
+
+constexpr int kStartupHelpTopic = 987;
+constexpr int kOptionsHelpTopic = 991;
+// The store reads the editor command back up to 4096 bytes.
+constexpr int kEditorBytes = 4095;
+constexpr char kProgramVersion[] = "Version 1.80";
+
+class StartupDialog final : public QDialog {
+public:
+    StartupDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+        ui_.setupUi(this);
+        const ProgramOptions& options = host_.context().options;
+        for (const Box& b : Boxes()) b.box->setChecked(options.*b.value != 0);
+        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kStartupHelpTopic); });
+    }
+
+private:
+    struct Box {
+        QCheckBox* box;
+        int32_t ProgramOptions::*value;
+    };
+    std::array<Box, 5> Boxes() const {
+        return {{{ui_.c904, &ProgramOptions::IconStart},
+                 {ui_.c907, &ProgramOptions::ClipStart},
+                 {ui_.c913, &ProgramOptions::StyleSelect},
+                 {ui_.c905, &ProgramOptions::DropPrint},
+                 {ui_.c912, &ProgramOptions::QuickMode}}};
+    }
+
+    void Accept() {
+        ProgramOptions& options = host_.context().options;
+        for (const Box& b : Boxes()) options.*b.value = b.box->isChecked() ? 1 : 0;
+        SaveOptions(host_.store(), options);
+        accept();
+    }
+
+    DialogHost& host_;
+    ::Ui::Startup ui_;
+};
+
+class OptionsDialog final : public QDialog {
+public:
+    OptionsDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+        ui_.setupUi(this);
+        const ProgramOptions& options = host_.context().options;
+        ui_.c902->setText(QString::fromStdString(options.Editor));
+        ui_.c903->setText(QString::number(static_cast<uint32_t>(options.MaxStyleNumber)));
+        ui_.c909->setChecked(options.AutoResize != 0);
+        connect(ui_.c922, &QPushButton::clicked, this, [this] { Browse(); });
+        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kOptionsHelpTopic); });
+    }
+
+private:
+    // The file chooser starts in the folder of the program the command names now; a command
+    // without a folder (the default "xdg-open") leaves it in its own default folder.
+    void Browse() {
+        const std::string program = FirstCommandWord(ui_.c902->text().toStdString());
+        const QString folder = QString::fromStdString(FolderPart(program));
+        QFileDialog chooser(this, QStringLiteral("起動エディタの登録"), folder);
+        chooser.setObjectName("editorChooser");
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        // Programs on this system carry no extension: the list shows the executable files.
+        chooser.setNameFilter(QStringLiteral("実行ﾌｧｲﾙ (*)"));
+        chooser.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+        if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+        ui_.c902->setText(QString::fromStdString(QuoteCommandWord(chooser.selectedFiles().first().toStdString())));
+    }
+
+    void Accept() {
+        ProgramOptions& options = host_.context().options;
+        options.Editor = Utf8Cut(ui_.c902->text(), kEditorBytes);
+        options.MaxStyleNumber = ReadUnsignedField(ui_.c903->text());
+        options.AutoResize = ui_.c909->isChecked() ? 1 : 0;
+        SaveOptions(host_.store(), options);
+        accept();
+    }
+
+    DialogHost& host_;
+    ::Ui::Options ui_;
+};
+
+class AboutDialog final : public QDialog {
+public:
+    explicit AboutDialog(QWidget* parent) : QDialog(parent) {
+        ui_.setupUi(this);
+        ui_.c998->setText(QString::fromLatin1(kProgramVersion));
+        connect(ui_.c1, &QPushButton::clicked, this, &QDialog::accept);
+    }
+    // Esc closes the box as OK does.
+    void reject() override { accept(); }
+
+private:
+    ::Ui::AboutBox ui_;
+};
+
+}  // namespace
+
+int RunStartupDialog(DialogHost& host) {
+    StartupDialog dialog(host, host.window());
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int RunOptionsDialog(DialogHost& host) {
+    OptionsDialog dialog(host, host.window());
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int RunAboutDialog(DialogHost& host) {
+    AboutDialog dialog(host.window());
+    dialog.exec();
+    return 1;
+}
 
 }  // namespace lumeko

@@ -1,10 +1,127 @@
-// Placeholder until the dialog is built: the command says so in one message.
+// The printer setup through Qt's print dialog, and the print-position dialog.
+#include "dialogs/printer_dialogs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "job/context.h"
+#include "platform/qt/printer_service.h"
+#include "ui_Injihosei.h"
 
 namespace lumeko {
 
-int RunPrinterSetupDialog(DialogHost& host) { return host.NotBuilt("プリンタ設定"); }
-int RunInjihoseiDialog(DialogHost& host) { return host.NotBuilt("印字補正"); }
+namespace {
+
+class ShowFilter : public QObject {
+public:
+    explicit ShowFilter(bool choosePdf) : choosePdf_(choosePdf) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && choosePdf_) {
+            if (auto* printers = watched->findChild<QComboBox*>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
+        }
+        return false;
+    }
+
+private:
+    bool choosePdf_;
+};
+
+}  // namespace
+
+std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const Context& context) {
+    PrinterSettings current = context.printerSettings;
+    if (current.dmDeviceName.empty()) {
+        // No record yet (the style's printer could not be set up): start from the style.
+        const StyleValues& work = context.style.work;
+        current.dmDeviceName = std::string(CutAtComma(FixedText(work.PrinterName)));
+        current.dmOrientation = work.PaperOrient;
+        current.dmPaperSize = work.PaperSize;
+        current.dmDefaultSource = work.PaperBin;
+        current.dmPaperLength = work.PaperLength;
+        current.dmPaperWidth = work.PaperWidth;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareSetupPrinter(printer, current);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+    // Setting up the printer prints nothing: no page range, selection or copies to choose.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+    }
+    // The dialog's own file printer stands for the built-in PDF printer, which names its files
+    // itself when it prints: the dialog's output file (which it creates on OK) goes to a folder
+    // of our own that is removed afterwards, and its field is not shown.
+    QTemporaryDir scratch;
+    if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        fileName->setText(scratch.filePath(QStringLiteral("setup.pdf")));
+        fileName->hide();
+    }
+    for (const char* name : {"fileBrowser", "lOutput"}) {
+        if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name))) widget->hide();
+    }
+    // The dialog chooses its printer from the system's when it is shown; for the PDF printer
+    // the file printer (the last entry of its list) is chosen after that.
+    ShowFilter pdfFirst(IsPdfPrinterName(current.dmDeviceName));
+    dialog.installEventFilter(&pdfFirst);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    PrinterSetupResult result;
+    result.settings = PrinterSettingsFrom(printer);
+    // The copy count is the print dialog's; the setup keeps the record's.
+    result.settings.dmCopies = current.dmCopies;
+    return result;
+}
+
+int RunPrinterSetupDialog(DialogHost& host, const PrinterChooser& choose) {
+    Context& context = host.context();
+    std::optional<PrinterSetupResult> chosen = choose(host.window(), context);
+    if (!chosen) return 0;
+    const int applied = PrinterSetup(context, std::move(chosen)) == 0 ? 1 : 0;
+    host.UpdateTitle();
+    return applied;
+}
+
+int RunPrinterSetupDialog(DialogHost& host) { return RunPrinterSetupDialog(host, ChoosePrinterInDialog); }
+
+// ---- Injihosei ----------------------------------------------------------------------------
+
+InjihoseiDialog::InjihoseiDialog(DialogHost& host, QWidget* parent)
+    : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::Injihosei>()) {
+    ui_->setupUi(this);
+    Context& c = host_.context();
+    const PrintPositionFields fields = OpenPrintPosition(c.style.work, c.device);
+    ui_->c908->setText(QString::fromStdString(fields.HoseiTop));
+    ui_->c910->setText(QString::fromStdString(fields.HoseiLeft));
+    ui_->c1077->setText(QString::fromStdString(fields.PaperWidth));
+    ui_->c1080->setText(QString::fromStdString(fields.PaperHeight));
+    connect(ui_->c1, &QPushButton::clicked, this, [this] {
+        PrintPositionFields read;
+        read.HoseiTop = ui_->c908->text().toStdString();
+        read.HoseiLeft = ui_->c910->text().toStdString();
+        AcceptPrintPosition(host_.context().style.work, read);
+        accept();
+    });
+    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(sizeHint());
+}
+
+InjihoseiDialog::~InjihoseiDialog() = default;
+
+int RunInjihoseiDialog(DialogHost& host) {
+    InjihoseiDialog dialog(host, host.window());
+    const int result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+    host.UpdateTitle();
+    return result;
+}
 
 }  // namespace lumeko

@@ -1,10 +1,161 @@
-// Placeholder until the dialog is built: the command says so in one message.
+// The style-load and style-save dialogs over the style catalogue.
+#include "dialogs/style_dialogs.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/field_text.h"
+#include "job/context.h"
+#include "settings/store.h"
+#include "ui_LoadStyle.h"
+#include "ui_SaveStyle.h"
 
 namespace lumeko {
+namespace {
 
-int RunLoadStyleDialog(DialogHost& host) { return host.NotBuilt("スタイル呼出"); }
-int RunSaveStyleDialog(DialogHost& host) { return host.NotBuilt("スタイル保存"); }
+constexpr int kLoadStyleHelpTopic = 990;
+constexpr int kSaveStyleHelpTopic = 989;
+
+StyleCatalogue CatalogueOf(DialogHost& host) {
+    Context& c = host.context();
+    return StyleCatalogue{host.store(), c.style, c.app, c.options, host.loadHooks(), UiOf(c)};
+}
+
+// Every slot's stored name, in slot order: the row of an entry is its slot number.
+void FillStyleList(QListWidget* list, DialogHost& host) {
+    const QSignalBlocker block(list);
+    list->clear();
+    const int count = host.context().options.MaxStyleNumber;
+    for (int slot = 0; slot < count; ++slot) {
+        char name[kStyleTextSize];
+        char patterns[kStyleTextSize];
+        ReadStyleSummary(host.store(), slot, name, patterns);
+        list->addItem(Cp932Text(FixedText(name)));
+    }
+}
+
+void SelectRow(QListWidget* list, int row) {
+    const QSignalBlocker block(list);
+    if (row >= 0 && row < list->count()) list->setCurrentRow(row);
+}
+
+}  // namespace
+
+// ---- LoadStyle ----------------------------------------------------------------------------
+
+LoadStyleDialog::LoadStyleDialog(DialogHost& host, QWidget* parent)
+    : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::LoadStyle>()) {
+    ui_->setupUi(this);
+    FillStyleList(ui_->c804, host_);
+    chosen_ = host_.context().app.CurrentStyle;
+    char name[kStyleTextSize];
+    char patterns[kStyleTextSize];
+    ReadStyleSummary(host_.store(), chosen_, name, patterns);
+    ui_->c802->setText(Cp932Text(FixedText(name)));
+    ui_->c806->setText(Cp932Text(FixedText(patterns)));
+    SelectRow(ui_->c804, chosen_);
+    ui_->c804->setFocus();
+
+    connect(ui_->c804, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) ShowSlot(row);
+    });
+    connect(ui_->c804, &QListWidget::itemDoubleClicked, this, [this] { Load(); });
+    connect(ui_->c1, &QPushButton::clicked, this, [this] { Load(); });
+    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLoadStyleHelpTopic); });
+    resize(sizeHint());
+}
+
+LoadStyleDialog::~LoadStyleDialog() = default;
+
+void LoadStyleDialog::ShowSlot(int row) {
+    chosen_ = row;
+    ui_->c802->setText(ui_->c804->item(row)->text());
+    char name[kStyleTextSize];
+    char patterns[kStyleTextSize];
+    ReadStyleSummary(host_.store(), row, name, patterns);
+    ui_->c806->setText(Cp932Text(FixedText(patterns)));
+}
+
+void LoadStyleDialog::Load() {
+    StyleCatalogue catalogue = CatalogueOf(host_);
+    LoadChosenStyle(catalogue, chosen_);
+    accept();
+}
+
+// ---- SaveStyle ----------------------------------------------------------------------------
+
+SaveStyleDialog::SaveStyleDialog(DialogHost& host, QWidget* parent)
+    : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::SaveStyle>()) {
+    ui_->setupUi(this);
+    const StyleValues& work = host_.context().style.work;
+    ui_->c801->setText(Cp932Text(FixedText(work.StyleName)));
+    ui_->c805->setText(Cp932Text(FixedText(work.Extension)));
+    chosen_ = host_.context().app.CurrentStyle;
+    FillList();
+
+    connect(ui_->c803, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) chosen_ = row;
+    });
+    connect(ui_->c803, &QListWidget::itemDoubleClicked, this, [this] { Save(); });
+    connect(ui_->c1, &QPushButton::clicked, this, [this] { Save(); });
+    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kSaveStyleHelpTopic); });
+    connect(ui_->c1053, &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(ui_->c1056, &QPushButton::clicked, this, [this] { Move(+1); });
+    resize(sizeHint());
+}
+
+SaveStyleDialog::~SaveStyleDialog() = default;
+
+void SaveStyleDialog::FillList() {
+    FillStyleList(ui_->c803, host_);
+    SelectRow(ui_->c803, chosen_);
+}
+
+void SaveStyleDialog::Save() {
+    StyleCatalogue catalogue = CatalogueOf(host_);
+    switch (AskOverwriteStyle(catalogue, chosen_)) {
+    case Answer::Yes:
+        SaveChosenStyle(catalogue, chosen_, Cp932Cut(ui_->c801->text(), kStyleTextSize - 1),
+                        Cp932Cut(ui_->c805->text(), kStyleTextSize - 1));
+        saved_ = true;
+        accept();
+        break;
+    case Answer::No:
+        break;  // another slot may be chosen
+    default:
+        reject();
+        break;
+    }
+}
+
+void SaveStyleDialog::Move(int delta) {
+    StyleCatalogue catalogue = CatalogueOf(host_);
+    const int before = chosen_;
+    chosen_ = delta < 0 ? MoveStyleUp(catalogue, chosen_) : MoveStyleDown(catalogue, chosen_);
+    if (chosen_ == before) return;  // at the end of the list: only the beep
+    FillList();
+    // The current style may have changed slots; the title names it as before.
+    host_.UpdateTitle();
+}
+
+// ---- Entry points -------------------------------------------------------------------------
+
+int RunLoadStyleDialog(DialogHost& host) {
+    LoadStyleDialog dialog(host, host.window());
+    const int result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+    host.UpdateTitle();
+    return result;
+}
+
+int RunSaveStyleDialog(DialogHost& host) {
+    SaveStyleDialog dialog(host, host.window());
+    dialog.exec();
+    host.UpdateTitle();
+    return dialog.Saved() ? 1 : 0;
+}
 
 }  // namespace lumeko

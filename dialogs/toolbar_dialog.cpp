@@ -1,9 +1,58 @@
-// Placeholder until the dialog is built: the command says so in one message.
+// The "Toolbar" dialog: one check box per toolbar flag; OK writes the flags and the options.
+// The shell then shows and hides the buttons (its toolbar's Rebuild).
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "job/context.h"
+#include "settings/store.h"
+#include "ui_Toolbar.h"
 
 namespace lumeko {
+namespace {
 
-int RunToolbarDialog(DialogHost& host) { return host.NotBuilt("ツールバー"); }
+constexpr int kToolbarHelpTopic = 988;
+
+struct FlagBox {
+    int control;
+    int32_t ToolBarFlags::*flag;
+};
+
+// In the order OK reads them.
+constexpr FlagBox kBoxes[] = {
+    {1032, &ToolBarFlags::FileOpen}, {1036, &ToolBarFlags::ClipBoard},
+    {1099, &ToolBarFlags::ClipBoardAdd}, {1038, &ToolBarFlags::StyleLoad},
+    {1034, &ToolBarFlags::StyleSave}, {1046, &ToolBarFlags::Layout},
+    {1043, &ToolBarFlags::Font}, {1041, &ToolBarFlags::Header},
+    {1060, &ToolBarFlags::Filter}, {1048, &ToolBarFlags::Setup},
+    {1052, &ToolBarFlags::Edit}, {1050, &ToolBarFlags::Print},
+    {1058, &ToolBarFlags::Help}, {1062, &ToolBarFlags::Zoom},
+    {1064, &ToolBarFlags::Page},
+};
+
+QCheckBox* Box(QDialog& dialog, int control) {
+    return dialog.findChild<QCheckBox*>(QStringLiteral("c%1").arg(control));
+}
+
+}  // namespace
+
+int RunToolbarDialog(DialogHost& host) {
+    Context& c = host.context();
+    QDialog dialog(host.window());
+    ::Ui::ToolbarDialog form;
+    form.setupUi(&dialog);
+    for (const FlagBox& box : kBoxes)
+        if (QCheckBox* check = Box(dialog, box.control)) check->setChecked(c.options.ToolBar.*box.flag != 0);
+    QObject::connect(form.c1, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(form.c2, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(form.c9, &QPushButton::clicked, &dialog, [&host] { host.ShowHelp(kToolbarHelpTopic); });
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    for (const FlagBox& box : kBoxes)
+        if (QCheckBox* check = Box(dialog, box.control)) c.options.ToolBar.*box.flag = check->isChecked() ? 1 : 0;
+    SaveOptions(host.store(), c.options);
+    return 1;
+}
 
 }  // namespace lumeko

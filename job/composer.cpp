@@ -148,7 +148,14 @@ int StartDocument(DeviceContext& dc, std::string_view path) { return dc.StartDoc
 
 DeviceContext* RenewPrinterDocument(Context& c) {
     DeviceState& device = c.device;
-    if (device.PrinterDC) device.PrinterDC->EndDoc();
+    // A stopped job's document is cancelled, not ended: nothing half-printed reaches the
+    // printer, and the PDF printer leaves no partial file.
+    if (device.PrinterDC) {
+        if (c.print.AbortPrinting)
+            device.PrinterDC->AbortDoc();
+        else
+            device.PrinterDC->EndDoc();
+    }
     // The old context goes first (its text font with it), as a deleted device context would.
     ReplacePrinterContext(device, nullptr);
     std::unique_ptr<DeviceContext> fresh;

@@ -36,8 +36,8 @@ void TellTextProblems(Context& context, std::string_view path);
 // success).
 int StartDocument(DeviceContext& dc, std::string_view path);
 
-// Ends the document on the context's printer device context and replaces that context by a
-// fresh one for the same printer and settings record. Returns the new context (nullptr when
+// Ends the document on the context's printer device context (cancels it when the job was
+// stopped) and replaces that context by a fresh one for the same printer and settings record. Returns the new context (nullptr when
 // none could be made; the old one is gone either way).
 DeviceContext* RenewPrinterDocument(Context& context);
 

@@ -114,6 +114,7 @@ protected:
                 case RecordedOp::Kind::StartPage: out += "["; break;
                 case RecordedOp::Kind::EndPage: out += "]"; break;
                 case RecordedOp::Kind::EndDoc: out += "|"; break;
+                case RecordedOp::Kind::AbortDoc: out += "x"; break;
                 case RecordedOp::Kind::Text:
                     if (out.back() != '[') out += ' ';
                     out += op.text.empty() ? "_" : op.text;
@@ -467,7 +468,8 @@ TEST_F(ComposerTest, AbortStopsAfterTheRow) {
     Write(Lines(1, 6));
     listener.abortAfterRows = 3;
     EXPECT_EQ(Print(), 1);
-    EXPECT_EQ(Layout(), "[L1 L2][L3|");
+    // The document is cancelled, not ended, so nothing of it is printed.
+    EXPECT_EQ(Layout(), "[L1 L2][L3x");
     EXPECT_FALSE(c.reader.file >= 0) << "the file is closed";
 }
 

@@ -82,7 +82,7 @@ TEST_F(PassesTest, CopiesAndCollation) {
         {"three collated copies are three documents", 3, true, false, "[one][two]|[one][two]|[one][two]|", 1},
         {"uncollated copies are one document the driver repeats", 3, false, false, "[one][two]|", 3},
         {"no copies print nothing", 0, true, false, "", 1},
-        {"a stop ends the job after the row; no further copy", 3, true, true, "[one]|", 1},
+        {"a stop cancels the document after the row; no further copy", 3, true, true, "[one]x", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -101,6 +101,7 @@ TEST_F(PassesTest, CopiesAndCollation) {
                 if (op.kind == RecordedOp::Kind::StartPage) all += "[";
                 if (op.kind == RecordedOp::Kind::EndPage) all += "]";
                 if (op.kind == RecordedOp::Kind::EndDoc) all += "|";
+                if (op.kind == RecordedOp::Kind::AbortDoc) all += "x";
                 if (op.kind == RecordedOp::Kind::Text) all += op.text;
             }
         }

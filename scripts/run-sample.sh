@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# The main job on the bundled Shift-JIS sample: print it to a PDF file and say where it went.
+# The main job on the bundled Shift-JIS sample: `lumeko /q` prints it on the PDF printer of a
+# fresh configuration, next to the sample, and says where the PDF went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-OUT=${1:-${OUT:-$PWD/sample-sjis.pdf}}
-"$BUILD_DIR/tools/lumeko-inspect" pdf --set Kinsoku=1 --set WordWrapping=1 --set KeisenRenzoku=1 \
-  --set HeaderPrint=1 --set 'HeaderForm=%f|%Y/%m/%d|%p / %P' --set FooterPrint=1 \
-  --set 'FooterForm=|- %p -' samples/sample-sjis.txt "$OUT"
-echo "Printed samples/sample-sjis.txt to $OUT"
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$PWD/$BUILD_DIR" ;; esac
+LUMEKO_HOME=$(mktemp -d)
+export LUMEKO_HOME
+trap 'rm -rf "$LUMEKO_HOME"' EXIT
+# The sample's style: kinsoku, word wrapping, continuous keisen, a header and a footer. The
+# settings store falls back to LUMEKO.INI for every value it does not hold.
+cat > "$LUMEKO_HOME/LUMEKO.INI" <<'INI'
+[STYLE0]
+Kinsoku=1
+WordWrapping=1
+KeisenRenzoku=1
+HeaderPrint=1
+HeaderForm=%f|%Y/%m/%d|%p / %P
+FooterPrint=1
+FooterForm=|- %p -
+INI
+cd samples
+# The PDF printer writes sample-sjis.txt.pdf here (" (2)" and so on when it exists already);
+# lumeko says on standard error where it went.
+"$BUILD_DIR/app/lumeko" /q sample-sjis.txt

@@ -1,6 +1,8 @@
 // lumeko-inspect pdf: prints a file with the real fonts through the Qt printer backend into a
-// PDF file, as the print job does for one copy without a dialog.
+// PDF file, as the print job does for one copy without a dialog: the style's paper and
+// orientation through the printer setup, all pages as the print dialog sets them.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "job/print_range.h"
+#include "settings/printer_setup.h"
 #include "tools/inspect_pass.h"
 
 #ifdef LUMEKO_WITH_QT
@@ -29,7 +33,8 @@ namespace {
 struct PdfPrinter {
     std::string output;
     int dpi = 600;
-    int widthMM = 210, heightMM = 297;
+    // A paper given with --paper (a user size); 0: the settings record's paper.
+    int widthMM = 0, heightMM = 0;
     int documents = 0;
     int nextNumber = 2;
     std::string lastError;
@@ -58,26 +63,44 @@ struct PdfPrinter {
     }
 };
 
-std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings&) {
+// The PDF printer for a settings record: its orientation and paper (a user size in tenths of
+// a millimetre for paper code 256), unless --paper gave one.
+std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings& record) {
     auto* pdf = static_cast<PdfPrinter*>(data);
     PrinterDeviceSettings settings;
     settings.printerName = "PDF";
     settings.pdfOutputFor = [pdf](std::string_view, std::string* error) { return pdf->NextFile(error); };
     settings.resolution = pdf->dpi;
-    if (pdf->widthMM == 210 && pdf->heightMM == 297) {
-        settings.paperSize = 9;  // A4
-    } else {
+    settings.orientation = record.dmOrientation;
+    if (pdf->widthMM > 0) {
         settings.paperSize = kPaperUser;
         settings.paperWidth = pdf->widthMM * 10;
         settings.paperLength = pdf->heightMM * 10;
+    } else {
+        settings.paperSize = record.dmPaperSize;
+        settings.paperWidth = record.dmPaperWidth;
+        settings.paperLength = record.dmPaperLength;
     }
     return MakePrinterDevice(settings, &pdf->lastError);
+}
+
+// Whether two paths name the same file (through links too); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 int RunPdf(Options& options) {
     if (options.args.size() != 2) return UsageError("pdf needs FILE and OUT.pdf");
     if (options.dpiX <= 0 || options.dpiX > 9600) return UsageError("--dpi must be 1 to 9600");
     if (options.paperW <= 0 || options.paperH <= 0) return UsageError("--paper must be positive");
+    // Printing a file onto itself would destroy it before it is read.
+    if (SameFile(options.args[0], options.args[1])) {
+        std::fprintf(stderr, "lumeko-inspect: %s is the input file; not writing over it\n",
+                     options.args[1].c_str());
+        return 2;
+    }
     SpooledInput input;  // a pipe or FIFO is read once; every pass reads the copy
     if (!OpenInput(options.args[0], input)) return 1;
     const std::string path = input.Path();
@@ -93,8 +116,11 @@ int RunPdf(Options& options) {
     PdfPrinter pdf;
     pdf.output = options.args[1];
     pdf.dpi = options.dpiX;
-    pdf.widthMM = options.paperW;
-    pdf.heightMM = options.paperH;
+    // --paper other than its default A4 is a user size; otherwise the style's paper holds.
+    if (options.paperW != 210 || options.paperH != 297) {
+        pdf.widthMM = options.paperW;
+        pdf.heightMM = options.paperH;
+    }
     ToolPrinterService service("PDF", MakePdfDevice, &pdf);
     std::unique_ptr<DeviceContext> printer = MakePdfDevice(&pdf, {});
     if (!printer) {
@@ -104,6 +130,14 @@ int RunPdf(Options& options) {
     Context context;
     if (!PrepareContext(options, context, std::move(printer), service, path)) return 2;
     if (!CheckReadable(path)) return 1;
+    // The printer of the style, as a style load selects it: its paper and orientation, the page
+    // metrics read back, the fonts made again.
+    if (SelectStylePrinter(PrinterOf(context), nullptr, "") != 0) return 1;
+    SelectPrinterTextFont(context.device, context.style.work);
+    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 0);
+    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 1);
+    // All pages: the range of the count, as the print dialog sets it.
+    if (!options.range) PrepareRangeWithoutDialog(context);
     ApplyPageOptions(options, context);
     // An accepted paper turn sends the second side to its own file.
     TurnAnswer answer(options.declineTurn);

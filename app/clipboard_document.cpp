@@ -1,0 +1,86 @@
+// Writes the clipboard document safely: no link followed, only the user's own regular file,
+// mode 0600, emptied only after those checks.
+#include "app/clipboard_document.h"
+
+#include "platform/spooled_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumeko {
+
+const char kClipboardFileName[] = "~LMKCLIP.TMP";
+
+std::string TempFolder() { return TemporaryFolder(); }
+
+std::string ClipboardDocumentPath(std::string_view folder) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + kClipboardFileName;
+}
+
+namespace {
+
+bool Fail(std::string* error, const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteClipboardDocument(const std::string& path, std::string_view text, bool append,
+                            std::string* error) {
+    // Not O_TRUNC: a file that turns out not to be ours must be left as it was.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return Fail(error, "open");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return Fail(error, "stat");
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return Fail(error, "not the user's own file");
+    }
+    ::fchmod(fd, 0600);
+    bool ok = true;
+    if (append) {
+        ok = ::lseek(fd, 0, SEEK_END) >= 0 && WriteAll(fd, "\n", 1);
+    } else {
+        ok = ::ftruncate(fd, 0) == 0;
+    }
+    const size_t nul = text.find('\0');
+    if (nul != std::string_view::npos) text = text.substr(0, nul);
+    if (ok) ok = WriteAll(fd, text.data(), text.size());
+    if (!ok) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return Fail(error, "write");
+    }
+    if (::close(fd) != 0) return Fail(error, "close");
+    return true;
+}
+
+}  // namespace lumeko

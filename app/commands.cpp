@@ -1,0 +1,179 @@
+// The command tables and the session the commands work on.
+#include "app/commands.h"
+
+#include <algorithm>
+
+#include "job/composer.h"
+#include "job/passes.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+
+namespace lumeko {
+
+const std::vector<MenuEntry>& MenuTable() {
+    static const std::vector<MenuEntry> table = {
+        {"ﾌｧｲﾙ(&F)",
+         {{kCmdOpen, "ファイル選択(&O)...\tCtrl+O"},
+          {kCmdClipboard, "クリップボード(&C)\tCtrl+C"},
+          {kCmdClipboardAdd, "クリップボード追加(&A)\tCtrl+A"},
+          {0, nullptr},
+          {kCmdLoadStyle, "スタイル呼出(&R)...\tCtrl+R"},
+          {kCmdSaveStyle, "スタイル保存(&W)...\tCtrl+W"},
+          {0, nullptr},
+          {kCmdExit, "終了(&Q)\tEsc"}}},
+        {"ｽﾀｲﾙ(&S)",
+         {{kCmdLayout, "レイアウト(&L)...\tCtrl+L"},
+          {0, nullptr},
+          {kCmdFont, "フォント(&F)...\tCtrl+F"},
+          {kCmdHeader, "ヘッダ・フッタ(&H)...\tCtrl+H"},
+          {kCmdFilter, "フィルタ(&T)...\tCtrl+T"},
+          {kCmdPrinterSetup, "プリンタ設定(&S)...\tCtrl+S"}}},
+        {"印刷(&P)",
+         {{kCmdEdit, "ファイル編集(&E)\tCtrl+E"}, {0, nullptr}, {kCmdPrint, "印刷実行(&P)...\tCtrl+P"}}},
+        {"ｵﾌﾟｼｮﾝ(&O)",
+         {{kCmdStartup, "起動時のオプション(&U)\tCtrl+U"},
+          {kCmdOptions, "その他のオプション(&G)...\tCtrl+G"},
+          {kCmdToolbar, "ツールバー(&B)...\tCtrl+B"}}},
+        {"ﾍﾙﾌﾟ(&H)",
+         {{kCmdHelpContents, "目次(&C)\tF1"},
+          {kCmdHelpSearch, "キーワードで検索(&K)..."},
+          {kCmdSupport, "サポート(&S)"},
+          {0, nullptr},
+          {kCmdAbout, "バージョン情報(&I)..."}}},
+    };
+    return table;
+}
+
+const std::vector<Accelerator>& AcceleratorTable() {
+    static const std::vector<Accelerator> table = {
+        {"Ctrl+A", kCmdClipboardAdd}, {"Ctrl+B", kCmdToolbar},     {"Ctrl+C", kCmdClipboard},
+        {"Ctrl+E", kCmdEdit},         {"Ctrl+F", kCmdFont},        {"Ctrl+G", kCmdOptions},
+        {"Ctrl+H", kCmdHeader},       {"Ctrl+L", kCmdLayout},      {"Ctrl+O", kCmdOpen},
+        {"Ctrl+P", kCmdPrint},        {"Ctrl+R", kCmdLoadStyle},   {"Ctrl+S", kCmdPrinterSetup},
+        {"F1", kCmdHelpContents},     {"Ctrl+T", kCmdFilter},      {"Ctrl+U", kCmdStartup},
+        {"Ctrl+W", kCmdSaveStyle},    {"Down", kCmdNextPage},      {"Right", kCmdNextPage},
+        {"Up", kCmdPreviousPage},     {"Left", kCmdPreviousPage},  {"PgDown", kCmdFivePagesOn},
+        {"PgUp", kCmdFivePagesBack},  {"Home", kCmdFirstPage},     {"End", kCmdLastPage},
+        {"Esc", kCmdExit},
+    };
+    return table;
+}
+
+const std::vector<MenuItem>& ContextMenuTable() {
+    static const std::vector<MenuItem> table = {
+        {kCmdLayout, "レイアウト"},      {kCmdFont, "フォント"},         {kCmdHeader, "ヘッダ・フッタ"},
+        {kCmdFilter, "フィルタ"},        {kCmdPrinterSetup, "プリンタ設定"}, {kCmdEdit, "ファイル編集"},
+        {kCmdPrint, "印刷実行"},
+    };
+    return table;
+}
+
+const std::vector<StandardFilter>& StandardFileFilters() {
+    // "*.*" means every file here, as it did where the label comes from.
+    static const std::vector<StandardFilter> table = {
+        {"すべてのﾌｧｲﾙ(*.*)", "*"},
+        {"ﾃｷｽﾄﾌｧｲﾙ(*.txt)", "*.txt"},
+        {"ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)", "*.doc"},
+        {"C++ｿｰｽ(*.c *.cpp *.h)", "*.c;*.cpp;*.h"},
+    };
+    return table;
+}
+
+const char kOpenFileTitle[] = "印刷ファイルの選択";
+
+OpenFilters OpenFileFilters(const StyleValues& work, int& filterIndex) {
+    OpenFilters result;
+    if (std::optional<FileFilter> style = StyleFileFilter(work)) {
+        result.filters.push_back(style->QtFilter());
+        result.styleFilter = true;
+        filterIndex = 0;
+    } else if (filterIndex <= 0) {
+        filterIndex = 1;
+    }
+    for (const StandardFilter& f : StandardFileFilters()) {
+        std::string patterns = f.patterns;
+        std::replace(patterns.begin(), patterns.end(), ';', ' ');
+        // The label ends in parentheses of its own; Qt reads the patterns from the last ones.
+        result.filters.push_back(std::string(f.label) + " (" + patterns + ")");
+    }
+    const int count = static_cast<int>(result.filters.size());
+    result.selected = std::clamp(result.styleFilter ? filterIndex : filterIndex - 1, 0, count - 1);
+    return result;
+}
+
+int FilterIndexOf(const OpenFilters& filters, int position) {
+    return filters.styleFilter ? position : position + 1;
+}
+
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return "";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+const char kCannotOpenFormat[] = "[%s] がオープンできません。";
+const char kClipboardWriteFailed[] = "クリップボードの内容がファイルに書き込めません";
+const char kHelpFailed[] = "ヘルプを実行できません";
+
+std::string CannotOpenMessage(std::string_view name) {
+    std::string text = kCannotOpenFormat;
+    text.replace(text.find("%s"), 2, name);
+    return text;
+}
+
+Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
+    : store(configDir, ui), printers(printerService) {
+    context.ui = &ui;
+    context.printers = &printers;
+    hooks.SelectStylePrinter = [this](const std::string& keyName) {
+        SelectStylePrinter(context, &store, keyName);
+    };
+    hooks.RebuildStyleFonts = [this] { RebuildFonts(); };
+}
+
+void Session::LoadState() { LoadAppState(store, context.app, context.options); }
+
+void Session::StartStyle() {
+    ReadStartupDefaultPrinter(printerState, printers);
+    hooks.StartupDefaultPrinter = printerState.StartupDefaultPrinter;
+    context.device.ScaleNumber = context.app.ScaleNumber;
+    LoadStyle(store, context.app.CurrentStyle, context.style, context.app, hooks);
+}
+
+void Session::RebuildFonts() {
+    context.device.ScaleNumber = context.app.ScaleNumber;
+    if (!context.device.PrinterDC) return;
+    SelectPrinterTextFont(context.device, context.style.work);
+    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 0);
+    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 1);
+}
+
+void Session::Count() { CountDocument(context); }
+
+void Session::Clamp() {
+    ShellState& shell = context.shell;
+    if (shell.CurrentPage > shell.PageCount) shell.CurrentPage = shell.PageCount;
+}
+
+void Session::SyncScale() { context.app.ScaleNumber = context.device.ScaleNumber; }
+
+bool Session::Exit() {
+    SyncScale();
+    StyleCatalogue catalogue = Catalogue();
+    if (!ConfirmStyleChanges(catalogue)) return false;
+    SaveAppState(store, context.app);
+    RestoreStartupPrinter(printerState, context.style.work, printers);
+    return true;
+}
+
+std::string Session::InputPath(const std::string& name) {
+    if (!IsStandardInputName(name)) return name;
+    if (standardInput.Path().empty()) {
+        std::string error;
+        if (!SpoolInput(name, standardInput, &error)) return "";
+    }
+    return standardInput.Path();
+}
+
+}  // namespace lumeko

@@ -1,0 +1,158 @@
+// The main window's commands: their numbers, the menu bar, accelerator and context-menu tables,
+// and the session they work on (context, settings store, printers, style catalogue) with the
+// steps shared by the window and the windowless quick mode.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "job/context.h"
+#include "platform/printers.h"
+#include "platform/spooled_input.h"
+#include "settings/catalogue.h"
+#include "settings/printer_setup.h"
+#include "settings/store.h"
+
+namespace lumeko {
+
+// Command numbers.
+enum Command : int {
+    kCmdExit = 2,
+    kCmdAbout = 3,
+    kCmdClipboard = 4,
+    kCmdRefresh = 5,
+    kCmdEdit = 7,
+    kCmdOpen = 8,
+    kCmdPrinterSetup = 17,
+    kCmdLoadStyle = 21,
+    kCmdSaveStyle = 22,
+    kCmdHelpContents = 24,
+    kCmdSupport = 26,
+    kCmdToolbar = 27,
+    kCmdFilter = 28,
+    kCmdZoomIn = 29,
+    kCmdZoomOut = 30,
+    kCmdRecent1 = 31,  // ... 35
+    kCmdClipboardAdd = 36,
+    kCmdLayout = 400,
+    kCmdHeader = 500,
+    kCmdFont = 601,
+    kCmdPrint = 700,
+    kCmdOptions = 900,
+    kCmdStartup = 901,
+    kCmdHelpSearch = 4017,
+    kCmdPageIndicator = 4020,
+    kCmdNextPage = 4021,
+    kCmdFivePagesOn = 4022,
+    kCmdPreviousPage = 4023,
+    kCmdFivePagesBack = 4024,
+    kCmdFirstPage = 4025,
+    kCmdLastPage = 4026,
+};
+
+// The help topic of the support page.
+constexpr int kSupportTopic = 998;
+
+// One menu item (command 0: a separator); texts are UTF-8, "\t" before the key shown.
+struct MenuItem {
+    int command;
+    const char* text;
+};
+struct MenuEntry {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+// The menu bar, in order. The recent-file items go in front of the exit item at start-up.
+const std::vector<MenuEntry>& MenuTable();
+
+// The accelerator table: a key (QKeySequence text) and its command.
+struct Accelerator {
+    const char* key;
+    int command;
+};
+const std::vector<Accelerator>& AcceleratorTable();
+
+// The preview's context menu.
+const std::vector<MenuItem>& ContextMenuTable();
+
+// The open-file dialog's standard filters (UTF-8 labels as the program shows them, and their
+// patterns), and the dialog's title.
+struct StandardFilter {
+    const char* label;
+    const char* patterns;  // separated by ";"
+};
+const std::vector<StandardFilter>& StandardFileFilters();
+extern const char kOpenFileTitle[];  // "印刷ファイルの選択"
+
+// The filter list of the open-file dialog (Qt form) for the style's Extension. `filterIndex`
+// is the dialog's remembered choice, numbered as the program keeps it: 0 the style's filter,
+// 1 ... 4 the standard ones. With an Extension the style's filter comes first and becomes the
+// choice; without one a choice of 0 becomes 1 and any other stays. `selected` is the position
+// in `filters` to select; after the dialog the position chosen gives the index back with
+// FilterIndexOf.
+struct OpenFilters {
+    std::vector<std::string> filters;
+    int selected = 0;
+    bool styleFilter = false;
+};
+OpenFilters OpenFileFilters(const StyleValues& work, int& filterIndex);
+int FilterIndexOf(const OpenFilters& filters, int position);
+
+// The folder of a path as the open-file dialog keeps it: cut at the last "/", the root
+// keeping its "/", empty without a "/".
+std::string FolderOf(std::string_view path);
+
+// The session: everything the commands work on.
+class Session {
+public:
+    // `configDir` holds the settings store; the Ui and printer service are not owned.
+    Session(const std::string& configDir, Ui& ui, PrinterService& printers);
+
+    Context context;
+    SettingsStore store;
+    PrinterService& printers;
+    PrinterSetupState printerState;
+    StyleLoadHooks hooks;
+    bool StyleFromCommandLine = false;
+    // Standard input named on the command line ("-"), read once into a private copy that
+    // lives as long as the session.
+    SpooledInput standardInput;
+
+    Ui& ui() { return UiOf(context); }
+    StyleCatalogue Catalogue() {
+        return StyleCatalogue{store, context.style, context.app, context.options, hooks, ui()};
+    }
+
+    // Before the window: the application state and the options.
+    void LoadState();
+    // At window creation: the start-up printer, then the current style (its printer, fonts).
+    void StartStyle();
+    // What every style load ends with: the text font on the printer, the header and footer
+    // fonts measured, the zoom of the style.
+    void RebuildFonts();
+    // The counting pass over CurrentFile; clamp keeps CurrentPage within PageCount.
+    void Count();
+    void Clamp();
+    // The zoom step lives in the device state while the program runs; the application state
+    // takes it before anything is saved.
+    void SyncScale();
+    // The exit: the ask-to-save step (false on Cancel: nothing else happens), the application
+    // state saved, the start-up printer given back.
+    bool Exit();
+
+    // The path to open for a name of the command line: "-" becomes the copy of standard input
+    // (read at the first use); other names stay. Empty when standard input cannot be read.
+    std::string InputPath(const std::string& name);
+};
+
+// The messages of the shell (UTF-8; the Ui gets them in CP932).
+extern const char kCannotOpenFormat[];      // "[%s] がオープンできません。"
+extern const char kClipboardWriteFailed[];  // "クリップボードの内容がファイルに書き込めません"
+extern const char kHelpFailed[];            // "ヘルプを実行できません"
+
+// "[name] がオープンできません。" with the name as written.
+std::string CannotOpenMessage(std::string_view name);
+
+}  // namespace lumeko

@@ -1,0 +1,263 @@
+// Printing without a dialog, and the windowless quick mode.
+#include "app/headless.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <QPageSize>
+
+#include "app/recent_files.h"
+#include "job/composer.h"
+#include "job/passes.h"
+#include "job/print_range.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+#include "platform/qt/qt_device.h"
+#include "platform/spooled_input.h"
+
+namespace lumeko {
+
+namespace {
+
+// Passes every call on, and notes where each document went and whether it was finished.
+class ReportingDevice final : public DeviceContext {
+public:
+    ReportingDevice(std::unique_ptr<DeviceContext> inner, std::string printerName,
+                    std::shared_ptr<std::vector<PrintedDocument>> log)
+        : inner_(std::move(inner)), printerName_(std::move(printerName)), log_(std::move(log)) {}
+
+    Extent TextExtent(std::string_view bytes) override { return inner_->TextExtent(bytes); }
+    int DpiX() const override { return inner_->DpiX(); }
+    int DpiY() const override { return inner_->DpiY(); }
+    int HorzSizeMM() const override { return inner_->HorzSizeMM(); }
+    int VertSizeMM() const override { return inner_->VertSizeMM(); }
+    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override { return inner_->CreateFont(lf); }
+    DeviceFont* SelectFont(DeviceFont* font) override { return inner_->SelectFont(font); }
+    DeviceFont* SelectedFont() const override { return inner_->SelectedFont(); }
+    std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_->CreatePen(width); }
+    DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
+    Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
+    void TextOut(int x, int y, std::string_view bytes) override { inner_->TextOut(x, y, bytes); }
+    void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
+    void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
+    void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }
+    void RoundRect(int l, int t, int r, int b, int w, int h) override { inner_->RoundRect(l, t, r, b, w, h); }
+    void SetClipRect(int l, int t, int r, int b) override { inner_->SetClipRect(l, t, r, b); }
+    void ClearClip() override { inner_->ClearClip(); }
+    int StartPage() override { return inner_->StartPage(); }
+    int EndPage() override { return inner_->EndPage(); }
+
+    int StartDoc(std::string_view name) override {
+        const size_t before = log_->size();
+        const int result = inner_->StartDoc(name);
+        if (result > 0) {
+            // The PDF printer's output noted its file when it reserved it; a queue's job goes
+            // to the queue.
+            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false});
+            open_ = static_cast<int>(log_->size()) - 1;
+        } else if (log_->size() > before) {
+            log_->resize(before);
+        }
+        return result;
+    }
+    int EndDoc() override {
+        const int result = inner_->EndDoc();
+        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) (*log_)[open_].finished = result > 0;
+        open_ = -1;
+        return result;
+    }
+    int AbortDoc() override {
+        open_ = -1;
+        return inner_->AbortDoc();
+    }
+
+private:
+    std::unique_ptr<DeviceContext> inner_;
+    std::string printerName_;
+    std::shared_ptr<std::vector<PrintedDocument>> log_;
+    int open_ = -1;
+};
+
+// The paper-turn prompt of a double-sided job without the progress window: the question goes
+// to the user (or takes its default, OK, without one).
+class TurnPrompt final : public ProgressListener {
+public:
+    void OnProgressCommand(Context& context, int command) override {
+        if (command != kProgressTurnPaper) return;
+        Ui& ui = UiOf(context);
+        ui.Beep(Sound::Information);
+        if (ui.Message(Utf8ToCp932("用紙を反転させてください"), kProductName, MessageIcon::Information,
+                       Buttons::OkCancel, Answer::Ok) == Answer::Cancel)
+            context.print.SecondPassWanted = 0;
+    }
+};
+
+std::string NameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_view driver,
+                                                                 std::string_view deviceName,
+                                                                 std::string_view port,
+                                                                 const PrinterSettings& settings) {
+    std::unique_ptr<DeviceContext> dc;
+    auto log = log_;
+    if (SameNameIgnoringCase(deviceName, kPdfPrinterName)) {
+        // The PDF printer made here as the printer service makes it, so that the file each
+        // document goes to is known when it is reserved.
+        PrinterDeviceSettings device;
+        device.printerName = kPdfPrinterName;
+        device.orientation = settings.dmOrientation;
+        device.paperSize = settings.dmPaperSize;
+        if (settings.dmPaperSize == kPaperUser || QPageSize::id(settings.dmPaperSize) == QPageSize::Custom) {
+            device.paperWidth = settings.dmPaperWidth;
+            device.paperLength = settings.dmPaperLength;
+        }
+        device.copies = 1;
+        device.resolution = kDefaultPrinterDpi;
+        std::string folder = pdfFolder_;
+        device.pdfOutputFor = [folder, log](std::string_view documentName, std::string* error) {
+            int fd = -1;
+            std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
+            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false});
+            return PdfOutput(fd, std::move(path));
+        };
+        dc = MakePrinterDevice(device);
+    } else {
+        dc = inner_.CreateDC(driver, deviceName, port, settings);
+    }
+    if (!dc) return dc;
+    return std::make_unique<ReportingDevice>(std::move(dc), std::string(deviceName), log);
+}
+
+std::vector<PrintedDocument> ReportingPrinterService::Take() {
+    std::vector<PrintedDocument> documents;
+    documents.swap(*log_);
+    return documents;
+}
+
+std::string NothingToPrintMessage(std::string_view path) {
+    return "[" + NameOf(path) + "] には印刷する内容がありません。";
+}
+
+std::string OverflowMessage(int rightMM, int bottomMM) {
+    std::string where;
+    if (rightMM > 0) where += "右に " + std::to_string(rightMM) + " ミリ";
+    if (bottomMM > 0) where += (where.empty() ? "" : "、") + std::string("下に ") + std::to_string(bottomMM) + " ミリ";
+    return "レイアウトが用紙から" + where + "はみ出しています。はみ出した部分は印刷されません。";
+}
+
+Overflow LayoutOverflow(Context& c) {
+    Overflow overflow;
+    if (!c.device.PrinterDC) return overflow;
+    const StyleValues& s = c.style.work;
+    Ui& ui = UiOf(c);
+    DeviceContext& dc = *c.device.PrinterDC;
+    const bool preview = c.device.PreviewMode;
+    c.device.PreviewMode = false;
+    const int right = ComputeRightMargin(dc, s, c.device, ui, s.LeftMargin, s.Width, s.LetterSpace,
+                                         s.Dangumi, s.DankanMargin);
+    const int bottom = ComputeBottomMargin(dc, s, c.device, ui, s.TopMargin, s.Length, s.LineSpace,
+                                           s.DankanMargin);
+    c.device.PreviewMode = preview;
+    if (right < 0) overflow.right = -right;
+    if (bottom < 0) overflow.bottom = -bottom;
+    return overflow;
+}
+
+int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
+    Context& c = session.context;
+    Ui& ui = session.ui();
+    const std::string path = c.shell.CurrentFile;
+    if (!CanOpenForReading(path)) {
+        ShowError(ui, kCannotOpenFileMessage);
+        return 1;
+    }
+    session.Count();
+    if (c.shell.PageCount <= 0) {
+        // No sheet for a file without text: an empty page would look like a fault.
+        ui.Message(Utf8ToCp932(NothingToPrintMessage(path)), kProductName, MessageIcon::Information,
+                   Buttons::Ok, Answer::Ok);
+        return 0;
+    }
+    // Text that runs off the paper is lost from the printout: say so once, then print as laid
+    // out.
+    const Overflow overflow = LayoutOverflow(c);
+    if (overflow.right > 0 || overflow.bottom > 0) {
+        ui.Beep(Sound::Warning);
+        ui.Message(Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)), kErrorCaption,
+                   MessageIcon::Warning, Buttons::Ok, Answer::Ok);
+    }
+    // The range as the print dialog's OK would set it, so that an all-pages double-sided job
+    // gets its blank back sheet.
+    PrepareRangeWithoutDialog(c);
+    TurnPrompt prompt;
+    int failed = RunPrintJob(c, prompt);
+    if (reporting) {
+        for (const PrintedDocument& doc : reporting->Take()) {
+            if (!doc.finished) failed = 1;
+        }
+    }
+    return failed;
+}
+
+int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const CommandLine& line) {
+    Context& c = session.context;
+    session.StartStyle();
+    int status = 0;
+    for (const FileListItem& item : SplitFileList(line.FileList, CanOpenForReading)) {
+        if (!item.opened) {
+            c.shell.CurrentFile.clear();
+            ShowError(session.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            status = 1;
+            continue;
+        }
+        const bool standardInput = IsStandardInputName(item.path);
+        const std::string path = session.InputPath(item.path);
+        if (path.empty()) {
+            c.shell.CurrentFile.clear();
+            ShowError(session.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            status = 1;
+            continue;
+        }
+        c.shell.CurrentFile = path;
+        // The copy of standard input goes when the program ends: it is no recent file.
+        if (!standardInput) PutRecentFile(c.app, item.path);
+        if (!session.StyleFromCommandLine && !standardInput) {
+            StyleCatalogue catalogue = session.Catalogue();
+            SelectStyleByExtension(catalogue, item.path);
+        }
+        session.Count();
+        reporting.Take();
+        // PrintWithoutDialog takes the log itself; keep it here to say where things went.
+        std::vector<PrintedDocument> documents;
+        int result = 0;
+        {
+            ReportingPrinterService* none = nullptr;
+            result = PrintWithoutDialog(session, none);
+            documents = reporting.Take();
+        }
+        for (const PrintedDocument& doc : documents) {
+            if (!doc.finished) result = 1;
+            std::fprintf(stderr, "lumeko: %s: %s %s\n",
+                         standardInput ? "standard input" : item.path.c_str(),
+                         doc.finished ? "printed to" : "could not be printed to",
+                         doc.destination.c_str());
+        }
+        if (result != 0) {
+            if (documents.empty())
+                std::fprintf(stderr, "lumeko: %s: not printed\n",
+                             standardInput ? "standard input" : item.path.c_str());
+            status = 1;
+        }
+    }
+    // The exit as the window's: the application state (recent files) saved, the printer
+    // given back.
+    session.Exit();
+    return status;
+}
+
+}  // namespace lumeko

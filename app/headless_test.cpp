@@ -1,0 +1,277 @@
+// lumeko /q from a fresh configuration folder without a display: PDFs with the pages the
+// engine counts, the exit status, the messages on standard error, nothing waiting for input;
+// and the real CUPS test queue receiving the job.
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/codec.h"
+#include "testsupport/test_support.h"
+
+namespace lumeko {
+namespace {
+
+using test::TempDir;
+
+struct ProgramRun {
+    int exitCode = -1;
+    bool finished = false;
+    QString err;
+};
+
+// The program in `cwd` with no display at all and a fresh configuration folder. On a machine
+// whose print system has a default printer, a fresh configuration prints there: the PDF
+// printer is then named for the tests that read PDFs (unless the test set a printer itself).
+ProgramRun RunProgram(const QString& cwd, const std::string& home, const QStringList& args) {
+    const std::string ini = home + "/LUMEKO.INI";
+    if (!QPrinterInfo::defaultPrinterName().isEmpty() && !QFile::exists(QString::fromStdString(ini)))
+        std::ofstream(ini) << "[STYLE0]\nPrinterName=PDF\n";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    p.start(LUMEKO_EXE, args);
+    // Standard input stays open: nothing may wait for it.
+    ProgramRun run;
+    run.finished = p.waitForFinished(120000);
+    if (!run.finished) p.kill();
+    p.waitForFinished(5000);
+    run.exitCode = p.exitCode();
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+int Tool(const QString& program, const QStringList& args, QString* out) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return -1;
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+    return p.exitCode();
+}
+
+int PdfPages(const QString& pdf) {
+    QString out;
+    if (Tool("pdfinfo", {pdf}, &out) != 0) return -1;
+    return QRegularExpression("Pages:\\s+(\\d+)").match(out).captured(1).toInt();
+}
+
+int CountedSheets(const QString& file) {
+    QString out;
+    if (Tool(LUMEKO_INSPECT, {"count", file}, &out) != 0) return -1;
+    return QRegularExpression("sheets (\\d+)").match(out).captured(1).toInt();
+}
+
+bool HavePdfInfo() {
+    QString out;
+    return Tool("pdfinfo", {"-v"}, &out) >= 0;
+}
+
+std::string Sample() {
+    std::ifstream in(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ManyLines(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += "\x93\xfa\x96\x7b\x8c\xea line " + std::to_string(i) + "\n";
+    return text;
+}
+
+TEST(HeadlessTest, PrintsEachFileToAPdfAndSaysWhere) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    const std::string a = dir.Write("a.txt", Sample());
+    const std::string b = dir.Write("b.txt", ManyLines(150));
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt", "b.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const std::string& file : {a, b}) {
+        const QString pdf = QString::fromStdString(file + ".pdf");
+        ASSERT_TRUE(QFile::exists(pdf)) << run.err.toStdString();
+        EXPECT_EQ(PdfPages(pdf), CountedSheets(QString::fromStdString(file))) << file;
+        EXPECT_TRUE(run.err.contains(pdf)) << run.err.toStdString();
+    }
+    EXPECT_EQ(CountedSheets(QString::fromStdString(b)), 3);
+    // -q is the same option; an existing PDF is never overwritten.
+    run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"-q", "b.txt"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/b.txt (2).pdf")));
+}
+
+TEST(HeadlessTest, MissingFileFails) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    dir.Write("a.txt", "abc\n");
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt", "missing.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Lumeko エラー: [missing.txt] がオープンできません。")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/a.txt.pdf")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path() + "/missing.txt.pdf")));
+}
+
+TEST(HeadlessTest, EmptyFilePrintsNoSheet) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    dir.Write("empty.txt", "");
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "empty.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("[empty.txt] には印刷する内容がありません。")) << run.err.toStdString();
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"}).isEmpty());
+}
+
+TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    // 150 characters of a 10.5-point font do not fit across A4.
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nWidth=150\nPrinterName=PDF\n";
+    dir.Write("a.txt", ManyLines(100));
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.count("はみ出しています"), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression("右に \\d+ ミリ"))) << run.err.toStdString();
+    EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt.pdf")), 2);
+}
+
+TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nDoubleSide=1\nPrinterName=PDF\n";
+    const std::string a = dir.Write("a.txt", ManyLines(250));
+    ASSERT_EQ(CountedSheets(QString::fromStdString(a)), 5);
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Sheets 1, 3, 5 on the first side; 2, 4 and a blank back for sheet 5 on the second.
+    EXPECT_EQ(PdfPages(QString::fromStdString(a + ".pdf")), 3) << run.err.toStdString();
+    EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt (2).pdf")), 3) << run.err.toStdString();
+}
+
+TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    p.start(LUMEKO_EXE, {"/q", "-"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const std::string text = ManyLines(70);
+    p.write(text.data(), static_cast<qint64>(text.size()));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("lumeko: standard input: printed to ")) << err.toStdString();
+    const QStringList pdfs = QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"});
+    ASSERT_EQ(pdfs.size(), 1);
+    if (HavePdfInfo()) EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path()) + "/" + pdfs[0]), 2);
+}
+
+TEST(HeadlessTest, OverflowMessage) {
+    EXPECT_EQ(OverflowMessage(12, 0), "レイアウトが用紙から右に 12 ミリはみ出しています。はみ出した部分は印刷されません。");
+    EXPECT_EQ(OverflowMessage(0, 3), "レイアウトが用紙から下に 3 ミリはみ出しています。はみ出した部分は印刷されません。");
+    EXPECT_EQ(OverflowMessage(1, 2),
+              "レイアウトが用紙から右に 1 ミリ、下に 2 ミリはみ出しています。はみ出した部分は印刷されません。");
+}
+
+TEST(HeadlessTest, HelpAndVersion) {
+    TempDir home("lumeko-q-home");
+    for (const char* option : {"--help", "/?"}) {
+        QProcess p;
+        p.start(LUMEKO_EXE, {option});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(out.contains("Usage: lumeko")) << option;
+        EXPECT_LE(out.count('\n'), 12);
+    }
+    QProcess p;
+    p.start(LUMEKO_EXE, {"--version"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith("lumeko "));
+    QProcess bad;
+    bad.start(LUMEKO_EXE, {"--bogus"});
+    ASSERT_TRUE(bad.waitForFinished(30000));
+    EXPECT_EQ(bad.exitCode(), 2);
+}
+
+TEST(HeadlessTest, CupsQueueReceivesTheJob) {
+    const char* queueEnv = getenv("LUMEKO_CUPS_QUEUE");
+    const QString queue = queueEnv ? queueEnv : "LumekoTest";
+    QString out;
+    if (Tool("lpstat", {"-p", queue}, &out) != 0)
+        GTEST_SKIP() << "CUPS queue " << queue.toStdString() << " is not there (scripts/start-services.sh)";
+    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
+    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=" << queue.toStdString() << "\n";
+    const std::string name = "cups-" + std::to_string(::getpid()) + ".txt";
+    dir.Write(name, Sample());
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", QString::fromStdString(name)});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("printer " + queue)) << run.err.toStdString();
+    // The backend names the stored job after its title, the document's path.
+    QString stored;
+    for (int i = 0; i < 200 && stored.isEmpty(); ++i) {
+        for (const QString& entry : capture.entryList(QDir::Files))
+            if (entry.endsWith(QString::fromStdString(name))) stored = capture.filePath(entry);
+        if (stored.isEmpty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(stored.isEmpty()) << "no job for " << name;
+    QFile job(stored);
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(job.read(5) == "%PDF-");
+}
+
+}  // namespace
+}  // namespace lumeko
+
+namespace lumeko {
+namespace {
+
+TEST(InstallTest, ProgramDesktopEntryAndIconsUnderThePrefix) {
+    test::TempDir prefix("lumeko-prefix");
+    QProcess p;
+    p.start("cmake", {"--install", LUMEKO_BINARY_DIR, "--prefix", QString::fromStdString(prefix.Path())});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string root = prefix.Path();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(root + "/bin/lumeko")).isExecutable());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/48x48/apps/lumeko.png")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/scalable/apps/lumeko.svg")));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/doc/lumeko/help/index.html")));
+    QFile desktop(QString::fromStdString(root + "/share/applications/lumeko.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains("\nMimeType=text/plain;"));
+    EXPECT_TRUE(entry.contains("\nExec=lumeko -- %F"));
+    EXPECT_TRUE(entry.contains("\nIcon=lumeko"));
+}
+
+}  // namespace
+}  // namespace lumeko

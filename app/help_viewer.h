@@ -1,0 +1,74 @@
+// The in-program help: HTML topics bundled under :/help/, addressed by topic number
+// (":/help/<number>.html"), with the contents page and a keyword search over the keywords each
+// topic names.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+class QTextBrowser;
+
+namespace lumeko {
+
+// The help topic numbers of the program's dialogs.
+enum HelpTopic : int {
+    kHelpStartup = 987,
+    kHelpToolbar = 988,
+    kHelpSaveStyle = 989,
+    kHelpLoadStyle = 990,
+    kHelpOptions = 991,
+    kHelpPrint = 992,
+    kHelpFilter = 993,
+    kHelpSetFooter = 994,
+    kHelpSetHeader = 995,
+    kHelpHeader = 996,
+    kHelpLayout = 997,
+    kHelpSupport = 998,
+};
+
+// One keyword and the page it leads to.
+struct HelpKeyword {
+    QString keyword;
+    QString page;   // resource path
+    QString title;  // the page's title
+};
+
+// Every keyword of every bundled page (from <meta name="keywords">, separated by commas), in
+// keyword order.
+std::vector<HelpKeyword> HelpKeywords();
+// The resource path of a topic number; empty when the help has no such topic.
+QString HelpTopicPage(int topic);
+// The contents page.
+extern const char kHelpContentsPage[];  // ":/help/index.html"
+
+class HelpViewer : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelpViewer(QWidget* owner = nullptr);
+
+    // Each shows the viewer; false when the help is missing (nothing is shown).
+    bool ShowContents();
+    bool ShowTopic(int topic);
+    bool ShowSearch();
+    // Shows the first page whose keyword begins with `text` (letters without case).
+    bool Search(const QString& text);
+
+    QString CurrentPage() const;
+    QTextBrowser* Browser() const { return browser_; }
+
+private:
+    bool Open(const QString& page);
+    void FillKeywords(const QString& filter);
+
+    QTextBrowser* browser_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QListWidget* keywordList_ = nullptr;
+    std::vector<HelpKeyword> keywords_;
+};
+
+}  // namespace lumeko

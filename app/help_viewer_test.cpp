@@ -1,0 +1,89 @@
+// The help: a page for every topic number the dialogs use, links that lead somewhere, the
+// keyword search, and the help commands of the main window.
+#include "app/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTextBrowser>
+
+#include "app/main_window.h"
+#include "dialogs/test_dialog_host.h"
+
+namespace lumeko {
+namespace {
+
+TEST(HelpViewerTest, EveryTopicHasAPage) {
+    for (int topic : {987, 988, 989, 990, 991, 992, 993, 994, 995, 996, 997, 998})
+        EXPECT_FALSE(HelpTopicPage(topic).isEmpty()) << topic;
+    EXPECT_TRUE(QFile::exists(kHelpContentsPage));
+    EXPECT_TRUE(HelpTopicPage(12345).isEmpty());
+}
+
+TEST(HelpViewerTest, LinksLeadToPages) {
+    static const QRegularExpression link("href=\"([^\"#:]+)\"");
+    int links = 0;
+    QDirIterator it(":/help", {"*.html"}, QDir::Files);
+    while (it.hasNext()) {
+        const QString page = it.next();
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(html.contains("<meta name=\"keywords\"")) << page.toStdString();
+        for (auto m = link.globalMatch(html); m.hasNext();) {
+            ++links;
+            const QString target = ":/help/" + m.next().captured(1);
+            EXPECT_TRUE(QFile::exists(target)) << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+    EXPECT_GT(links, 30);
+}
+
+TEST(HelpViewerTest, KeywordSearch) {
+    HelpViewer viewer;
+    ASSERT_TRUE(viewer.ShowSearch());
+    EXPECT_TRUE(viewer.Search("禁則"));
+    EXPECT_EQ(viewer.CurrentPage(), ":/help/993.html");
+    EXPECT_TRUE(viewer.Search("クリップボード追加"));
+    EXPECT_EQ(viewer.CurrentPage(), ":/help/clipboard.html");
+    EXPECT_FALSE(viewer.Search("存在しない言葉"));
+    // Keywords read as they are written, not as the page escapes them.
+    EXPECT_TRUE(viewer.Search("<L>"));
+    EXPECT_EQ(viewer.CurrentPage(), ":/help/edit.html");
+    // Typing narrows the list to the keywords beginning with the text.
+    auto* field = viewer.findChild<QLineEdit*>("HelpSearch");
+    auto* list = viewer.findChild<QListWidget*>("HelpKeywords");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(list, nullptr);
+    const int all = list->count();
+    field->setText("袋とじ");
+    EXPECT_GE(list->count(), 1);
+    EXPECT_LT(list->count(), all);
+    EXPECT_FALSE(viewer.Browser()->toPlainText().isEmpty());
+}
+
+TEST(HelpViewerTest, HelpCommands) {
+    test::TempDir home("lumeko-help");
+    test::ScriptedUi ui;
+    FakePrinterService printers;
+    Session session(home.Path(), ui, printers);
+    session.LoadState();
+    MainWindow w(session);
+    w.Command(kCmdHelpContents);
+    EXPECT_TRUE(w.Help()->isVisible());
+    EXPECT_EQ(w.Help()->CurrentPage(), ":/help/index.html");
+    w.Command(kCmdSupport);
+    EXPECT_EQ(w.Help()->CurrentPage(), ":/help/998.html");
+    w.ShowHelp(997);
+    EXPECT_EQ(w.Help()->CurrentPage(), ":/help/997.html");
+    EXPECT_TRUE(w.Help()->Browser()->toPlainText().contains("印刷レイアウト"));
+    w.Command(kCmdHelpSearch);
+    EXPECT_TRUE(ui.asked.empty());
+}
+
+}  // namespace
+}  // namespace lumeko

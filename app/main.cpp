@@ -1,0 +1,126 @@
+// The program a user starts: the single-instance hand-over, the settings, the command line,
+// then either the windowless quick mode (lumeko /q FILE...) or the main window.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFont>
+
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "app/headless.h"
+#include "app/main_window.h"
+#include "app/qt_ui.h"
+#include "app/single_instance.h"
+#include "platform/config_dir.h"
+#include "platform/qt/printer_service.h"
+
+#ifndef LUMEKO_VERSION
+#define LUMEKO_VERSION "0.1.0"
+#endif
+
+namespace {
+
+// Qt's notes about the environment (a missing runtime folder) are no message of ours: in
+// batch use the standard error stream is the program's report.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: "))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace lumeko;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const CommandLine line = ParseArguments(args);
+    if (line.Help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (line.Version) {
+        std::printf("lumeko %s\n", LUMEKO_VERSION);
+        return 0;
+    }
+    if (!line.Unknown.empty()) {
+        std::fprintf(stderr, "lumeko: unknown option %s\n", line.Unknown.front().c_str());
+        std::fputs(UsageText().c_str(), stderr);
+        return 2;
+    }
+
+    // Without a display the quick mode still prints; the window itself needs one.
+    const bool quickRequested = line.QuickMode == 1 && !line.FileList.empty();
+    const bool noDisplay = !std::getenv("QT_QPA_PLATFORM") && !HaveDisplay();
+    if (noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    qInstallMessageHandler(FilterQtMessages);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Lumeko");
+    QApplication::setApplicationVersion(LUMEKO_VERSION);
+    QApplication::setFont(QFont("IPAGothic", 10));
+
+    const std::string configDir = ConfigDir();
+    if (configDir.empty()) {
+        std::fprintf(stderr, "lumeko: no configuration folder (set LUMEKO_HOME or HOME)\n");
+        return 1;
+    }
+
+    EnsureConfigDir(configDir);
+    // One instance per user and configuration folder.
+    InstanceChannel channel(InstanceSocketPath(configDir));
+    if (args.empty()) {
+        if (channel.AskToRaise() == HandOver::Raised) return 0;
+    } else if (channel.AskToClose() == HandOver::Stayed) {
+        // The running instance kept its window (its user cancelled the save question): this
+        // start opens nothing.
+        if (quickRequested) {
+            std::fprintf(stderr, "lumeko: another Lumeko stayed open; nothing was printed\n");
+            return 1;
+        }
+        return 0;
+    }
+
+    QtUi ui;
+    QtPrinterService qtPrinters;
+    ReportingPrinterService printers(qtPrinters);
+    Session session(configDir, ui, printers);
+    session.LoadState();
+    ProgramOptions& options = session.context.options;
+    session.StyleFromCommandLine = ApplyCommandLine(line, session.context.app, options);
+
+    if (options.QuickMode && !line.FileList.empty()) {
+        // The window would never be shown: print without it.
+        return RunQuickPrint(session, printers, line);
+    }
+    if (noDisplay) {
+        std::fprintf(stderr, "lumeko: no display; to print without one: lumeko /q FILE...\n");
+        return 1;
+    }
+
+    MainWindow window(session);
+    ui.SetOwner(&window);
+    if (!window.StartUp(line)) return 0;
+    channel.Listen([&window] {
+                       window.Command(kCmdExit);
+                       return window.Closed();
+                   },
+                   [&window] {
+                       window.showNormal();
+                       window.raise();
+                       window.activateWindow();
+                   });
+    QObject::connect(&window, &MainWindow::ClosedForGood, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    app.setQuitOnLastWindowClosed(false);
+    return app.exec();
+}

@@ -1,0 +1,551 @@
+// The main window and its command dispatch.
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+#include "app/clipboard_document.h"
+#include "app/editor.h"
+#include "app/help_viewer.h"
+#include "app/recent_files.h"
+#include "dialogs/dialogs.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+
+#include "app/preview_view.h"
+#include "app/print_job_ui.h"
+#include "app/toolbar.h"
+
+namespace lumeko {
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A path in a menu text: an ampersand stays an ampersand.
+QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
+
+}  // namespace
+
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), session_(session) {
+    Context& c = session_.context;
+    setObjectName("Lumeko");
+    setWindowTitle("Lumeko");
+    setWindowIcon(QIcon::fromTheme("lumeko", QIcon(":/desktop/lumeko.png")));
+    // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
+    if (c.options.AutoResize) {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+    }
+    setAcceptDrops(true);
+
+    // Window creation: the start-up printer and the style, with the screen's resolution.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        c.device.ScreenDpiY = static_cast<int32_t>(screen->logicalDotsPerInchY() + 0.5);
+    session_.StartStyle();
+
+    BuildMenus();
+    BuildAccelerators();
+
+    contextMenu_ = new QMenu(this);
+    for (const MenuItem& item : ContextMenuTable()) {
+        QAction* action = contextMenu_->addAction(Q(item.text));
+        action->setData(item.command);
+        const int command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+    }
+
+    preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
+    preview_->SetContextMenu(contextMenu_);
+    // A click on the header or footer band opens its settings directly; the preview repaints.
+    preview_->SetHeaderFooterOpener([this](bool footer) {
+        RunSetHeaderDialog(*this, footer);
+        UpdateTitle();
+        UpdatePageIndicator();
+    });
+    connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
+    setCentralWidget(preview_);
+    toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
+
+    PlaceWindow();
+
+    if (c.shell.CurrentFile.empty() && c.options.ClipStart) {
+        Command(kCmdClipboard);
+        if (!session_.StyleFromCommandLine) {
+            StyleCatalogue catalogue = session_.Catalogue();
+            SelectStyleByExtension(catalogue, c.shell.CurrentFile);
+        }
+        session_.Count();
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    for (const MenuEntry& entry : MenuTable()) {
+        QMenu* menu = bar->addMenu(Q(entry.title));
+        QAction* exitAction = nullptr;
+        for (const MenuItem& item : entry.items) {
+            if (item.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            // The text carries the key after its tab; the keys themselves are the
+            // accelerator table's.
+            QAction* action = menu->addAction(Q(item.text));
+            action->setData(item.command);
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+            menuActions_[item.command] = action;
+            if (item.command == kCmdExit) exitAction = action;
+        }
+        if (exitAction) {
+            // The recent files, just above the exit item, then a separator.
+            for (int k = 1; k <= kRecentFileCount; ++k) {
+                const std::string& path = session_.context.app.RecentFile[k - 1];
+                QAction* action = new QAction(Q(RecentItemText(k, "")) + MenuPath(path), menu);
+                action->setData(kCmdRecent1 + k - 1);
+                action->setEnabled(!path.empty());
+                const int command = kCmdRecent1 + k - 1;
+                connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+                menu->insertAction(exitAction, action);
+                menuActions_[command] = action;
+            }
+            menu->insertSeparator(exitAction);
+        }
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenuStates(); });
+    }
+    pageIndicator_ = new QLabel(bar);
+    pageIndicator_->setObjectName("c4020");
+    pageIndicator_->setContentsMargins(8, 0, 8, 0);
+    bar->setCornerWidget(pageIndicator_, Qt::TopRightCorner);
+    UpdatePageIndicator();
+}
+
+void MainWindow::BuildAccelerators() {
+    for (const Accelerator& accelerator : AcceleratorTable()) {
+        QAction* action = new QAction(this);
+        action->setShortcut(QKeySequence(Q(accelerator.key)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(accelerator.command);
+        const int command = accelerator.command;
+        connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+        addAction(action);
+    }
+}
+
+QAction* MainWindow::MenuAction(int command) const {
+    auto it = menuActions_.find(command);
+    return it == menuActions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::RefreshRecentItems() {
+    for (int k = 1; k <= kRecentFileCount; ++k) {
+        const std::string& path = session_.context.app.RecentFile[k - 1];
+        if (path.empty()) continue;  // left as it was
+        QAction* action = MenuAction(kCmdRecent1 + k - 1);
+        action->setText(Q(RecentItemText(k, "")) + MenuPath(path));
+        action->setEnabled(true);
+    }
+}
+
+void MainWindow::UpdateMenuStates() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const bool hasText = data && data->hasText();
+    MenuAction(kCmdClipboard)->setEnabled(hasText);
+    MenuAction(kCmdClipboardAdd)->setEnabled(hasText);
+    MenuAction(kCmdEdit)->setEnabled(CanOpenForReading(session_.context.shell.CurrentFile));
+}
+
+QString MainWindow::PageIndicatorText() const {
+    const ShellState& shell = session_.context.shell;
+    return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
+}
+
+void MainWindow::UpdatePageIndicator() {
+    if (pageIndicator_) pageIndicator_->setText(PageIndicatorText());
+}
+
+void MainWindow::UpdateTitle() {
+    setWindowTitle(Q(StyleTitle(session_.context.style, session_.context.shell.CurrentFile)));
+}
+
+void MainWindow::RefreshPreview() { preview_->Refresh(); }
+
+void MainWindow::Recount() {
+    session_.Count();
+    session_.Clamp();
+}
+
+void MainWindow::ShowPage() {
+    preview_->ShowPage(session_.context.shell.CurrentPage);
+    RefreshPreview();
+}
+
+int MainWindow::NotBuilt(std::string_view what) {
+    std::string text = "「" + std::string(what) + "」はこの版ではまだ使えません。";
+    session_.ui().Message(Utf8ToCp932(text), kProductName, MessageIcon::Information, Buttons::Ok,
+                          Answer::Ok);
+    return 0;
+}
+
+HelpViewer* MainWindow::Help() {
+    if (!help_) help_ = new HelpViewer(this);
+    return help_;
+}
+
+void MainWindow::ShowHelp(int topic) { Help()->ShowTopic(topic); }
+
+void MainWindow::HelpContents() {
+    if (!Help()->ShowContents())
+        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+                              Buttons::Ok, Answer::Ok);
+}
+
+void MainWindow::HelpSearch() {
+    if (!Help()->ShowSearch())
+        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+                              Buttons::Ok, Answer::Ok);
+}
+
+void MainWindow::Command(int id) {
+    if (commandFilter_ && commandFilter_(id)) return;
+    Context& c = session_.context;
+    ShellState& shell = c.shell;
+    switch (id) {
+    case kCmdExit:
+        close();
+        if (closed_) return;
+        break;
+    case kCmdAbout: RunAboutDialog(*this); break;
+    case kCmdClipboard: ClipboardDocument(false); break;
+    case kCmdClipboardAdd: ClipboardDocument(true); break;
+    case kCmdRefresh: RefreshPreview(); break;
+    case kCmdEdit: StartEditor(); break;
+    case kCmdOpen: OpenFileDialog(); break;
+    case kCmdPrinterSetup:
+        RunPrinterSetupDialog(*this);
+        RefreshPreview();
+        break;
+    case kCmdLoadStyle: {
+        StyleCatalogue catalogue = session_.Catalogue();
+        if (!ConfirmStyleChanges(catalogue)) break;
+        RunLoadStyleDialog(*this);
+        UpdateTitle();
+        session_.Count();
+        shell.CurrentPage = 1;
+        RefreshPreview();
+        break;
+    }
+    case kCmdSaveStyle:
+        RunSaveStyleDialog(*this);
+        UpdateTitle();
+        break;
+    case kCmdHelpContents: HelpContents(); break;
+    case kCmdSupport: Help()->ShowTopic(kSupportTopic); break;
+    case kCmdHelpSearch: HelpSearch(); break;
+    case kCmdToolbar:
+        if (RunToolbarDialog(*this)) toolbar_->Rebuild();
+        break;
+    case kCmdFilter:
+        RunFilterDialog(*this);
+        Recount();
+        RefreshPreview();
+        break;
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+        if (id == kCmdZoomIn)
+            preview_->ZoomIn();
+        else
+            preview_->ZoomOut();
+        toolbar_->UpdateStates();
+        break;
+    case kCmdRecent1:
+    case kCmdRecent1 + 1:
+    case kCmdRecent1 + 2:
+    case kCmdRecent1 + 3:
+    case kCmdRecent1 + 4:
+        // Opened whether or not the file is still there.
+        OpenDocument(std::string(c.app.RecentFile[id - kCmdRecent1]));
+        break;
+    case kCmdLayout:
+        RunLayoutDialog(*this);
+        Recount();
+        RefreshPreview();
+        break;
+    case kCmdHeader:
+        RunHeaderDialog(*this);
+        RefreshPreview();
+        break;
+    case kCmdFont:
+        if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
+        RefreshPreview();
+        break;
+    case kCmdPrint:
+        if (RunPrint() != 0) return;
+        break;
+    case kCmdOptions: RunOptionsDialog(*this); break;
+    case kCmdStartup: RunStartupDialog(*this); break;
+    case kCmdPageIndicator: break;
+    case kCmdNextPage:
+    case kCmdFivePagesOn:
+    case kCmdPreviousPage:
+    case kCmdFivePagesBack: {
+        static const std::map<int, int> codes = {{kCmdNextPage, kLineDown},
+                                                 {kCmdFivePagesOn, kPageDown},
+                                                 {kCmdPreviousPage, kLineUp},
+                                                 {kCmdFivePagesBack, kPageUp}};
+        preview_->ScrollPages(codes.at(id));
+        break;
+    }
+    case kCmdFirstPage:
+        shell.CurrentPage = 1;
+        ShowPage();
+        break;
+    case kCmdLastPage:
+        shell.CurrentPage = shell.PageCount;
+        ShowPage();
+        break;
+    default:
+        return;
+    }
+    UpdateTitle();
+    UpdatePageIndicator();
+}
+
+void MainWindow::OpenDocument(std::string path, bool recent) {
+    ShellState& shell = session_.context.shell;
+    shell.CurrentFile = path;
+    UpdateTitle();
+    if (recent) {
+        PutRecentFile(session_.context.app, path);
+        RefreshRecentItems();
+    }
+    session_.Count();
+    shell.CurrentPage = 1;
+    RefreshPreview();
+}
+
+void MainWindow::DropFile(const std::string& path) {
+    Context& c = session_.context;
+    c.shell.CurrentFile = path;
+    StyleCatalogue catalogue = session_.Catalogue();
+    SelectStyleByExtension(catalogue, path);
+    UpdateTitle();
+    PutRecentFile(c.app, path);
+    RefreshRecentItems();
+    session_.Count();
+    c.shell.CurrentPage = 1;
+    UpdatePageIndicator();
+    RefreshPreview();
+    if (c.options.DropPrint) {
+        Command(kCmdPrint);
+    } else if (isMinimized()) {
+        showNormal();
+    }
+    UpdateTitle();
+    UpdatePageIndicator();
+}
+
+void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
+    Context& c = session_.context;
+    std::vector<FileListItem> items = SplitFileList(fileList, CanOpenForReading);
+    for (const FileListItem& item : items) {
+        if (!item.opened) {
+            c.shell.CurrentFile.clear();
+            ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            continue;
+        }
+        const bool standardInput = IsStandardInputName(item.path);
+        const std::string path = session_.InputPath(item.path);
+        if (path.empty()) {
+            c.shell.CurrentFile.clear();
+            ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+            continue;
+        }
+        c.shell.CurrentFile = path;
+        // The copy of standard input goes when the program ends: it is no recent file.
+        if (!standardInput) {
+            PutRecentFile(c.app, item.path);
+            RefreshRecentItems();
+        }
+        if (!session_.StyleFromCommandLine && !standardInput) {
+            StyleCatalogue catalogue = session_.Catalogue();
+            SelectStyleByExtension(catalogue, path);
+        }
+        session_.Count();
+        if (c.options.QuickMode || c.options.DropPrint) Command(kCmdPrint);
+    }
+}
+
+bool MainWindow::StartUp(const CommandLine& line) {
+    Context& c = session_.context;
+    const bool haveFiles = !line.FileList.empty();
+    c.shell.JumpLine = line.JumpLine;
+    if (c.options.StyleSelect && !(haveFiles && c.options.QuickMode)) Command(kCmdLoadStyle);
+    if (closed_) return false;
+    if (haveFiles) {
+        OpenCommandLineFiles(line.FileList);
+        if (c.options.QuickMode) Command(kCmdExit);
+        if (closed_) return false;
+    }
+    UpdatePageIndicator();
+    if (c.options.IconStart)
+        showMinimized();
+    else
+        show();
+    UpdateTitle();
+    return true;
+}
+
+void MainWindow::ClipboardDocument(bool append) {
+    QString text = QGuiApplication::clipboard()->text();
+    const std::string path = ClipboardDocumentPath(TempFolder());
+    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append)) {
+        ShowError(session_.ui(), Utf8ToCp932(kClipboardWriteFailed));
+        return;
+    }
+    OpenDocument(path, false);
+}
+
+void MainWindow::OpenFileDialog() {
+    Context& c = session_.context;
+    OpenFilters filters = OpenFileFilters(c.style.work, filterIndex_);
+    FileChooser chooser = chooseFile_;
+    if (!chooser) {
+        chooser = [this](const std::vector<std::string>& list, int selected,
+                         const std::string& folder) -> std::optional<std::pair<std::string, int>> {
+            QFileDialog dialog(this, Q(kOpenFileTitle), Q(folder));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            QStringList qtFilters;
+            for (const std::string& f : list) qtFilters << Q(f);
+            dialog.setNameFilters(qtFilters);
+            dialog.selectNameFilter(qtFilters.value(selected));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return std::make_pair(dialog.selectedFiles().first().toStdString(),
+                                  static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())));
+        };
+    }
+    auto chosen = chooser(filters.filters, filters.selected, c.app.OpenFileDir);
+    if (!chosen) return;
+    if (chosen->second >= 0) filterIndex_ = FilterIndexOf(filters, chosen->second);
+    c.app.OpenFileDir = FolderOf(chosen->first);
+    OpenDocument(chosen->first);
+}
+
+void MainWindow::StartEditor() {
+    Context& c = session_.context;
+    std::vector<std::string> args =
+        EditorArguments(c.options.Editor, c.composer.TopLine, c.shell.CurrentFile);
+    // Whether it started is not reported.
+    if (startEditor_)
+        startEditor_(args);
+    else
+        StartDetached(args);
+    Recount();
+    UpdatePageIndicator();
+    RefreshPreview();
+}
+
+int MainWindow::RunPrint() {
+    Context& c = session_.context;
+    const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
+    if (print_) return print_(skipDialog);
+    return RunPrintCommand(*this, preview_, skipDialog);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!session_.Exit()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    if (help_) help_->close();
+    event->accept();
+    emit ClosedForGood();
+}
+
+void MainWindow::StoreWindowRect() {
+    if (!placed_ || isMinimized()) return;
+    const QRect frame = frameGeometry();
+    AppState& app = session_.context.app;
+    app.MainX = frame.x();
+    app.MainY = frame.y();
+    app.MainW = frame.width();
+    app.MainH = frame.height();
+}
+
+void MainWindow::PlaceWindow() {
+    const AppState& app = session_.context.app;
+    if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
+        resize(app.MainW, app.MainH);
+        move(app.MainX, app.MainY);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (placed_) return;
+    // The stored size is the outer one: take the frame off once it is known.
+    const AppState& app = session_.context.app;
+    if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
+        const QSize extra = frameGeometry().size() - size();
+        if (!extra.isEmpty()) resize(app.MainW - extra.width(), app.MainH - extra.height());
+    }
+    placed_ = true;
+    // A menu bar does not wrap to a second line here: the window is kept wide enough for all
+    // five menus and the page indicator, however small the sheet is shown.
+    setMinimumWidth(menuBar()->sizeHint().width());
+    StoreWindowRect();
+    // The preview sizes the window to the sheet (AutoResize) only once the window is laid out:
+    // what it did while the window was hidden measured a client area that did not exist yet.
+    QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    StoreWindowRect();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    StoreWindowRect();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    event->acceptProposedAction();
+    DropFile(urls.first().toLocalFile().toStdString());
+}
+
+}  // namespace lumeko

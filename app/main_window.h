@@ -1,0 +1,142 @@
+// The one top-level window: menu bar with the page indicator, accelerators, the preview as its
+// central widget, the toolbar, the recent-file items, drag and drop, and the command dispatch
+// that menus, keys, the toolbar and the context menu all go through.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QMainWindow>
+
+#include "app/command_line.h"
+#include "app/commands.h"
+#include "dialogs/dialog_host.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace lumeko {
+
+class HelpViewer;
+class PreviewView;
+class LumekoToolBar;
+
+class MainWindow : public QMainWindow, public DialogHost {
+    Q_OBJECT
+public:
+    // Window creation: the start-up printer, the current style, the menus with the recent-file
+    // items, the context menu, the preview and the toolbar, and with ClipStart (and no file yet)
+    // the clipboard document. The session must outlive the window.
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up after creation: StyleSelect, the files of the command line (printing them
+    // when asked), the quick mode's exit, then the window shown (minimised with IconStart).
+    // Returns false when the window closed meanwhile (the program ends).
+    bool StartUp(const CommandLine& line);
+
+    // Every command by number.
+    void Command(int id);
+
+    // OpenCommandLineFiles: opens (and with QuickMode or DropPrint prints) each file of the
+    // list; the last one that opened stays.
+    void OpenCommandLineFiles(const std::string& fileList);
+    // Opening a document the way the open-file dialog and the recent files do: title, top of
+    // the recent-files list and its items (not for the clipboard document), count, page 1,
+    // refresh.
+    void OpenDocument(std::string path, bool recent = true);
+    // A dropped file (the first of a drop).
+    void DropFile(const std::string& path);
+
+    // Menu states as the menu bar sets them when it opens.
+    void UpdateMenuStates();
+    void UpdatePageIndicator();
+    QString PageIndicatorText() const;
+
+    // Whether the exit went through (the window is closing or closed).
+    bool Closed() const { return closed_; }
+
+    // The action of a menu item by command (nullptr for none), the context menu, the menu bar
+    // menus, the accelerator actions.
+    QAction* MenuAction(int command) const;
+    QMenu* ContextMenu() const { return contextMenu_; }
+    PreviewView* Preview() const { return preview_; }
+
+    // What the open-file dialog asks (tests replace it): the Qt filters, the one selected, the
+    // start folder; returns the chosen path and the position of the filter chosen, or nothing.
+    using FileChooser = std::function<std::optional<std::pair<std::string, int>>(
+        const std::vector<std::string>& filters, int selected, const std::string& folder)>;
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // What starts the editor (tests record instead).
+    using Starter = std::function<bool(const std::vector<std::string>&)>;
+    void SetEditorStarter(Starter starter) { startEditor_ = std::move(starter); }
+    // What the print command runs (the print job's UI; tests record instead). Returns 0 when
+    // it printed, 1 when it was cancelled or failed.
+    using Printer = std::function<int(bool skipDialog)>;
+    void SetPrinter(Printer printer) { print_ = std::move(printer); }
+
+    // Sees every command before it runs; returning true stops it (tests of the key table).
+    using CommandFilter = std::function<bool(int command)>;
+    void SetCommandFilter(CommandFilter filter) { commandFilter_ = std::move(filter); }
+
+    // The help viewer (made on first use).
+    HelpViewer* Help();
+
+    // DialogHost
+    Context& context() override { return session_.context; }
+    SettingsStore& store() override { return session_.store; }
+    const StyleLoadHooks& loadHooks() override { return session_.hooks; }
+    QWidget* window() override { return this; }
+    void RefreshPreview() override;
+    void Recount() override;
+    void UpdateTitle() override;
+    void ShowHelp(int topic) override;
+    int NotBuilt(std::string_view what) override;
+
+signals:
+    // The exit went through: the program ends.
+    void ClosedForGood();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildAccelerators();
+    void RefreshRecentItems();
+    void StoreWindowRect();
+    void PlaceWindow();
+    void ClipboardDocument(bool append);
+    void OpenFileDialog();
+    void StartEditor();
+    int RunPrint();
+    void ShowPage();
+    void HelpContents();
+    void HelpSearch();
+
+    Session& session_;
+    QLabel* pageIndicator_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    PreviewView* preview_ = nullptr;
+    LumekoToolBar* toolbar_ = nullptr;
+    HelpViewer* help_ = nullptr;
+    std::map<int, QAction*> menuActions_;
+    int filterIndex_ = 1;
+    bool closed_ = false;
+    bool placed_ = false;
+    FileChooser chooseFile_;
+    Starter startEditor_;
+    Printer print_;
+    CommandFilter commandFilter_;
+};
+
+}  // namespace lumeko

@@ -1,0 +1,664 @@
+// The main window on the offscreen platform: menus and keys by the tables, the command line's
+// openings, recent files, the clipboard document, the editor, menu states, the open dialog's
+// filters, dropped files, the exit question and the window rectangle.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/clipboard_document.h"
+#include "app/recent_files.h"
+#include "dialogs/test_dialog_host.h"
+
+namespace lumeko {
+namespace {
+
+using test::ScriptedUi;
+using test::TempDir;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A text of `lines` numbered lines.
+std::string Lines(int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
+// A session over a fresh configuration folder, the fake printers and a scripted Ui, and the
+// main window over it; printing and the editor are recorded, not run.
+class Shell {
+public:
+    explicit Shell(const std::function<void(Session&)>& before = {}) {
+        session = std::make_unique<Session>(home.Path(), ui, printers);
+        session->LoadState();
+        if (before) before(*session);
+    }
+    MainWindow& Window() {
+        if (!window) {
+            window = std::make_unique<MainWindow>(*session);
+            window->SetPrinter([this](bool skipDialog) {
+                prints.push_back({session->context.shell.CurrentFile, skipDialog});
+                return 0;
+            });
+            window->SetEditorStarter([this](const std::vector<std::string>& args) {
+                editorRuns.push_back(args);
+                return true;
+            });
+        }
+        return *window;
+    }
+    // Starts as the program does with these arguments.
+    bool Start(const std::vector<std::string>& args) {
+        CommandLine line = ParseArguments(args);
+        session->StyleFromCommandLine = ApplyCommandLine(line, session->context.app, session->context.options);
+        return Window().StartUp(line);
+    }
+    // Writes a file into the documents folder.
+    std::string Doc(const std::string& name, std::string_view bytes) { return docs.Write(name, bytes); }
+    ShellState& shell() { return session->context.shell; }
+    AppState& app() { return session->context.app; }
+    // The application state as a fresh start would read it.
+    AppState Stored() {
+        ScriptedUi quiet;
+        SettingsStore store(home.Path(), quiet);
+        AppState state;
+        ProgramOptions options;
+        LoadAppState(store, state, options);
+        return state;
+    }
+    // Stores a style in a slot with an Extension.
+    void StoreStyle(int slot, const char* name, const char* extension) {
+        Style scratch;
+        AppState state;
+        StyleLoadHooks plain;
+        LoadStyle(session->store, slot, scratch, state, plain);
+        SetFixedText(scratch.work.StyleName, name);
+        SetFixedText(scratch.work.Extension, extension);
+        SaveStyle(session->store, slot, scratch, state, plain);
+    }
+
+    TempDir home{"lumeko-home"};
+    TempDir docs{"lumeko-docs"};
+    ScriptedUi ui;
+    FakePrinterService printers;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> window;
+    struct Print {
+        std::string file;
+        bool skipDialog;
+    };
+    std::vector<Print> prints;
+    std::vector<std::vector<std::string>> editorRuns;
+};
+
+std::vector<QString> ActionTexts(QMenu* menu) {
+    std::vector<QString> texts;
+    for (QAction* a : menu->actions()) texts.push_back(a->isSeparator() ? QString("SEP") : a->text());
+    return texts;
+}
+
+TEST(MainWindowTest, MenuBarAsTheProgramListsIt) {
+    Shell s([](Session& session) { session.context.app.RecentFile[0] = "/d/a&b.txt"; });
+    MainWindow& w = s.Window();
+    const QList<QAction*> menus = w.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 5);
+    const std::vector<std::pair<QString, std::vector<QString>>> expected = {
+        {"ﾌｧｲﾙ(&F)",
+         {"ファイル選択(&O)...\tCtrl+O", "クリップボード(&C)\tCtrl+C", "クリップボード追加(&A)\tCtrl+A",
+          "SEP", "スタイル呼出(&R)...\tCtrl+R", "スタイル保存(&W)...\tCtrl+W", "SEP",
+          "&1 /d/a&&b.txt", "&2 ", "&3 ", "&4 ", "&5 ", "SEP", "終了(&Q)\tEsc"}},
+        {"ｽﾀｲﾙ(&S)",
+         {"レイアウト(&L)...\tCtrl+L", "SEP", "フォント(&F)...\tCtrl+F", "ヘッダ・フッタ(&H)...\tCtrl+H",
+          "フィルタ(&T)...\tCtrl+T", "プリンタ設定(&S)...\tCtrl+S"}},
+        {"印刷(&P)", {"ファイル編集(&E)\tCtrl+E", "SEP", "印刷実行(&P)...\tCtrl+P"}},
+        {"ｵﾌﾟｼｮﾝ(&O)",
+         {"起動時のオプション(&U)\tCtrl+U", "その他のオプション(&G)...\tCtrl+G", "ツールバー(&B)...\tCtrl+B"}},
+        {"ﾍﾙﾌﾟ(&H)", {"目次(&C)\tF1", "キーワードで検索(&K)...", "サポート(&S)", "SEP", "バージョン情報(&I)..."}},
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(menus[i]->text(), expected[i].first);
+        EXPECT_EQ(ActionTexts(menus[i]->menu()), expected[i].second) << i;
+    }
+    // The recent items: enabled only with an entry, numbered 31 to 35.
+    EXPECT_TRUE(w.MenuAction(31)->isEnabled());
+    for (int k = 32; k <= 35; ++k) EXPECT_FALSE(w.MenuAction(k)->isEnabled());
+    // The page indicator in the menu bar's right corner.
+    auto* indicator = qobject_cast<QLabel*>(w.menuBar()->cornerWidget(Qt::TopRightCorner));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->text(), "Page 1/1");
+    // The context menu.
+    EXPECT_EQ(ActionTexts(w.ContextMenu()),
+              (std::vector<QString>{"レイアウト", "フォント", "ヘッダ・フッタ", "フィルタ", "プリンタ設定",
+                                    "ファイル編集", "印刷実行"}));
+}
+
+TEST(MainWindowTest, KeysSendTheirCommands) {
+    Shell s;
+    MainWindow& w = s.Window();
+    std::vector<int> seen;
+    w.SetCommandFilter([&](int command) {
+        seen.push_back(command);
+        return true;
+    });
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    const std::vector<std::pair<QKeySequence, int>> keys = {
+        {QKeySequence("Ctrl+A"), 36}, {QKeySequence("Ctrl+B"), 27}, {QKeySequence("Ctrl+C"), 4},
+        {QKeySequence("Ctrl+E"), 7},  {QKeySequence("Ctrl+F"), 601}, {QKeySequence("Ctrl+G"), 900},
+        {QKeySequence("Ctrl+H"), 500}, {QKeySequence("Ctrl+L"), 400}, {QKeySequence("Ctrl+O"), 8},
+        {QKeySequence("Ctrl+P"), 700}, {QKeySequence("Ctrl+R"), 21}, {QKeySequence("Ctrl+S"), 17},
+        {QKeySequence("F1"), 24},      {QKeySequence("Ctrl+T"), 28}, {QKeySequence("Ctrl+U"), 901},
+        {QKeySequence("Ctrl+W"), 22},  {QKeySequence(Qt::Key_Down), 4021}, {QKeySequence(Qt::Key_Right), 4021},
+        {QKeySequence(Qt::Key_Up), 4023}, {QKeySequence(Qt::Key_Left), 4023},
+        {QKeySequence(Qt::Key_PageDown), 4022}, {QKeySequence(Qt::Key_PageUp), 4024},
+        {QKeySequence(Qt::Key_Home), 4025}, {QKeySequence(Qt::Key_End), 4026},
+        {QKeySequence(Qt::Key_Escape), 2},
+    };
+    for (const auto& [key, command] : keys) {
+        seen.clear();
+        QTest::keySequence(&w, key);
+        ASSERT_EQ(seen.size(), 1u) << key.toString().toStdString();
+        EXPECT_EQ(seen[0], command) << key.toString().toStdString();
+    }
+    // Menu items send their own numbers.
+    for (int command : {8, 4, 36, 21, 22, 2, 400, 601, 500, 28, 17, 7, 700, 901, 900, 27, 24, 4017, 26, 3}) {
+        seen.clear();
+        w.MenuAction(command)->trigger();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], command);
+    }
+}
+
+TEST(MainWindowTest, CommandLineOpenings) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>(Shell&)> args;
+        std::function<void(Shell&)> before;
+        std::function<void(Shell&)> check;
+    };
+    const std::string hundred = Lines(130);
+    const Case cases[] = {
+        {"unquoted path with a blank grows until it opens",
+         [](Shell& s) {
+             s.Doc("My Documents", "");  // (a file, so the folder name below is free)
+             std::filesystem::create_directory(s.docs.Path() + "/My Docs");
+             s.Doc("My Docs/a.txt", "abc\n");
+             return std::vector<std::string>{s.docs.Path() + "/My", "Docs/a.txt"};
+         },
+         {},
+         [](Shell& s) {
+             EXPECT_EQ(s.shell().CurrentFile, s.docs.Path() + "/My Docs/a.txt");
+             EXPECT_TRUE(s.ui.asked.empty());
+         }},
+        {"quoted path with a blank",
+         [](Shell& s) {
+             std::filesystem::create_directory(s.docs.Path() + "/My Docs");
+             s.Doc("My Docs/a.txt", "abc\n");
+             return std::vector<std::string>{s.docs.Path() + "/My Docs/a.txt"};
+         },
+         {},
+         [](Shell& s) { EXPECT_EQ(s.shell().CurrentFile, s.docs.Path() + "/My Docs/a.txt"); }},
+        {"/j120 before the file",
+         [&](Shell& s) { return std::vector<std::string>{"/j120", s.Doc("a.txt", hundred)}; },
+         {},
+         [](Shell& s) {
+             // 60 lines a page: line 120 is the last of the second page.
+             EXPECT_EQ(s.shell().CurrentPage, 2);
+             EXPECT_EQ(s.shell().PageCount, 3);
+             EXPECT_EQ(s.shell().JumpLine, 0);
+         }},
+        {"/j120 after the file",
+         [&](Shell& s) { return std::vector<std::string>{s.Doc("a.txt", hundred), "/j121"}; },
+         {},
+         [](Shell& s) { EXPECT_EQ(s.shell().CurrentPage, 3); }},
+        {"/5 with MaxStyleNumber 5 uses style 0, no style by extension",
+         [](Shell& s) { return std::vector<std::string>{"/5", s.Doc("a.txt", "x\n")}; },
+         [](Shell& s) {
+             s.session->context.options.MaxStyleNumber = 5;
+             s.StoreStyle(1, "TXT", "*.txt");
+         },
+         [](Shell& s) { EXPECT_EQ(s.app().CurrentStyle, 0); }},
+        {"/5 with MaxStyleNumber 6 uses style 5",
+         [](Shell& s) { return std::vector<std::string>{"/5", s.Doc("a.txt", "x\n")}; },
+         [](Shell& s) {
+             s.session->context.options.MaxStyleNumber = 6;
+             s.StoreStyle(1, "TXT", "*.txt");
+         },
+         [](Shell& s) {
+             EXPECT_EQ(s.app().CurrentStyle, 5);
+             EXPECT_EQ(s.app().StyleNumber, 0);  // the default style is not the command line's
+         }},
+        {"without a style number the extension chooses",
+         [](Shell& s) { return std::vector<std::string>{s.Doc("a.txt", "x\n")}; },
+         [](Shell& s) { s.StoreStyle(1, "TXT", "*.txt"); },
+         [](Shell& s) {
+             EXPECT_EQ(s.app().CurrentStyle, 1);
+             EXPECT_EQ(FixedText(s.session->context.style.work.StyleName), "TXT");
+         }},
+        {"/p- opens without printing though DropPrint is stored on",
+         [](Shell& s) { return std::vector<std::string>{"/p-", s.Doc("a.txt", "x\n")}; },
+         [](Shell& s) { s.session->context.options.DropPrint = 1; },
+         [](Shell& s) {
+             EXPECT_TRUE(s.prints.empty());
+             EXPECT_EQ(s.shell().CurrentFile, s.docs.Path() + "/a.txt");
+         }},
+        {"/p prints each file as it opens",
+         [](Shell& s) { return std::vector<std::string>{"/p", s.Doc("a.txt", "x\n"), s.Doc("b.txt", "y\n")}; },
+         {},
+         [](Shell& s) {
+             ASSERT_EQ(s.prints.size(), 2u);
+             EXPECT_EQ(s.prints[0].file, s.docs.Path() + "/a.txt");
+             EXPECT_EQ(s.prints[1].file, s.docs.Path() + "/b.txt");
+             EXPECT_EQ(s.shell().CurrentFile, s.docs.Path() + "/b.txt");
+         }},
+        {"the missing middle file",
+         [](Shell& s) {
+             return std::vector<std::string>{s.Doc("a.txt", "x\n"), s.docs.Path() + "/missing.txt",
+                                             s.Doc("b.txt", "y\n")};
+         },
+         {},
+         [](Shell& s) {
+             ASSERT_EQ(s.ui.asked.size(), 1u);
+             EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "/missing.txt " + s.docs.Path() +
+                                               "/b.txt] がオープンできません。");
+             EXPECT_EQ(s.ui.asked[0].caption, "Lumeko エラー");
+             EXPECT_EQ(s.shell().CurrentFile, "");
+             EXPECT_EQ(s.app().RecentFile[0], s.docs.Path() + "/a.txt");
+             EXPECT_EQ(s.app().RecentFile[1], "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shell s;
+        if (c.before) c.before(s);
+        ASSERT_TRUE(s.Start(c.args(s)));
+        c.check(s);
+        EXPECT_TRUE(s.Window().isVisible());
+        EXPECT_EQ(s.Window().PageIndicatorText(),
+                  QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+    }
+}
+
+TEST(MainWindowTest, StartUpOptions) {
+    TempDir temp("lumeko-temp");
+    setenv("TEMP", temp.Path().c_str(), 1);
+    // ClipStart reads the clipboard while the window is made; a file of the command line then
+    // replaces it. StyleSelect sends the load-style command; IconStart starts minimised.
+    QGuiApplication::clipboard()->setText("clip");
+    Shell s([](Session& session) {
+        session.context.options.ClipStart = 1;
+        session.context.options.StyleSelect = 1;
+        session.context.options.IconStart = 1;
+    });
+    MainWindow& w = s.Window();
+    EXPECT_EQ(s.shell().CurrentFile, temp.Path() + "/~LMKCLIP.TMP");
+    EXPECT_EQ(ReadFile(temp.Path() + "/~LMKCLIP.TMP"), "clip");
+    std::vector<int> sent;
+    w.SetCommandFilter([&](int command) {
+        sent.push_back(command);
+        return command == kCmdLoadStyle;  // its dialog is not opened here
+    });
+    const std::string file = s.Doc("a.txt", "x\n");
+    ASSERT_TRUE(s.Start({file}));
+    EXPECT_EQ(sent, std::vector<int>{kCmdLoadStyle});
+    EXPECT_EQ(s.shell().CurrentFile, file);
+    EXPECT_TRUE(w.isMinimized());
+    unsetenv("TEMP");
+}
+
+TEST(MainWindowTest, QuickModeWithFilesPrintsWithoutDialogAndEnds) {
+    Shell s;
+    EXPECT_FALSE(s.Start({"/q", s.Doc("a.txt", "x\n"), s.Doc("b.txt", "y\n")}));
+    EXPECT_TRUE(s.Window().Closed());
+    EXPECT_FALSE(s.Window().isVisible());
+    ASSERT_EQ(s.prints.size(), 2u);
+    EXPECT_TRUE(s.prints[0].skipDialog);
+    EXPECT_TRUE(s.prints[1].skipDialog);
+    EXPECT_EQ(s.Stored().RecentFile[0], s.docs.Path() + "/b.txt");
+}
+
+TEST(MainWindowTest, RecentFilesOrderAndLimit) {
+    Shell s;
+    MainWindow& w = s.Window();
+    std::string chosen;
+    w.SetFileChooser([&](const std::vector<std::string>&, int, const std::string&) {
+        return std::make_optional(std::make_pair(chosen, 0));
+    });
+    std::vector<std::string> files;
+    for (int i = 1; i <= 6; ++i) files.push_back(s.Doc("f" + std::to_string(i) + ".txt", "x\n"));
+    for (int i = 0; i < 5; ++i) {
+        chosen = files[i];
+        w.Command(kCmdOpen);
+    }
+    // Opening the third again moves it to the top; nothing is lost.
+    chosen = files[2];
+    w.Command(kCmdOpen);
+    EXPECT_EQ(s.app().RecentFile[0], files[2]);
+    EXPECT_EQ(s.app().RecentFile[1], files[4]);
+    EXPECT_EQ(s.app().RecentFile[2], files[3]);
+    EXPECT_EQ(s.app().RecentFile[3], files[1]);
+    EXPECT_EQ(s.app().RecentFile[4], files[0]);
+    // A sixth file pushes the fifth entry out of the list and the menu.
+    chosen = files[5];
+    w.Command(kCmdOpen);
+    EXPECT_EQ(s.app().RecentFile[0], files[5]);
+    EXPECT_EQ(s.app().RecentFile[4], files[1]);
+    EXPECT_EQ(w.MenuAction(35)->text(), QString::fromStdString("&5 " + files[1]));
+    EXPECT_EQ(w.MenuAction(31)->text(), QString::fromStdString("&1 " + files[5]));
+    // The same path in another letter case is another entry.
+    std::string upper = files[5];
+    upper.replace(upper.size() - 6, 2, "F6");
+    w.OpenDocument(upper);
+    EXPECT_EQ(s.app().RecentFile[0], upper);
+    EXPECT_EQ(s.app().RecentFile[1], files[5]);
+    // A recent item opens its entry whether or not the file is still there.
+    std::filesystem::remove(files[2]);
+    w.Command(33);  // entry 3 is files[2] now
+    EXPECT_EQ(s.shell().CurrentFile, files[2]);
+    EXPECT_EQ(s.app().RecentFile[0], files[2]);
+    EXPECT_EQ(s.shell().PageCount, 0);
+}
+
+TEST(MainWindowTest, ClipboardDocumentNewAndAppended) {
+    TempDir temp("lumeko-temp");
+    setenv("TEMP", (temp.Path() + "/").c_str(), 1);
+    Shell s;
+    MainWindow& w = s.Window();
+    const std::string path = temp.Path() + "/~LMKCLIP.TMP";
+    QGuiApplication::clipboard()->setText("abc");
+    w.Command(kCmdClipboard);
+    EXPECT_EQ(ReadFile(path), "abc");
+    QGuiApplication::clipboard()->setText("def");
+    w.Command(kCmdClipboardAdd);
+    EXPECT_EQ(ReadFile(path), "abc\ndef");
+    EXPECT_EQ(s.shell().CurrentFile, path);
+    EXPECT_EQ(s.shell().LineCount, 2);
+    EXPECT_EQ(s.app().RecentFile[0], "");  // never in the recent files
+    // Japanese text arrives as CP932.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("日本"));
+    w.Command(kCmdClipboard);
+    EXPECT_EQ(ReadFile(path), "\x93\xfa\x96\x7b");
+    // Appending to a new (or empty) file still begins with one line feed.
+    std::filesystem::remove(path);
+    QGuiApplication::clipboard()->setText("x");
+    w.Command(kCmdClipboardAdd);
+    EXPECT_EQ(ReadFile(path), "\nx");
+    // An empty clipboard leaves an empty document.
+    QGuiApplication::clipboard()->clear();
+    w.Command(kCmdClipboard);
+    EXPECT_EQ(ReadFile(path), "");
+    // A link in its place is not followed: the message, and the document stays.
+    std::filesystem::remove(path);
+    const std::string target = temp.Path() + "/target";
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, path);
+    s.shell().CurrentFile = "/d/shown.txt";
+    QGuiApplication::clipboard()->setText("evil");
+    w.Command(kCmdClipboard);
+    EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_EQ(s.shell().CurrentFile, "/d/shown.txt");
+    ASSERT_FALSE(s.ui.asked.empty());
+    EXPECT_EQ(s.ui.asked.back().text, "クリップボードの内容がファイルに書き込めません");
+    EXPECT_EQ(s.ui.asked.back().caption, "Lumeko エラー");
+    unsetenv("TEMP");
+}
+
+TEST(MainWindowTest, ClipboardPathFromTheTemporaryFolder) {
+    EXPECT_EQ(ClipboardDocumentPath("/tmp/x/"), "/tmp/x/~LMKCLIP.TMP");
+    EXPECT_EQ(ClipboardDocumentPath("/tmp/x"), "/tmp/x/~LMKCLIP.TMP");
+    setenv("TEMP", "/t1", 1);
+    setenv("TMPDIR", "/t2", 1);
+    EXPECT_EQ(TempFolder(), "/t1");
+    unsetenv("TEMP");
+    EXPECT_EQ(TempFolder(), "/t2");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(TempFolder(), "/tmp");
+}
+
+TEST(MainWindowTest, EditorCommandLine) {
+    Shell s;
+    MainWindow& w = s.Window();
+    const std::string file = s.Doc("a b.txt", Lines(200));
+    w.OpenDocument(file);
+    s.session->context.options.Editor = "myedit /j<L>";
+    // The page shown begins at line 121.
+    s.session->context.composer.TopLine = 120;
+    w.Command(kCmdEdit);
+    ASSERT_EQ(s.editorRuns.size(), 1u);
+    EXPECT_EQ(s.editorRuns[0], (std::vector<std::string>{"myedit", "/j120", file}));
+    // The document is counted again afterwards.
+    EXPECT_EQ(s.shell().PageCount, 4);
+}
+
+TEST(MainWindowTest, MenuStatesWhenTheMenuOpens) {
+    Shell s;
+    MainWindow& w = s.Window();
+    QMenu* fileMenu = w.menuBar()->actions()[0]->menu();
+    QGuiApplication::clipboard()->clear();
+    emit fileMenu->aboutToShow();
+    EXPECT_FALSE(w.MenuAction(4)->isEnabled());
+    EXPECT_FALSE(w.MenuAction(36)->isEnabled());
+    EXPECT_FALSE(w.MenuAction(7)->isEnabled());  // no document
+    QGuiApplication::clipboard()->setText("abc");
+    w.OpenDocument(s.Doc("a.txt", "x\n"));
+    emit fileMenu->aboutToShow();
+    EXPECT_TRUE(w.MenuAction(4)->isEnabled());
+    EXPECT_TRUE(w.MenuAction(36)->isEnabled());
+    EXPECT_TRUE(w.MenuAction(7)->isEnabled());
+    std::filesystem::remove(s.shell().CurrentFile);
+    emit w.menuBar()->actions()[2]->menu()->aboutToShow();
+    EXPECT_FALSE(w.MenuAction(7)->isEnabled());
+}
+
+TEST(MainWindowTest, OpenDialogFiltersAndFolder) {
+    Shell s;
+    MainWindow& w = s.Window();
+    std::vector<std::string> offered;
+    int selectedOffered = -1;
+    std::string folderOffered;
+    std::optional<std::pair<std::string, int>> answer;
+    w.SetFileChooser([&](const std::vector<std::string>& filters, int selected, const std::string& folder) {
+        offered = filters;
+        selectedOffered = selected;
+        folderOffered = folder;
+        return answer;
+    });
+    const std::string file = s.Doc("a.txt", "x\n");
+    // First use: the four standard filters, the first selected; the user picks the third.
+    answer = std::make_pair(file, 2);
+    w.Command(kCmdOpen);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[0], "すべてのﾌｧｲﾙ(*.*) (*)");
+    EXPECT_EQ(offered[3], "C++ｿｰｽ(*.c *.cpp *.h) (*.c *.cpp *.h)");
+    EXPECT_EQ(selectedOffered, 0);
+    EXPECT_EQ(s.app().OpenFileDir, s.docs.Path());
+    EXPECT_EQ(s.shell().CurrentFile, file);
+    // The choice is remembered; the folder of the last file is where it starts.
+    answer.reset();
+    w.Command(kCmdOpen);
+    EXPECT_EQ(selectedOffered, 2);
+    EXPECT_EQ(folderOffered, s.docs.Path());
+    // With the style's Extension its filter comes first and is selected.
+    SetFixedText(s.session->context.style.work.Extension, "*.txt;*.log");
+    w.Command(kCmdOpen);
+    ASSERT_EQ(offered.size(), 5u);
+    EXPECT_EQ(offered[0], "関連付ﾌｧｲﾙ(*.txt;*.log) (*.txt *.log)");
+    EXPECT_EQ(selectedOffered, 0);
+    // Without it again, the style's filter having been the choice, the first standard one is.
+    SetFixedText(s.session->context.style.work.Extension, "");
+    w.Command(kCmdOpen);
+    EXPECT_EQ(offered.size(), 4u);
+    EXPECT_EQ(selectedOffered, 0);
+    // Cancel changes nothing; the open dialog never chooses a style by itself.
+    EXPECT_EQ(s.shell().CurrentFile, file);
+    EXPECT_EQ(FolderOf("/a.txt"), "/");
+    EXPECT_EQ(FolderOf("a.txt"), "");
+}
+
+TEST(MainWindowTest, DroppedFiles) {
+    Shell s;
+    MainWindow& w = s.Window();
+    s.StoreStyle(2, "TXT", "*.TXT");
+    const std::string a = s.Doc("report.txt", "x\n");
+    const std::string b = s.Doc("b.txt", "y\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: the application's delivery wants a drag in progress.
+    static_cast<QObject&>(w).event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    // Only the first file; its style by extension (case ignored); no print without DropPrint.
+    EXPECT_EQ(s.shell().CurrentFile, a);
+    EXPECT_EQ(s.app().RecentFile[0], a);
+    EXPECT_EQ(s.app().RecentFile[1], "");
+    EXPECT_EQ(s.app().CurrentStyle, 2);
+    EXPECT_TRUE(s.prints.empty());
+    // With DropPrint the drop prints; the dialog is skipped only while minimised.
+    s.session->context.options.DropPrint = 1;
+    w.DropFile(b);
+    ASSERT_EQ(s.prints.size(), 1u);
+    EXPECT_EQ(s.prints[0].file, b);
+    EXPECT_FALSE(s.prints[0].skipDialog);
+}
+
+TEST(MainWindowTest, ExitQuestionCancelKeepsTheWindow) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.show();
+    s.session->context.style.work.Width += 1;  // an unsaved change
+    s.app().RecentFile[0] = "/d/kept.txt";
+    s.ui.answers = {Answer::Cancel};
+    w.Command(kCmdExit);
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "現在のスタイルに変更点があります。\n保存しますか?");
+    EXPECT_EQ(s.ui.asked[0].caption, "Lumeko [STYLE0]");
+    EXPECT_FALSE(w.Closed());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(s.Stored().RecentFile[0], "");  // the application state was not saved
+    // No: the window closes and the state is saved, the change not.
+    s.ui.answers = {Answer::No};
+    w.Command(kCmdExit);
+    EXPECT_TRUE(w.Closed());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(s.Stored().RecentFile[0], "/d/kept.txt");
+}
+
+TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
+    QRect moved;
+    TempDir home("lumeko-rect");
+    {
+        ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        session.context.app.MainX = 40;
+        session.context.app.MainY = 30;
+        session.context.app.MainW = 500;
+        session.context.app.MainH = 400;
+        // The window's own size, not the sheet's.
+        session.context.options.AutoResize = 0;
+        MainWindow w(session);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 500, 400));
+        w.move(70, 60);
+        w.resize(520, 430);
+        QTest::qWait(20);
+        moved = w.frameGeometry();
+        w.Command(kCmdExit);
+        ASSERT_TRUE(w.Closed());
+    }
+    ScriptedUi ui;
+    FakePrinterService printers;
+    Session session(home.Path(), ui, printers);
+    session.LoadState();
+    session.context.options.AutoResize = 0;
+    EXPECT_EQ(QRect(session.context.app.MainX, session.context.app.MainY, session.context.app.MainW,
+                    session.context.app.MainH),
+              moved);
+    MainWindow w(session);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.frameGeometry(), moved);
+}
+
+TEST(MainWindowTest, TheStartUpPrinterIsGivenBackAtExit) {
+    Shell s;
+    FakePrinterService::Printer other;
+    other.name = "Other";
+    s.printers.AddPrinter(other);
+    const std::string startup = s.printers.DefaultPrinterEntry();
+    // Style 0 names another printer: loading it makes that the program's default printer.
+    {
+        Style scratch;
+        AppState state;
+        StyleLoadHooks plain;
+        LoadStyle(s.session->store, 0, scratch, state, plain);
+        SetFixedText(scratch.work.PrinterName, "Other,fake,FAKE:");
+        SaveStyle(s.session->store, 0, scratch, state, plain);
+    }
+    MainWindow& w = s.Window();
+    EXPECT_EQ(CutAtComma(s.printers.DefaultPrinterEntry()), "Other");
+    EXPECT_EQ(s.session->context.device.DeviceName, "Other");
+    w.Command(kCmdExit);
+    ASSERT_TRUE(w.Closed());
+    EXPECT_EQ(s.printers.DefaultPrinterEntry(), startup);
+}
+
+TEST(MainWindowTest, FrameFollowsAutoResize) {
+    Shell sized([](Session& session) { session.context.options.AutoResize = 1; });
+    const Qt::WindowFlags fixed = sized.Window().windowFlags();
+    EXPECT_FALSE(fixed & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(fixed & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(fixed & Qt::WindowCloseButtonHint);
+    Shell free([](Session& session) { session.context.options.AutoResize = 0; });
+    EXPECT_TRUE(free.Window().windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST(MainWindowTest, PageCommands) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(400)));
+    ASSERT_EQ(s.shell().PageCount, 7);
+    w.Command(kCmdLastPage);
+    EXPECT_EQ(s.shell().CurrentPage, 7);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 7/7");
+    w.Command(kCmdFirstPage);
+    EXPECT_EQ(s.shell().CurrentPage, 1);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 1/7");
+}
+
+TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.Command(kCmdRefresh);
+    EXPECT_EQ(w.windowTitle(), "Lumeko [STYLE0]");
+    w.OpenDocument(s.Doc("a.txt", "x\n"));
+    EXPECT_EQ(w.windowTitle(), "Lumeko [STYLE0] - a.txt");
+    s.session->context.style.work.Width += 1;
+    w.Command(kCmdRefresh);
+    EXPECT_EQ(w.windowTitle(), "Lumeko [*STYLE0] - a.txt");
+}
+
+}  // namespace
+}  // namespace lumeko

@@ -1,0 +1,525 @@
+// The preview widget: lays out the current sheet with the page composer in preview mode and
+// keeps the picture, so that exposures and drags move pixels instead of composing again.
+#include "app/preview_view.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QWindow>
+
+#include "job/composer.h"
+#include "job/context.h"
+#include "job/passes.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+#include "platform/qt/qt_device.h"
+
+namespace lumeko {
+namespace {
+
+constexpr QPoint kHomeOrigin{24, 54};
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 8;
+
+int Clamp64(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+// A millimetre sum at ScaleNumber / 2 pixels per millimetre, truncated toward zero.
+int64_t Scaled(int64_t mm, int scale) { return mm * scale / 2; }
+
+// The cursors are bundled pictures at 1x and 2x; the hot spot is given at 1x.
+QCursor CursorFromPicture(const QString& path, int hotX, int hotY, Qt::CursorShape fallback) {
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap;
+    if (ratio > 1.0) {
+        pixmap.load(QString(path).replace(QStringLiteral(".png"), QStringLiteral("@2x.png")));
+        if (!pixmap.isNull()) pixmap.setDevicePixelRatio(2.0);
+    }
+    if (pixmap.isNull()) pixmap.load(path);
+    if (pixmap.isNull()) return QCursor(fallback);
+    return QCursor(pixmap, hotX, hotY);
+}
+
+}  // namespace
+
+PreviewView::PreviewView(Context& context, std::function<void(int)> sendCommand, QWidget* parent)
+    : QWidget(parent), context_(context), sendCommand_(std::move(sendCommand)) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setObjectName(QStringLiteral("previewScrollBar"));
+    scrollBar_->setTracking(false);
+    scrollBar_->setSingleStep(1);
+    scrollBar_->setPageStep(5);
+    scrollBar_->hide();
+    connect(scrollBar_, &QScrollBar::actionTriggered, this, &PreviewView::OnScrollAction);
+    connect(scrollBar_, &QScrollBar::sliderReleased, this,
+            [this] { ScrollPages(kThumbPosition, scrollBar_->sliderPosition()); });
+    // Anything else that moves the bar (the wheel) shows the page it comes to.
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (adjustingScrollBar_ || scrollBar_->isSliderDown()) return;
+        if (value != context_.shell.CurrentPage) ScrollPages(kThumbPosition, value);
+    });
+    context_.device.ScaleNumber = std::clamp(context_.app.ScaleNumber, kMinScale, kMaxScale);
+}
+
+PreviewView::~PreviewView() = default;
+
+QCursor PreviewView::ZoomCursor() {
+    static const QCursor cursor =
+        CursorFromPicture(QStringLiteral(":/cursors/zoom.png"), 9, 9, Qt::CrossCursor);
+    return cursor;
+}
+
+QCursor PreviewView::MoveCursor() {
+    static const QCursor cursor =
+        CursorFromPicture(QStringLiteral(":/cursors/move.png"), 16, 16, Qt::SizeAllCursor);
+    return cursor;
+}
+
+QSize PreviewView::ClientSize() const {
+    int width = this->width() - (scrollBar_->isVisibleTo(this) ? scrollBar_->sizeHint().width() : 0);
+    return QSize(std::max(0, width), height() + kToolbarBand);
+}
+
+QSize PreviewView::PreferredClientSize() const {
+    return QSize(geometry_.pageWidth + 50, geometry_.pageHeight + 80);
+}
+
+QPoint PreviewView::ClientPoint(const QPoint& p) const { return QPoint(p.x(), p.y() + kToolbarBand); }
+
+void PreviewView::SetPrinting(bool printing) { printing_ = printing; }
+
+bool PreviewView::Printing() const { return printing_ || context_.print.ProgressWindow != nullptr; }
+
+// ---- Painting -------------------------------------------------------------------------------
+
+void PreviewView::Refresh() { Paint(true); }
+
+void PreviewView::Paint(bool allowResize) {
+    ComputePageRect();
+    UpdateScrollBar();
+    if (allowResize) AutoResizeWindow();
+    Render();
+    update();
+}
+
+// Steps that need no window: the margins, the sheet's size and the band heights, measured with
+// the preview fonts on a measuring device.
+void PreviewView::ComputePageRect() {
+    Context& c = context_;
+    StyleValues& s = c.style.work;
+    DeviceState& device = c.device;
+    device.ScaleNumber = std::clamp(c.app.ScaleNumber, kMinScale, kMaxScale);
+    const int scale = device.ScaleNumber;
+
+    // The derived margins on the printer, kept for the composer's even sheets.
+    int right = 0, bottom = 0;
+    if (device.PrinterDC) {
+        right = ComputeRightMargin(*device.PrinterDC, s, device, UiOf(c), s.LeftMargin, s.Width,
+                                   s.LetterSpace, s.Dangumi, s.DankanMargin);
+        bottom = ComputeBottomMargin(*device.PrinterDC, s, device, UiOf(c), s.TopMargin, s.Length,
+                                     s.LineSpace, s.DankanMargin);
+        c.decor.KeptRightMargin = right;
+        c.decor.KeptBottomMargin = bottom;
+    }
+    int left = s.LeftMargin, top = s.TopMargin;
+    if (c.shell.CurrentPage % 2 == 0) {
+        if (s.EvenPageMargin == 1) std::swap(left, right);
+        if (s.EvenPageMargin == 2) std::swap(top, bottom);
+    }
+    left_ = left, top_ = top, right_ = right, bottom_ = bottom;
+
+    if (!dragging_) {
+        QImage probe(1, 1, QImage::Format_RGB32);
+        std::unique_ptr<DeviceContext> dc = MakeImageDevice(probe, logicalDpiY());
+        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, device);
+        FontSelection selection(*dc, font.get());
+        const bool previewMode = device.PreviewMode;
+        device.PreviewMode = true;
+        const bool stacked = s.Fukurotoji == 2;
+        const int64_t r = stacked ? 0 : s.Dangumi;
+        const int64_t o = stacked ? 2 : 1;
+        const int64_t border = int64_t(s.TextBorderMargin) * s.TextBorder;
+        int64_t width = Scaled(r * s.DankanMargin + 2 * (r + 1) * border + left + right, scale) +
+                        (r + 1) * LineWidth(*dc, s, device, s.Width, s.LetterSpace) + 4;
+        // Two stacked halves are one column each.
+        if (stacked) s.Dangumi = 1;
+        const int64_t fh = MeasureHeaderFooterFont(*dc, s, device, 1);
+        const int64_t hh = MeasureHeaderFooterFont(*dc, s, device, 0);
+        const int64_t textHeight = int64_t(s.FooterPrint) * (fh + 4) + int64_t(s.HeaderPrint) * (hh + 4) +
+                                   int64_t(s.Length) * CellHeight(*dc, s) +
+                                   int64_t(s.Length - 1) * TenthMmToDeviceY(device, s.LineSpace);
+        const int64_t mmHeight = o * (int64_t(s.HeaderMargin) * s.HeaderPrint + 2 * border +
+                                      int64_t(s.FooterMargin) * s.FooterPrint) +
+                                 (o - 1) * s.DankanMargin + top + bottom;
+        int64_t height = o * textHeight + Scaled(mmHeight, scale);
+        device.PreviewMode = previewMode;
+        geometry_.pageWidth = Clamp64(width);
+        geometry_.pageHeight = Clamp64(height);
+    }
+
+    // The text area and the bands, from the origin as it stands (a drag moves it).
+    const DevicePoint origin = c.position.PreviewOrigin;
+    geometry_.bodyLeft = Clamp64(int64_t(origin.x) + Scaled(left, scale) - 2);
+    geometry_.bodyTop = Clamp64(int64_t(origin.y) + Scaled(top, scale));
+    geometry_.bodyRight = Clamp64(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
+    geometry_.bodyBottom = Clamp64(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
+    const bool previewMode = device.PreviewMode;
+    device.PreviewMode = true;
+    geometry_.headerBand = HeaderFooterHeight(device, 0) + 2;
+    geometry_.footerBand = HeaderFooterHeight(device, 1) + 2;
+    device.PreviewMode = previewMode;
+}
+
+// With AutoResize the window is made to fit the sheet: the client area 50 pixels wider and 80
+// higher than it. Asked twice, since a menu bar that wraps changes the client height.
+void PreviewView::AutoResizeWindow() {
+    if (dragging_ || !context_.options.AutoResize) return;
+    QWidget* top = window();
+    if (!top || top->isMinimized() || top->isMaximized() || top->isFullScreen()) return;
+    for (int round = 0; round < 2; ++round) {
+        const QSize client = ClientSize();
+        const QSize wanted = PreferredClientSize();
+        const QSize delta(wanted.width() - client.width(), wanted.height() - client.height());
+        if (delta.isNull()) break;
+        if (top == this) {
+            resize(size() + delta);
+        } else {
+            top->resize(top->size() + delta);
+            if (top->layout()) top->layout()->activate();
+        }
+    }
+}
+
+void PreviewView::Render() {
+    Context& c = context_;
+    ++renderCount_;
+
+    const qreal ratio = devicePixelRatioF();
+    // A window that is still to grow to its new size gets the picture at that size now.
+    QSize logical = size();
+    if (!dragging_ && c.options.AutoResize && window() && !window()->isMinimized()) {
+        QSize wanted = PreferredClientSize() - QSize(0, kToolbarBand);
+        if (scrollBar_->isVisibleTo(this)) wanted.rwidth() += scrollBar_->sizeHint().width();
+        logical = logical.expandedTo(wanted);
+    }
+    logical = logical.expandedTo(QSize(1, 1));
+    const QColor windowColour = palette().color(QPalette::Base);
+    if (picture_.size() != logical * ratio || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(logical * ratio, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+    }
+    picture_.fill(windowColour);
+
+    const int clientRight = logical.width() - (scrollBar_->isVisibleTo(this) ? scrollBar_->sizeHint().width() : 0);
+    const int clientBottom = logical.height() + kToolbarBand;
+
+    QPainter painter(&picture_);
+    painter.translate(0, -kToolbarBand);
+    painter.setClipRect(QRect(QPoint(1, kToolbarBand + 1), QPoint(clientRight - 2, clientBottom - 2)));
+
+    painter.fillRect(QRect(QPoint(0, kToolbarBand), QPoint(clientRight - 1, clientBottom - 1)), windowColour);
+    const DevicePoint origin = c.position.PreviewOrigin;
+    const int pw = geometry_.pageWidth, ph = geometry_.pageHeight;
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    // Shadow, then the sheet with its outline: rectangles as the Windows calls fill them, the
+    // right and bottom edges outside.
+    painter.drawRect(QRect(origin.x + 2, origin.y + 2, pw - 1, ph - 1));
+    painter.setBrush(QColor(192, 192, 192));
+    painter.drawRect(QRect(origin.x, origin.y, pw - 1, ph - 1));
+    painter.fillRect(QRect(QPoint(geometry_.bodyLeft, geometry_.bodyTop),
+                           QPoint(geometry_.bodyRight - 1, geometry_.bodyBottom - 1)),
+                     Qt::white);
+
+    // The page composer draws the sheet's header, text and footer, unless a print job owns it.
+    if (!Printing() && !c.shell.CurrentFile.empty()) {
+        std::unique_ptr<DeviceContext> dc =
+            MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
+        ++composeCount_;
+        PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
+    }
+}
+
+void PreviewView::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize have = picture_.isNull() ? QSize() : picture_.size() / picture_.devicePixelRatio();
+    if (picture_.isNull() || picture_.devicePixelRatio() != ratio || have.width() < width() ||
+        have.height() < height()) {
+        ComputePageRect();
+        UpdateScrollBar();
+        Render();
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.drawImage(QPoint(0, 0), picture_);
+}
+
+void PreviewView::resizeEvent(QResizeEvent*) {
+    LayoutScrollBar();
+    update();
+}
+
+void PreviewView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) picture_ = QImage();
+    QWidget::changeEvent(event);
+}
+
+// ---- Scroll bar and page turning ------------------------------------------------------------
+
+void PreviewView::LayoutScrollBar() {
+    const int w = scrollBar_->sizeHint().width();
+    scrollBar_->setGeometry(width() - w, 0, w, height());
+}
+
+void PreviewView::UpdateScrollBar() {
+    const ShellState& shell = context_.shell;
+    adjustingScrollBar_ = true;
+    if (shell.PageCount > 1) {
+        scrollBar_->setRange(1, shell.PageCount);
+        scrollBar_->setValue(shell.CurrentPage);
+        scrollBar_->setSliderPosition(shell.CurrentPage);
+        if (!scrollBar_->isVisibleTo(this)) {
+            LayoutScrollBar();
+            scrollBar_->show();
+        }
+    } else if (scrollBar_->isVisibleTo(this)) {
+        scrollBar_->hide();
+    }
+    adjustingScrollBar_ = false;
+}
+
+void PreviewView::OnScrollAction(int action) {
+    int code = -1;
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = kLineUp; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = kLineDown; break;
+        case QAbstractSlider::SliderPageStepSub: code = kPageUp; break;
+        case QAbstractSlider::SliderPageStepAdd: code = kPageDown; break;
+        default: return;  // the thumb moving changes nothing until it is released
+    }
+    // The bar does not move by itself: the page it shows is the page the preview shows.
+    adjustingScrollBar_ = true;
+    scrollBar_->setSliderPosition(context_.shell.CurrentPage);
+    adjustingScrollBar_ = false;
+    ScrollPages(code);
+    adjustingScrollBar_ = true;
+    scrollBar_->setSliderPosition(context_.shell.CurrentPage);
+    adjustingScrollBar_ = false;
+}
+
+void PreviewView::ScrollPages(int sbCode, int position) {
+    ShellState& shell = context_.shell;
+    switch (sbCode) {
+        case kLineUp:
+            if (shell.CurrentPage - 1 >= 1) {
+                ShowPage(shell.CurrentPage - 1);
+            } else {
+                shell.CurrentPage = 1;
+            }
+            break;
+        case kLineDown:
+            if (shell.CurrentPage + 1 > shell.PageCount) {
+                shell.CurrentPage = std::max(1, shell.PageCount);
+            } else {
+                ShowPage(shell.CurrentPage + 1);
+            }
+            break;
+        case kPageUp: ShowPage(std::max(1, shell.CurrentPage - 5)); break;
+        case kPageDown: ShowPage(std::max(1, std::min(shell.CurrentPage + 5, shell.PageCount))); break;
+        case kThumbPosition: ShowPage(position); break;
+        default: break;
+    }
+    emit PageShown();
+}
+
+void PreviewView::ShowPage(int page) {
+    context_.shell.CurrentPage = page;
+    adjustingScrollBar_ = true;
+    if (scrollBar_->isVisibleTo(this)) scrollBar_->setValue(page);
+    adjustingScrollBar_ = false;
+    Refresh();
+}
+
+// ---- Zoom -----------------------------------------------------------------------------------
+
+void PreviewView::ZoomIn() { ZoomStep(true, false); }
+void PreviewView::ZoomOut() { ZoomStep(false, false); }
+
+void PreviewView::ZoomStep(bool in, bool beep) {
+    int& scale = context_.app.ScaleNumber;
+    scale = std::clamp(scale, kMinScale, kMaxScale);
+    if (in ? scale < kMaxScale : scale > kMinScale) {
+        scale += in ? 1 : -1;
+    } else if (beep) {
+        UiOf(context_).Beep(Sound::Warning);
+    }
+    context_.device.ScaleNumber = scale;
+    // Also at the limit the sheet goes back to its home position.
+    context_.position.PreviewOrigin = DevicePoint{kHomeOrigin.x(), kHomeOrigin.y()};
+    Refresh();
+    emit Zoomed();
+}
+
+// ---- Hit tests and the mouse ----------------------------------------------------------------
+
+bool PreviewView::HitHeader(int x, int y) const {
+    const StyleValues& s = context_.style.work;
+    const PreviewGeometry& g = geometry_;
+    return s.HeaderPrint != 0 && g.bodyLeft <= x && x <= g.bodyRight && g.bodyTop <= y &&
+           y <= g.bodyTop + g.headerBand;
+}
+
+bool PreviewView::HitFooter(int x, int y) const {
+    const StyleValues& s = context_.style.work;
+    const PreviewGeometry& g = geometry_;
+    return s.FooterPrint != 0 && g.bodyLeft <= x && x <= g.bodyRight &&
+           g.bodyBottom - g.footerBand <= y && y <= g.bodyBottom;
+}
+
+bool PreviewView::HitPage(int x, int y) const {
+    const DevicePoint o = context_.position.PreviewOrigin;
+    return o.x <= x && int64_t(x) <= int64_t(o.x) + geometry_.pageWidth && o.y <= y &&
+           int64_t(y) <= int64_t(o.y) + geometry_.pageHeight;
+}
+
+bool PreviewView::HitBody(int x, int y) const {
+    const PreviewGeometry& g = geometry_;
+    return !HitHeader(x, y) && !HitFooter(x, y) && g.bodyLeft <= x && x <= g.bodyRight &&
+           g.bodyTop <= y && y <= g.bodyBottom;
+}
+
+PreviewView::CursorKind PreviewView::CursorAt(int x, int y) const {
+    if (HitHeader(x, y) || HitFooter(x, y)) return CursorKind::SizeWE;
+    if (HitBody(x, y)) return CursorKind::Move;
+    if (HitPage(x, y)) return CursorKind::Zoom;
+    return CursorKind::Arrow;
+}
+
+namespace {
+// Mouse positions arrive as the 16-bit unsigned coordinates of a mouse message.
+int MouseCoordinate(int v) { return v & 0xFFFF; }
+}  // namespace
+
+void PreviewView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = ClientPoint(event->position().toPoint());
+    const int x = MouseCoordinate(p.x()), y = MouseCoordinate(p.y());
+    switch (CursorAt(x, y)) {
+        case CursorKind::SizeWE: setCursor(Qt::SizeHorCursor); break;
+        case CursorKind::Move: setCursor(MoveCursor()); break;
+        case CursorKind::Zoom: setCursor(ZoomCursor()); break;
+        case CursorKind::Arrow: setCursor(Qt::ArrowCursor); break;
+    }
+    if (event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && dragging_)
+        DragStep(p.x(), p.y());
+}
+
+void PreviewView::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = ClientPoint(event->position().toPoint());
+    const int x = MouseCoordinate(p.x()), y = MouseCoordinate(p.y());
+    if (event->button() == Qt::LeftButton) {
+        if (HitHeader(x, y) || HitFooter(x, y)) {
+            if (openHeaderFooter_) openHeaderFooter_(!HitHeader(x, y));
+            Refresh();
+        } else if (HitBody(x, y)) {
+            dragging_ = true;
+            lastMouse_ = p;
+        } else if (HitPage(x, y)) {
+            ZoomStep(true, true);
+        }
+    } else if (event->button() == Qt::RightButton) {
+        if (HitBody(x, y)) {
+            ContextMenu()->popup(QCursor::pos());
+        } else if (HitPage(x, y)) {
+            ZoomStep(false, true);
+        }
+    }
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    Refresh();
+    const QPoint p = ClientPoint(event->position().toPoint());
+    switch (CursorAt(MouseCoordinate(p.x()), MouseCoordinate(p.y()))) {
+        case CursorKind::SizeWE: setCursor(Qt::SizeHorCursor); break;
+        case CursorKind::Move: setCursor(MoveCursor()); break;
+        case CursorKind::Zoom: setCursor(ZoomCursor()); break;
+        case CursorKind::Arrow: setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+// One step of dragging the sheet: the picture's pixels move with it (what was uncovered keeps
+// its old pixels) and the sheet is laid out again only when an edge that lay outside the
+// visible area comes into view.
+void PreviewView::DragStep(int x, int y) {
+    DevicePoint& origin = context_.position.PreviewOrigin;
+    const int ox = origin.x, oy = origin.y;
+    const int dx = x - lastMouse_.x(), dy = y - lastMouse_.y();
+    origin.x = Clamp64(int64_t(origin.x) + dx);
+    origin.y = Clamp64(int64_t(origin.y) + dy);
+    lastMouse_ = QPoint(x, y);
+    if (dx == 0 && dy == 0) return;
+
+    const QSize client = ClientSize();
+    // The scrolled area in widget coordinates: the clipping rectangle of the paints.
+    const QRect clip(QPoint(1, 1), QPoint(client.width() - 2, client.height() - kToolbarBand - 2));
+    if (!picture_.isNull()) {
+        const qreal ratio = picture_.devicePixelRatio();
+        const QRect source(clip.topLeft() * ratio, clip.size() * ratio);
+        QImage moved = picture_.copy(source);
+        moved.setDevicePixelRatio(ratio);
+        QPainter painter(&picture_);
+        painter.setClipRect(clip);
+        painter.drawImage(clip.topLeft() + QPoint(dx, dy), moved);
+    }
+    scroll(dx, dy, clip);
+
+    const int right = client.width(), bottom = client.height();
+    const bool reveal = (ox <= 1 && dx > 0) || (oy <= kToolbarBand + 1 && dy > 0) ||
+                        (int64_t(geometry_.pageWidth) + ox >= right - 3 && dx < 0) ||
+                        (int64_t(geometry_.pageHeight) + oy >= bottom - 3 && dy < 0);
+    if (reveal) {
+        Paint(false);
+    } else {
+        ComputePageRect();
+    }
+}
+
+QMenu* PreviewView::ContextMenu() {
+    if (contextMenu_) return contextMenu_;
+    if (!ownMenu_) {
+        ownMenu_ = new QMenu(this);
+        static const struct {
+            int command;
+            const char* text;
+        } kItems[] = {{400, "レイアウト"},   {601, "フォント"},     {500, "ヘッダ・フッタ"},
+                      {28, "フィルタ"},      {17, "プリンタ設定"}, {7, "ファイル編集"},
+                      {700, "印刷実行"}};
+        for (const auto& item : kItems) {
+            QAction* action = ownMenu_->addAction(QString::fromUtf8(item.text));
+            action->setObjectName(QStringLiteral("c%1").arg(item.command));
+            const int command = item.command;
+            connect(action, &QAction::triggered, this, [this, command] {
+                if (sendCommand_) sendCommand_(command);
+            });
+        }
+    }
+    return ownMenu_;
+}
+
+}  // namespace lumeko

@@ -1,0 +1,142 @@
+// The preview: the current sheet of the document as the printer will print it, at the zoom of
+// ScaleNumber / 2 pixels per millimetre, with page turning, zoom, dragging and the hit tests.
+#pragma once
+
+#include <functional>
+
+#include <QCursor>
+#include <QImage>
+#include <QWidget>
+
+class QMenu;
+class QScrollBar;
+
+namespace lumeko {
+
+struct Context;
+
+// Scroll codes of the page navigation (the values of the Windows scroll-bar codes).
+constexpr int kLineUp = 0;         // previous page
+constexpr int kLineDown = 1;       // next page
+constexpr int kPageUp = 2;         // five pages back
+constexpr int kPageDown = 3;       // five pages on
+constexpr int kThumbPosition = 4;  // the page the thumb was released at
+constexpr int kThumbTrack = 5;     // the thumb moving: nothing happens
+
+// The toolbar's band above the preview. The preview's coordinates ("client" coordinates
+// below) count from the top of that band, so the widget's own row 0 is client row 30.
+constexpr int kToolbarBand = 30;
+
+// The rectangles of the last paint, in client coordinates.
+struct PreviewGeometry {
+    int pageWidth = 0;
+    int pageHeight = 0;
+    int bodyLeft = 0, bodyTop = 0, bodyRight = 0, bodyBottom = 0;
+    int headerBand = 0;
+    int footerBand = 0;
+};
+
+class PreviewView : public QWidget {
+    Q_OBJECT
+public:
+    // sendCommand delivers a command number to the main window's dispatch (the context menu,
+    // the scroll bar's steps).
+    PreviewView(Context& context, std::function<void(int command)> sendCommand,
+                QWidget* parent = nullptr);
+    ~PreviewView() override;
+
+    // Command 5: lays the current sheet out again and paints it.
+    void Refresh();
+    // Commands 29 and 30 (no beep at the limits).
+    void ZoomIn();
+    void ZoomOut();
+    // Commands 4021 to 4024 and the scroll bar: kLineUp ... kThumbPosition (position for the
+    // thumb).
+    void ScrollPages(int sbCode, int position = 0);
+    // Shows CurrentPage after it was set (commands 4025, 4026): the scroll bar follows.
+    void ShowPage(int page);
+    // The client area that fits the sheet as AutoResize sizes it (50 pixels wider and 80 higher
+    // than the sheet, the toolbar's band included).
+    QSize PreferredClientSize() const;
+    // While a print job runs nothing is composed: the composer's state belongs to the job.
+    void SetPrinting(bool printing);
+    bool Printing() const;
+
+    // What a click on the header (false) or footer (true) band opens: "SetHeader" or
+    // "SetFooter". The preview repaints after it.
+    void SetHeaderFooterOpener(std::function<void(bool footer)> opener) { openHeaderFooter_ = std::move(opener); }
+    // The menu a right click on the text area opens (built by the main window); without one
+    // the preview builds the standard one, whose items send their commands.
+    void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    QMenu* ContextMenu();
+
+    // Hit tests on the rectangles of the last paint, client coordinates, bounds inclusive.
+    bool HitHeader(int x, int y) const;
+    bool HitFooter(int x, int y) const;
+    bool HitPage(int x, int y) const;
+    bool HitBody(int x, int y) const;
+    // The cursor a point of the client area shows.
+    enum class CursorKind { Arrow, Zoom, Move, SizeWE };
+    CursorKind CursorAt(int x, int y) const;
+
+    const PreviewGeometry& Geometry() const { return geometry_; }
+    bool Dragging() const { return dragging_; }
+    QScrollBar* PageScrollBar() const { return scrollBar_; }
+    // The picture the last paint made (widget pixels times the device pixel ratio).
+    const QImage& Picture() const { return picture_; }
+    // How often the sheet was laid out (composer passes) and pictures made, for tests.
+    int ComposeCount() const { return composeCount_; }
+    int RenderCount() const { return renderCount_; }
+    // The client rectangle's size (the widget without the scroll bar, with the toolbar band).
+    QSize ClientSize() const;
+
+    // The cursors "ZOOM" and "MOVE".
+    static QCursor ZoomCursor();
+    static QCursor MoveCursor();
+
+signals:
+    // The current page changed (the main window updates its page indicator).
+    void PageShown();
+    // ScaleNumber changed or was confirmed at a limit (the toolbar updates its zoom buttons).
+    void Zoomed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The whole paint: geometry, window size, picture. compose: run the composer for the text.
+    void Paint(bool allowResize);
+    void Render();
+    void AutoResizeWindow();
+    void ComputePageRect();
+    void DragStep(int x, int y);
+    void ZoomStep(bool in, bool beep);
+    void UpdateScrollBar();
+    void LayoutScrollBar();
+    void OnScrollAction(int action);
+    QPoint ClientPoint(const QPoint& widgetPoint) const;
+
+    Context& context_;
+    std::function<void(int)> sendCommand_;
+    std::function<void(bool)> openHeaderFooter_;
+    QMenu* contextMenu_ = nullptr;
+    QMenu* ownMenu_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
+    PreviewGeometry geometry_;
+    QImage picture_;
+    bool printing_ = false;
+    bool dragging_ = false;
+    bool adjustingScrollBar_ = false;
+    QPoint lastMouse_;
+    int composeCount_ = 0;
+    int renderCount_ = 0;
+    // The margins of the last paint (millimetres, mirrored on even sheets).
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+};
+
+}  // namespace lumeko

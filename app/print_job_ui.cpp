@@ -1,0 +1,360 @@
+// The print command's windows: the "Print" dialog with its ranges, numbering and copies, the
+// "PrintStop" progress window, and the command that runs the job between them.
+#include "app/print_job_ui.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "app/preview_view.h"
+#include "dialogs/dialog_host.h"
+#include "job/composer.h"
+#include "job/context.h"
+#include "job/passes.h"
+#include "job/print_range.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+#include "settings/printer_setup.h"
+#include "ui_Print.h"
+#include "ui_PrintStop.h"
+
+namespace lumeko {
+namespace {
+
+constexpr int kPrintHelpTopic = 992;
+constexpr int kPumpIntervalMs = 15;
+
+int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string Sjis(const char* utf8) { return Utf8ToCp932(utf8); }
+
+// The path as a caption shows it (native paths are UTF-8).
+QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
+
+// Whether the document can be opened for reading (a folder cannot).
+bool CanOpenForReading(const std::string& path) {
+    if (path.empty()) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return ok;
+}
+
+// The spins are scroll bars whose arrows alone count: the bar never moves.
+void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
+    bar->setRange(0, 2);
+    bar->setValue(1);
+    bar->setPageStep(1);
+    bar->setFixedWidth(bar->sizeHint().width());
+    bar->setFixedHeight(std::max(24, bar->sizeHint().width() * 2));
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [bar, step](int action) {
+        if (action == QAbstractSlider::SliderSingleStepSub) step(true);
+        if (action == QAbstractSlider::SliderSingleStepAdd) step(false);
+        bar->setSliderPosition(1);
+    });
+}
+
+}  // namespace
+
+// ---- Range and numbering --------------------------------------------------------------------
+
+int32_t ParseUnsignedField(const std::string& text) {
+    size_t at = 0, end = text.size();
+    while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
+    while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    if (at == end) return 0;
+    int64_t value = 0;
+    for (size_t i = at; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// ---- "Print" --------------------------------------------------------------------------------
+
+PrintDialog::PrintDialog(Context& context, QWidget* parent)
+    : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
+    ui_->setupUi(this);
+    const PrintSettings& p = context_.print;
+    setWindowTitle(Text("印刷 - %1").arg(PathText(context_.shell.CurrentFile)));
+    if (p.RangeKind == 4) {
+        ShowNumber(702, p.FromPage);
+        ShowNumber(703, p.ToPage);
+    }
+    QRadioButton* radios[] = {ui_->c704, ui_->c705, ui_->c706, ui_->c707, ui_->c708};
+    for (int kind = 0; kind < 5; ++kind) {
+        radios[kind]->setChecked(p.RangeKind == kind);
+        connect(radios[kind], &QRadioButton::clicked, this, [this, kind] { SetRangeKind(kind); });
+    }
+    ShowNumber(701, p.FirstPageNumber);
+    ui_->c709->setText(QString::number(uint32_t(p.Copies)));
+    ui_->c1067->setChecked(p.Collate);
+    ui_->c711->setChecked(p.NumberWithinRange);
+    // A printer that makes no copies itself leaves collation on: the box cannot be cleared.
+    if (!p.PrinterMakesCopies) {
+        ui_->c1067->setChecked(true);
+        ui_->c1067->setEnabled(false);
+    }
+    MakeSpin(ui_->c1061, [this](bool up) { Spin(1061, up); });
+    MakeSpin(ui_->c1023, [this](bool up) { Spin(1023, up); });
+    MakeSpin(ui_->c1026, [this](bool up) { Spin(1026, up); });
+    MakeSpin(ui_->c1030, [this](bool up) { Spin(1030, up); });
+    connect(ui_->c1, &QPushButton::clicked, this, &PrintDialog::Accept);
+    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->c9, &QPushButton::clicked, this, [this] {
+        if (help_) help_(kPrintHelpTopic);
+    });
+}
+
+PrintDialog::~PrintDialog() = default;
+
+void PrintDialog::ShowNumber(int field, int32_t value) {
+    QLineEdit* edit = field == 702 ? ui_->c702 : field == 703 ? ui_->c703 : ui_->c701;
+    edit->setText(QString::number(value));
+}
+
+void PrintDialog::SetRangeKind(int kind) {
+    PrintSettings& p = context_.print;
+    p.RangeKind = kind;
+    if (kind == 4) {
+        ShowNumber(702, p.FromPage);
+        ShowNumber(703, p.ToPage);
+    } else {
+        ui_->c702->clear();
+        ui_->c703->clear();
+    }
+}
+
+void PrintDialog::Spin(int spin, bool up) {
+    PrintSettings& p = context_.print;
+    const int step = up ? 1 : -1;
+    switch (spin) {
+        case 1061:
+            if (p.RangeKind != 4) return;
+            p.FromPage = Saturate(int64_t(p.FromPage) + step);
+            ShowNumber(702, p.FromPage);
+            if (p.FromPage > p.ToPage) {
+                p.ToPage = p.FromPage;
+                ShowNumber(703, p.ToPage);
+            }
+            break;
+        case 1023:
+            if (p.RangeKind != 4) return;
+            p.ToPage = Saturate(int64_t(p.ToPage) + step);
+            ShowNumber(703, p.ToPage);
+            if (p.FromPage > p.ToPage) {
+                p.FromPage = p.ToPage;
+                ShowNumber(702, p.FromPage);
+            }
+            break;
+        case 1026:
+            p.FirstPageNumber = Saturate(int64_t(p.FirstPageNumber) + step);
+            ShowNumber(701, p.FirstPageNumber);
+            break;
+        case 1030:
+            if (up)
+                p.Copies = Saturate(int64_t(p.Copies) + 1);
+            else if (p.Copies > 1)
+                --p.Copies;
+            ui_->c709->setText(QString::number(p.Copies));
+            break;
+        default: break;
+    }
+}
+
+void PrintDialog::Accept() {
+    PrintSettings& p = context_.print;
+    p.PrintCancelled = false;
+    p.FirstPageNumber = ParseSignedField(ui_->c701->text().toStdString());
+    p.NumberWithinRange = ui_->c711->isChecked();
+    ApplyPrintRange(p, p.RangeKind, ParseSignedField(ui_->c702->text().toStdString()),
+                    ParseSignedField(ui_->c703->text().toStdString()), context_.shell.CurrentPage,
+                    context_.shell.PageCount, context_.style.work.Fukurotoji);
+    p.Collate = ui_->c1067->isChecked();
+    p.Copies = ParseUnsignedField(ui_->c709->text().toStdString());
+    accept();
+}
+
+// ---- "PrintStop" ----------------------------------------------------------------------------
+
+PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
+    : QDialog(mainWindow), context_(context), mainWindow_(mainWindow),
+      ui_(std::make_unique<::Ui::PrintStopWindow>()) {
+    ui_->setupUi(this);
+    setModal(false);
+    setFixedSize(size());
+    setWindowTitle(Text("読込み中 - ") + PathText(context_.shell.CurrentFile));
+    const int w = width(), h = height();
+    bar_ = QRect(QPoint(w / 10, (h / 10) * 4), QPoint((w / 10) * 9, (h / 10) * 6));
+    barRight_ = bar_.left();
+    lastShownPage_ = 0;
+    pageText_ = ui_->c4018->text();
+    connect(ui_->c710, &QPushButton::clicked, this, &PrintStopWindow::Stop);
+}
+
+PrintStopWindow::~PrintStopWindow() = default;
+
+void PrintStopWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Rectangles as the Windows calls draw them: the right and bottom edges outside.
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRect(bar_.left(), bar_.top(), bar_.right() - bar_.left() - 1,
+                           bar_.bottom() - bar_.top() - 1));
+    if (context_.print.ProgressWindow && barRight_ > bar_.left()) {
+        painter.setBrush(QColor(130, 130, 255));
+        painter.drawRect(QRect(bar_.left(), bar_.top(), barRight_ - bar_.left() - 1,
+                               bar_.bottom() - bar_.top() - 1));
+    }
+}
+
+void PrintStopWindow::Command(int command) {
+    Context& c = context_;
+    switch (command) {
+        case kProgressPassStart: {
+            QString side;
+            if (c.style.work.DoubleSide != 0)
+                side = c.composer.PassParity == 1 ? Text("奇数ページ") : Text("偶数ページ");
+            setWindowTitle(side + Text("印刷中 - ") + PathText(c.shell.CurrentFile));
+            barRight_ = bar_.left();
+            update(bar_);
+            break;
+        }
+        case kProgressRowDone: {
+            const int32_t page = c.composer.SheetNumber;
+            if (page != lastShownPage_) {
+                pageText_ = QStringLiteral("  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
+                ui_->c4018->setText(pageText_);
+                lastShownPage_ = page;
+            }
+            const int64_t lines = c.shell.LineCount > 0 ? c.shell.LineCount : 1;
+            const int64_t line = std::clamp<int64_t>(c.rows.logicalLineNumber, 0, lines);
+            const int right = static_cast<int>(bar_.left() + (int64_t(bar_.right()) - bar_.left()) * line / lines);
+            if (right != barRight_) {
+                barRight_ = right;
+                update(bar_);
+            }
+            break;
+        }
+        case kProgressTurnPaper: AskPaperTurn(c); break;
+        default: break;
+    }
+}
+
+void PrintStopWindow::Stop() {
+    Ui& ui = UiOf(context_);
+    ui.Beep(Sound::Information);
+    const Answer answer = ui.Message(Sjis("印刷を中止します"), "Lumeko", MessageIcon::Information,
+                                     Buttons::OkCancel, Answer::Ok);
+    if (answer != Answer::Ok) return;
+    context_.print.AbortPrinting = true;
+    // The spooler cancels the document now: nothing of it is sent, and whatever the composer
+    // still does with it until it notices the stop goes nowhere.
+    if (context_.device.PrinterDC) context_.device.PrinterDC->AbortDoc();
+    if (mainWindow_) mainWindow_->setEnabled(true);
+    context_.print.ProgressWindow = nullptr;
+    // The print command deletes the window once the composer has returned.
+    hide();
+}
+
+// The close box and Escape stop nothing: only the button does.
+void PrintStopWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+void PrintStopWindow::reject() {}
+
+void AskPaperTurn(Context& c) {
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Information);
+    const Answer answer = ui.Message(Sjis("用紙を反転させてください"), "Lumeko",
+                                     MessageIcon::Information, Buttons::OkCancel, Answer::Ok);
+    if (answer != Answer::Ok) c.print.SecondPassWanted = 0;
+}
+
+void PrintJobProgress::OnProgressCommand(Context& c, int command) {
+    if (window_) {
+        window_->Command(command);
+    } else if (command == kProgressTurnPaper) {
+        AskPaperTurn(c);
+    }
+    // The abort procedure: waiting events are handled between rows, so that the windows paint
+    // and the stop button works.
+    if (command == kProgressRowDone && !c.print.AbortPrinting && QCoreApplication::instance() &&
+        (!sincePump_.isValid() || sincePump_.elapsed() >= kPumpIntervalMs)) {
+        QCoreApplication::processEvents();
+        sincePump_.restart();
+    }
+}
+
+// ---- Command 700 ----------------------------------------------------------------------------
+
+int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
+    Context& c = host.context();
+    PrintSettings& p = c.print;
+    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    const bool dialog = !skipDialog && !c.options.QuickMode && widgets;
+    if (dialog) {
+        const int copies = c.printers ? DriverCopies(*c.printers, c.device.DeviceName) : 0;
+        p.PrinterMakesCopies = copies != 0;
+        if (!p.PrinterMakesCopies) p.Collate = true;
+        PrintDialog printDialog(c, host.window());
+        printDialog.SetHelp([&host](int topic) { host.ShowHelp(topic); });
+        if (printDialog.exec() != QDialog::Accepted) {
+            p.PrintCancelled = true;
+            return 1;
+        }
+    }
+    if (!CanOpenForReading(c.shell.CurrentFile)) {
+        ShowError(UiOf(c), kCannotOpenFileMessage);
+        return 1;
+    }
+    // Without the dialog the job runs as its OK would have set it up.
+    if (!dialog) PrepareRangeWithoutDialog(c);
+
+    QWidget* mainWindow = host.window();
+    if (mainWindow) mainWindow->setEnabled(false);
+    QPointer<PrintStopWindow> window;
+    if (widgets) {
+        window = new PrintStopWindow(c, mainWindow);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+    }
+    PrintJobProgress progress(c, window.data());
+    p.ProgressWindow = &progress;
+    if (preview) preview->SetPrinting(true);
+
+    const int result = RunPrintJob(c, progress);
+
+    progress.WindowGone();
+    if (mainWindow) mainWindow->setEnabled(true);
+    delete window.data();
+    p.AbortPrinting = false;
+    p.ProgressWindow = nullptr;
+    if (preview) preview->SetPrinting(false);
+    host.RefreshPreview();
+    host.UpdateTitle();
+    return result != 0 ? 1 : 0;
+}
+
+}  // namespace lumeko

@@ -1,0 +1,70 @@
+// Message boxes and the bell; standard error without a display.
+#include "app/qt_ui.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/codec.h"
+
+namespace lumeko {
+
+bool QtUi::Interactive() {
+    if (!QGuiApplication::instance()) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+void QtUi::Beep(Sound) {
+    if (Interactive()) QApplication::beep();
+}
+
+Answer QtUi::Message(std::string_view text, std::string_view caption, MessageIcon icon,
+                     Buttons buttons, Answer defaultAnswer) {
+    if (!Interactive()) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
+
+    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
+    case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
+    case MessageIcon::Question: boxIcon = QMessageBox::Question; break;
+    case MessageIcon::Error: boxIcon = QMessageBox::Critical; break;
+    case MessageIcon::None: break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    switch (buttons) {
+    case Buttons::Ok: standard = QMessageBox::Ok; break;
+    case Buttons::OkCancel: standard = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: standard = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    auto toStandard = [](Answer a) {
+        switch (a) {
+        case Answer::Ok: return QMessageBox::Ok;
+        case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Yes: return QMessageBox::Yes;
+        case Answer::No: return QMessageBox::No;
+        }
+        return QMessageBox::Ok;
+    };
+    QWidget* parent = owner_ ? owner_ : QApplication::activeWindow();
+    QMessageBox box(boxIcon, QString::fromStdString(Cp932ToUtf8(caption)),
+                    QString::fromStdString(Cp932ToUtf8(text)), standard, parent);
+    box.setDefaultButton(toStandard(defaultAnswer));
+    if (standard & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
+    const int result = box.exec();
+    switch (result) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: break;
+    }
+    // Closed by the window's close box: as the escape button, else the default.
+    if (standard & QMessageBox::Cancel) return Answer::Cancel;
+    return defaultAnswer;
+}
+
+}  // namespace lumeko

@@ -1,0 +1,30 @@
+// The windowed user interface: message boxes with the program's captions and icons and the
+// desktop bell. Without a real display (the offscreen or minimal platform) it behaves as the
+// standard-error interface, so that nothing waits for a click.
+#pragma once
+
+#include "platform/ui.h"
+
+class QWidget;
+
+namespace lumeko {
+
+class QtUi final : public Ui {
+public:
+    // Boxes are owned by `owner` when given (the main window), else by the active window.
+    explicit QtUi(QWidget* owner = nullptr) : owner_(owner) {}
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+
+    void Beep(Sound sound) override;
+    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
+                   Buttons buttons, Answer defaultAnswer) override;
+
+    // Whether questions can be answered by someone: a display the user sees.
+    static bool Interactive();
+
+private:
+    QWidget* owner_;
+    StderrUi stderrUi_;
+};
+
+}  // namespace lumeko

@@ -1,0 +1,102 @@
+// Time to paint the preview of the first and of the last sheet of the Japanese corpus
+// (bench/corpus/ja-sjis.txt, made by bench/make-corpus.sh) on a real preview widget: every paint
+// lays the file out from its start up to the sheet shown. Run under a display (xvfb-run) for a
+// real window; without one it runs offscreen.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QFont>
+
+#include "app/preview_view.h"
+#include "job/composer.h"
+#include "job/context.h"
+#include "engine/geometry.h"
+#include "platform/printers.h"
+#include "platform/qt/qt_device.h"
+
+namespace {
+
+using namespace lumeko;
+
+std::string CorpusPath() {
+    if (const char* env = std::getenv("LUMEKO_CORPUS")) return env;
+    return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
+}
+
+// The program's state after opening the corpus on the PDF printer: counted, zoom 2.
+struct Fixture {
+    Context context;
+    std::unique_ptr<PreviewView> view;
+    bool ready = false;
+
+    Fixture() {
+        const std::string path = CorpusPath();
+        if (!std::filesystem::exists(path)) return;
+        Context& c = context;
+        c.style.work = DefaultStyleValues(0, "PDF");
+        PrinterDeviceSettings pdf;
+        pdf.outputFile = "/dev/null";
+        ReplacePrinterContext(c.device, MakePrinterDevice(pdf));
+        c.device.PrinterDpiX = c.device.PrinterDC->DpiX();
+        c.device.PrinterDpiY = c.device.PrinterDC->DpiY();
+        c.device.PaperWidthMM = 210;
+        c.device.PaperHeightMM = 297;
+        SelectPrinterTextFont(c.device, c.style.work);
+        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
+        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+        c.shell.CurrentFile = path;
+        CountPages(c, path);
+        c.options.AutoResize = 1;
+        view = std::make_unique<PreviewView>(c, [](int) {});
+        view->show();
+        ready = true;
+    }
+};
+
+// Made at the first benchmark and gone before the application object.
+std::unique_ptr<Fixture> shared;
+
+Fixture& Shared() {
+    if (!shared) shared = std::make_unique<Fixture>();
+    return *shared;
+}
+
+void PaintSheet(benchmark::State& state, bool last) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(("no corpus at " + CorpusPath() + "; run bench/make-corpus.sh").c_str());
+        return;
+    }
+    const int sheet = last ? f.context.shell.PageCount : 1;
+    for (auto _ : state) {
+        f.view->ShowPage(sheet);
+        f.view->repaint();
+        QApplication::processEvents();
+    }
+    state.counters["sheet"] = sheet;
+    state.counters["sheets"] = f.context.shell.PageCount;
+}
+
+void BM_PreviewFirstSheet(benchmark::State& state) { PaintSheet(state, false); }
+void BM_PreviewLastSheet(benchmark::State& state) { PaintSheet(state, true); }
+BENCHMARK(BM_PreviewFirstSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLastSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 10));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset();
+    return 0;
+}

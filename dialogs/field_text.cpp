@@ -1,0 +1,62 @@
+// Style texts and numbers as the settings dialogs show and read them.
+#include "dialogs/field_text.h"
+
+#include <climits>
+
+#include "platform/codec.h"
+#include "settings/printer_setup.h"
+
+namespace lumeko {
+
+QString Cp932Text(std::string_view cp932) {
+    const size_t end = cp932.find('\0');
+    if (end != std::string_view::npos) cp932 = cp932.substr(0, end);
+    return QString::fromStdString(Cp932ToUtf8(cp932));
+}
+
+std::string Cp932Cut(const QString& text, int maxBytes) {
+    std::string bytes = Utf8ToCp932(text.toStdString());
+    if (static_cast<int>(bytes.size()) <= maxBytes) return bytes;
+    // Walk character by character so that a lead byte is never left without its trail byte.
+    size_t cut = 0;
+    while (cut < bytes.size()) {
+        const size_t step =
+            IsSjisLeadByte(static_cast<uint8_t>(bytes[cut])) && cut + 1 < bytes.size() ? 2 : 1;
+        if (cut + step > static_cast<size_t>(maxBytes)) break;
+        cut += step;
+    }
+    bytes.resize(cut);
+    return bytes;
+}
+
+std::string Utf8Cut(const QString& text, int maxBytes) {
+    std::string bytes = text.toStdString();
+    if (static_cast<int>(bytes.size()) <= maxBytes) return bytes;
+    size_t cut = static_cast<size_t>(maxBytes);
+    while (cut > 0 && (static_cast<uint8_t>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    bytes.resize(cut);
+    return bytes;
+}
+
+int32_t ReadUnsignedField(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 10) return 0;
+    int64_t value = 0;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9') return 0;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value > INT32_MAX ? 0 : static_cast<int32_t>(value);
+}
+
+int32_t ReadSignedField(const QString& text) { return ParseSignedField(text.toStdString()); }
+
+int32_t StepValue(int32_t value, int delta, bool isUnsigned) {
+    const int64_t next = static_cast<int64_t>(value) + delta;
+    if (isUnsigned && next < 0) return 0;
+    if (next > INT32_MAX) return INT32_MAX;
+    if (next < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(next);
+}
+
+}  // namespace lumeko

@@ -1,0 +1,33 @@
+// What the settings dialogs of the layout, filter and options share: style texts (CP932) shown
+// as Unicode and read back into their fixed fields, and numbers read from edit fields the way
+// the dialogs read them (an empty or non-numeric field counts as 0).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace lumeko {
+
+// CP932 bytes (up to their NUL) as a Unicode text.
+QString Cp932Text(std::string_view cp932);
+// A Unicode text as CP932 bytes, cut to at most maxBytes without splitting a two-byte
+// character. Characters CP932 cannot hold become "?".
+std::string Cp932Cut(const QString& text, int maxBytes);
+// UTF-8 text cut to at most maxBytes without splitting a character.
+std::string Utf8Cut(const QString& text, int maxBytes);
+
+// A field read as an unsigned number: blanks around it allowed, digits only, at most
+// 2147483647; anything else is 0.
+int32_t ReadUnsignedField(const QString& text);
+// A field read as a signed number: an optional sign and digits within the 32-bit range;
+// anything else is 0.
+int32_t ReadSignedField(const QString& text);
+
+// One step of a spin control: value + delta without leaving the 32-bit range, and not below 0
+// for an unsigned value.
+int32_t StepValue(int32_t value, int delta, bool isUnsigned);
+
+}  // namespace lumeko

@@ -1,0 +1,195 @@
+// The dialog tests' host: a DialogHost over a fresh context with its own settings store in a
+// temporary folder, an in-memory printer service whose device contexts record, a Ui that
+// answers from a script and keeps what it was asked, and counters of the shell follow-ups.
+//
+// How tests find controls: every control of a dialog template (resources/ui/*.ui) carries
+// its number as its objectName, "c" followed by the number in decimal: "c802" is the name
+// text of "LoadStyle", "c1053" the "上へ" button of "SaveStyle". The standard buttons are
+// c1 (OK), c2 (Cancel) and c9 (help). Labels that have no number of their own carry none of
+// this form. Control<QLineEdit>(dialog, 908) finds one; a missing control fails the test.
+//
+// The dialog tests run offscreen with the application font IPAPGothic 10 pt (the dialog
+// font of the Windows templates, "ＭＳ Ｐゴシック" 10 pt, on this desktop), set by
+// dialogs_test_main.cpp; screenshot tests run the same program under Xvfb.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/dialog_host.h"
+#include "job/passes.h"
+#include "job/context.h"
+#include "engine/geometry.h"
+#include "platform/codec.h"
+#include "platform/printers.h"
+#include "testsupport/fake_printers.h"
+#include "testsupport/test_support.h"
+#include "settings/catalogue.h"
+#include "settings/printer_setup.h"
+#include "settings/store.h"
+
+namespace lumeko::test {
+
+// A Ui that records every beep and message and answers from a queue of answers (the default
+// answer once the queue is empty). Texts are kept as they came (CP932) and as UTF-8.
+class ScriptedUi final : public Ui {
+public:
+    struct Asked {
+        std::string text;     // UTF-8
+        std::string caption;  // UTF-8
+        MessageIcon icon;
+        Buttons buttons;
+    };
+
+    void Beep(Sound sound) override { beeps.push_back(sound); }
+    Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
+                   Buttons buttons, Answer defaultAnswer) override {
+        asked.push_back({Cp932ToUtf8(text), Cp932ToUtf8(caption), icon, buttons});
+        if (answers.empty()) return defaultAnswer;
+        Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::deque<Answer> answers;
+    std::vector<Asked> asked;
+    std::vector<Sound> beeps;
+};
+
+// The host. Construction loads the application state and the options from the empty store
+// and loads the current style (slot 0) with the printer selection and font rebuild that the
+// program runs at every load, on the fake printer service (only "PDF" at first; AddPrinter
+// adds more).
+class TestDialogHost final : public DialogHost {
+public:
+    TestDialogHost() : store_(dir_.Path(), ui), hooks_() {
+        context_.printers = &printers;
+        context_.ui = &ui;
+        context_.device.ScreenDpiY = 96;
+        LoadAppState(store_, context_.app, context_.options);
+        ReadStartupDefaultPrinter(printerState, printers);
+        hooks_.StartupDefaultPrinter = printerState.StartupDefaultPrinter;
+        hooks_.SelectStylePrinter = [this](const std::string& keyName) {
+            SelectStylePrinter(context_, &store_, keyName);
+        };
+        hooks_.RebuildStyleFonts = [this] { RebuildFonts(); };
+        LoadStyle(store_, context_.app.CurrentStyle, context_.style, context_.app, hooks_);
+    }
+
+    Context& context() override { return context_; }
+    SettingsStore& store() override { return store_; }
+    const StyleLoadHooks& loadHooks() override { return hooks_; }
+    QWidget* window() override { return nullptr; }
+    void RefreshPreview() override { ++refreshes; }
+    // Counts the document for real (page totals, body references) and clamps the page shown.
+    void Recount() override {
+        ++recounts;
+        if (context_.shell.CurrentFile.empty()) return;
+        CountDocument(context_);
+        context_.shell.CurrentPage =
+            std::clamp(context_.shell.CurrentPage, 1, std::max(1, context_.shell.PageCount));
+    }
+    void UpdateTitle() override {
+        ++titleUpdates;
+        title = StyleTitle(context_.style, context_.shell.CurrentFile);
+    }
+    void ShowHelp(int topic) override { helpTopics.push_back(topic); }
+    int NotBuilt(std::string_view what) override {
+        notBuilt.emplace_back(what);
+        return 0;
+    }
+
+    // A catalogue over this host's store, style and state.
+    StyleCatalogue Catalogue() {
+        return StyleCatalogue{store_, context_.style, context_.app, context_.options, hooks_, ui};
+    }
+
+    // Writes a document into the host's folder and makes it the current file.
+    std::string OpenDocument(const std::string& name, std::string_view bytes) {
+        context_.shell.CurrentFile = dir_.Write(name, bytes);
+        return context_.shell.CurrentFile;
+    }
+
+    // A style stored in `slot` with the given name (UTF-8) and whatever `edit` sets, without
+    // changing the current style's record.
+    template <typename Edit>
+    void StoreStyle(int slot, std::string_view nameUtf8, Edit edit) {
+        Style scratch;
+        AppState app = context_.app;
+        StyleLoadHooks plain{hooks_.StartupDefaultPrinter, {}, {}};
+        LoadStyle(store_, slot, scratch, app, plain);
+        SetFixedText(scratch.work.StyleName, Utf8ToCp932(nameUtf8));
+        edit(scratch.work);
+        SaveStyle(store_, slot, scratch, app, plain);
+    }
+    void StoreStyle(int slot, std::string_view nameUtf8) {
+        StoreStyle(slot, nameUtf8, [](StyleValues&) {});
+    }
+
+    // The stored name of a slot, UTF-8.
+    std::string StoredName(int slot) {
+        char name[kStyleTextSize];
+        char patterns[kStyleTextSize];
+        ReadStyleSummary(store_, slot, name, patterns);
+        return Cp932ToUtf8(FixedText(name));
+    }
+
+    const std::string& Folder() const { return dir_.Path(); }
+
+    // As the program does after every style load: the text font on the printer, the header
+    // and footer heights measured.
+    void RebuildFonts() {
+        if (!context_.device.PrinterDC) return;
+        SelectPrinterTextFont(context_.device, context_.style.work);
+        MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 0);
+        MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 1);
+    }
+
+    ScriptedUi ui;
+    FakePrinterService printers;
+    PrinterSetupState printerState;
+    int refreshes = 0;
+    int recounts = 0;
+    int titleUpdates = 0;
+    std::string title;  // as the main window would show it after the last UpdateTitle
+    std::vector<int> helpTopics;
+    std::vector<std::string> notBuilt;
+
+private:
+    TempDir dir_{"lumeko-dialog"};
+    SettingsStore store_;
+    Context context_;
+    StyleLoadHooks hooks_;
+};
+
+// The control numbered `number` of a dialog (objectName "c<number>"), or nullptr after a
+// failed expectation naming it.
+template <typename T>
+T* Control(QWidget* dialog, int number) {
+    T* control = dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
+    EXPECT_NE(control, nullptr) << "control " << number;
+    return control;
+}
+
+// Where screenshots of the dialogs go: ${LUMEKO_BINARY_DIR}/artefacts/.
+inline std::string ArtefactPath(const std::string& fileName) {
+#ifdef LUMEKO_BINARY_DIR
+    std::string folder = std::string(LUMEKO_BINARY_DIR) + "/artefacts";
+#else
+    std::string folder = "artefacts";
+#endif
+    std::filesystem::create_directories(folder);
+    return folder + "/" + fileName;
+}
+
+}  // namespace lumeko::test

@@ -1,0 +1,87 @@
+// The range of a job without the print dialog: as the dialog's OK sets it, after a fresh count,
+// so that an all-pages double-sided job gets the blank back of its last odd sheet.
+#include "job/print_range.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "job/passes.h"
+#include "model/style_fields.h"
+#include "testsupport/fake_printers.h"
+#include "testsupport/test_support.h"
+
+namespace lumeko {
+namespace {
+
+class AcceptTurn final : public ProgressListener {
+public:
+    void OnProgressCommand(Context&, int) override {}
+};
+
+class PrintRangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c.style.work = DefaultStyleValues(0, kPdfPrinterName);
+        c.printers = &service;
+        c.ui = &ui;
+        c.printerSettings = *service.DefaultPrinterSettings();
+        c.device.DeviceName = kPdfPrinterName;
+        c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
+        c.device.PaperWidthMM = 210;
+        c.device.PaperHeightMM = 297;
+        ASSERT_EQ(SetStyleValueFromText(c.style.work, "Length", "1"), "");
+        c.shell.CurrentFile = dir.Write("doc.txt", "s1\ns2\ns3\ns4\ns5\n");
+        ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
+        SelectPrinterTextFont(c.device, c.style.work);
+    }
+
+    test::TempDir dir{"lumeko-range"};
+    FakePrinterService service;
+    test::CountingUi ui;
+    Context c;
+};
+
+TEST_F(PrintRangeTest, RangeAsTheDialogSetsIt) {
+    struct Case {
+        int kind, from, to, current;
+        int wantFrom, wantTo, wantBase;
+    } cases[] = {
+        {0, 1, 1, 2, 1, 5, 1},  // all pages: the count's last sheet, not what was left
+        {1, 1, 1, 3, 3, 3, 3},
+        {2, 9, 9, 3, 1, 3, 1},
+        {3, 1, 1, 4, 4, 5, 4},
+        {4, 2, 4, 1, 2, 4, 2},  // a given range stays
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        c.print.RangeKind = k.kind;
+        c.print.FromPage = k.from;
+        c.print.ToPage = k.to;
+        c.shell.CurrentPage = k.current;
+        c.shell.PageCount = 1;  // stale: the function counts
+        PrepareRangeWithoutDialog(c);
+        EXPECT_EQ(c.shell.PageCount, 5);
+        EXPECT_EQ(c.print.FromPage, k.wantFrom);
+        EXPECT_EQ(c.print.ToPage, k.wantTo);
+        EXPECT_EQ(c.print.PageNumberBase, k.wantBase);
+    }
+}
+
+TEST_F(PrintRangeTest, AllPagesDoubleSidedGetsTheBlankBack) {
+    ASSERT_EQ(SetStyleValueFromText(c.style.work, "DoubleSide", "1"), "");
+    PrepareRangeWithoutDialog(c);
+    AcceptTurn listener;
+    ASSERT_EQ(RunPrintJob(c, listener), 0);
+    std::string layout;
+    for (const RecordedOp& op : service.Recorded()) {
+        if (op.kind == RecordedOp::Kind::StartPage) layout += "[";
+        if (op.kind == RecordedOp::Kind::EndPage) layout += "]";
+        if (op.kind == RecordedOp::Kind::EndDoc) layout += "|";
+        if (op.kind == RecordedOp::Kind::Text) layout += op.text;
+    }
+    EXPECT_EQ(layout, "[s1][s3][s5]|[s2][s4][ ]|");
+}
+
+}  // namespace
+}  // namespace lumeko
