@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/geometry.h"
 #include "job/context.h"
 #include "platform/device.h"
 
