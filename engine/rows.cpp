@@ -96,6 +96,7 @@ inline void EmptyRow(RowState& row) {
     row.gaps = 0;
     row.fitSeen = false;
     row.textStart = 0;
+    row.settled = 0;
 }
 
 inline void PutByte(RowState& row, uint8_t c) {
@@ -107,6 +108,7 @@ inline void PutByte(RowState& row, uint8_t c) {
 
 inline void DropLastByte(RowState& row) {
     row.buffer[static_cast<size_t>(--row.length)] = '\0';
+    if (row.settled > row.length) row.settled = row.length;
 }
 
 inline uint8_t ByteAt(const RowState& row, int i) {
@@ -114,11 +116,14 @@ inline uint8_t ByteAt(const RowState& row, int i) {
 }
 
 // True when the byte at index i of the row's text is the second byte of a double-byte
-// character. A byte outside the lead range always ends a character, so the parity of the run of
-// lead-range bytes just before i tells whether i is paired with the byte before it.
+// character. A byte outside the lead range always ends a character, and so does a lead-range
+// byte standing alone as a character of one cell (the row's settled mark lies after the last of
+// those), so the parity of the run of lead-range bytes just before i, back to whichever comes
+// first, tells whether i is paired with the byte before it.
 bool IsSecondByteAt(const RowState& row, int i) {
+    const int floor = row.settled > row.textStart ? row.settled : row.textStart;
     int run = 0;
-    for (int k = i - 1; k >= row.textStart && IsLeadByte(ByteAt(row, k)); --k) ++run;
+    for (int k = i - 1; k >= floor && IsLeadByte(ByteAt(row, k)); --k) ++run;
     return (run & 1) != 0;
 }
 
@@ -157,6 +162,7 @@ void AbandonLead(RowState& row) {
     row.pendingLead = -1;
     row.lastDouble = false;
     ++row.width;
+    row.settled = row.length;
 }
 
 void EndAtLineFeed(RowState& row) {
@@ -195,10 +201,15 @@ void Backspace(RowState& row, const RowRules& rules) {
         row.pendingLead = -1;
         return;
     }
+    // Taking the second byte of a double-byte character leaves its lead byte, a character of
+    // one cell from now on.
+    const bool secondByte = LastCharSize(row, rules) == 2;
     uint8_t b = ByteAt(row, row.length - 1);
     DropLastByte(row);
+    if (secondByte) row.settled = row.length;
     if (row.width > 0) --row.width;
     if (b == kBlank && rules.dropOrCount && row.gaps > 0) --row.gaps;
+    row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
 // Proportional fit of a full row: true when the row is done, false to read on.
@@ -276,6 +287,7 @@ void WrapWord(RowState& row, TextReader& reader, const RowRules& rules) {
     }
     row.length = keep;
     row.buffer[static_cast<size_t>(keep)] = '\0';
+    if (row.settled > row.length) row.settled = row.length;
     row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
@@ -716,10 +728,14 @@ bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int c
         AbandonLead(row);
         int next = ReadChar(reader);
         if (!reader.EndOfText) {
-            if (next == kLineFeed)
+            if (next == kLineFeed) {
                 row.logicalLineNumber = Next(row.logicalLineNumber);
-            else
+                // Whether the text ends here, so that the pass knows this row is the last.
+                int after = ReadChar(reader);
+                if (!reader.EndOfText) UnreadChar(reader, static_cast<uint8_t>(after));
+            } else {
                 UnreadChar(reader, static_cast<uint8_t>(next));
+            }
         }
         row.newLogicalLine = true;
         row.endKind = RowEnd::FormFeed;

@@ -36,6 +36,10 @@ struct RowState {
     bool newLogicalLine = true;
     bool fitSeen = false;
     int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
+    // A character begins here: the bytes before it are whole characters. Set after a lead-range
+    // byte that stands alone as a character of one cell, so that walks back over the row do not
+    // pair it with the byte after it.
+    int settled = 0;
 
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;

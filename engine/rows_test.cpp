@@ -219,7 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"opening bracket alone on a full row", KinsokuWidth(1), "(a\n",
              {{FULL, 1, 0, "("}, {LF, 1, 0, "a"}}},
         Case{"double-byte opening bracket alone on a full row", KinsokuWidth(2),
-             J("「あ") + "\n", {{FULL, 2, 0, J("「")}, {LF, 2, 0, J("あ")}}}));
+             J("「あ") + "\n", {{FULL, 2, 0, J("「")}, {LF, 2, 0, J("あ")}}},
+        // A lead byte left alone (a backspace took its second byte, or a tab came before it)
+        // is a character of one cell: the characters after it are told apart from it on.
+        Case{"kinsoku after a backspaced double-byte character", KinsokuWidth(4),
+             "x\x82\xa0\b\x81\x75y", {{FULL, 2, 0, "x\x82"}, {EOT, 3, 0, "\x81\x75y"}}},
+        Case{"kinsoku after a lone lead byte before a dropped tab",
+             [](StyleValues& s) { s.Width = 3, s.Kinsoku = 1, s.TabStop = 0; },
+             "\x82\t\x81\x75y", {{FULL, 1, 0, "\x82"}, {FULL, 3, 0, "\x81\x75y"}}},
+        Case{"the last cell after a backspaced double-byte character", Width(4),
+             "\x82\xa0\b\x88\x9f\x82\xa0",
+             {{FULL, 3, 0, "\x82\x88\x9f"}, {EOT, 2, 0, "\x82\xa0"}}},
+        Case{"word wrap after a backspaced double-byte character", WrapWidth(12),
+             "\x82\xa0\b\x88\x9f\x88\x9f\x88\x9f\x88\x9f" "abcd\n",
+             {{FULL, 9, 0, "\x82\x88\x9f\x88\x9f\x88\x9f\x88\x9f"}, {LF, 4, 0, "abcd"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, RowCases,

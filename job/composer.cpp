@@ -277,11 +277,14 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText
             c.shell.CurrentPage = k.SheetNumber;
             c.shell.JumpLine = 0;
         }
-        // An empty last row is never drawn.
-        if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) return SideEnd::TextOrRange;
+        // An empty last row is never drawn, however it ended (a form feed that ends the text
+        // leaves one, holding no more than its line number).
+        if (c.rows.width == 0 && (c.rows.endKind == RowEnd::EndOfText || c.reader.EndOfText))
+            return SideEnd::TextOrRange;
 
+        // The form-feed string is compared with every row, whatever ended it.
         const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
-        const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
+        const bool formFeedString = MatchesFormFeedString(c, formFeedText);
         if (formFeed || formFeedString) {
             if (formFeedString) ClearRow(c.rows);
             // A row that ends in a form feed keeps its text: it is drawn, also at the top

@@ -259,6 +259,10 @@ TEST_F(ComposerTest, FormFeeds) {
         {"form-feed string", "a\n----\nb\n", "[a _][b]|"},
         {"form-feed string at a column top", "----\na\n", "[a]|"},
         {"a row that only contains the form-feed string", "a\nx----\nb\n", "[a x---- b]|"},
+        {"form-feed string on a row ended by a form feed", "a\n----\fb\n", "[a _][b]|"},
+        {"form-feed string ended by a form feed at the top", "----\fa\n", "[a]|"},
+        {"an empty last row after a form feed is not drawn", "a\n\f", "[a]|"},
+        {"nor after a form feed and a line feed", "a\n\f\n", "[a]|"},
     };
     SetFixedText(c.style.work.FormFeedString, "----");
     for (const Case& cc : cases) {
@@ -292,6 +296,15 @@ TEST_F(ComposerTest, FormFeedsInColumns) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back().v[0], cc.columnXOfLast ? 354 + 80 * 42 : 236);
     }
+}
+
+// The last row, after the form feed that ends the text, holds only its line number: it is not
+// drawn, in a printing pass as in the rows the counting pass sees.
+TEST_F(ComposerTest, NoNumberedEmptyRowAfterAFinalFormFeed) {
+    Set("LineNumber", "1");
+    Write("a\n\f");
+    Print();
+    EXPECT_EQ(Layout(), "[   1: a]|");
 }
 
 TEST_F(ComposerTest, ThreeColumnsEndingInTheSecond) {
