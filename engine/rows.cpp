@@ -3,6 +3,7 @@
 // rows. Every decision to move characters to the next row pushes them back into the reader.
 #include "engine/rows.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -56,6 +57,11 @@ constexpr ByteTable kLineStartDouble = MakeTable({0x41, 0x42, 0x43, 0x44, 0x48, 
                                                   0x7A, 0x84});
 
 // The style values one row needs, taken once per row.
+// The most a tab expands to: the rest of its row and this many rows more, and never more than
+// this many blanks.
+constexpr int kTabRows = 128;
+constexpr int kMaxTabBlanks = 4096;
+
 struct RowRules {
     bool shiftJis;        // lead bytes start double-byte characters
     bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
@@ -744,8 +750,13 @@ bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int c
     case kTab:
         AbandonLead(row);
         if (rules.tabStop > 0) {
-            for (int n = rules.tabStop - row.width % rules.tabStop; n > 0; --n)
-                UnreadChar(reader, kBlank);
+            int64_t n = rules.tabStop - row.width % rules.tabStop;
+            // A tab stop far beyond the row would fill row after row with blanks: one tab
+            // reaches the end of its row and at most kTabRows rows more, and never more than
+            // kMaxTabBlanks blanks, so that no setting makes a tab cost more than a few rows.
+            const int64_t rowRoom = rules.width > row.width ? int64_t{rules.width} - row.width : 0;
+            n = std::min({n, rowRoom + int64_t{kTabRows} * rules.width, int64_t{kMaxTabBlanks}});
+            for (; n > 0; --n) UnreadChar(reader, kBlank);
         }
         return false;
     case kBackspace:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +296,24 @@ TEST(Rows, HugeTabStopSpillsBlanksOverRows) {
     EXPECT_EQ(rows[0], (Row{FULL, 10, 0, "a" + std::string(9, ' ')}));
     EXPECT_EQ(rows[99], (Row{FULL, 10, 0, std::string(10, ' ')}));
     EXPECT_EQ(rows[100], (Row{LF, 1, 0, "b"}));
+}
+
+// A tab stop at the end of the 32-bit range would push 2^31 blanks: one tab reaches the end of
+// its row and 128 rows more, and never more than 4096 blanks.
+TEST(Rows, OneTabFillsABoundedNumberOfRows) {
+    StyleValues style = DefaultStyleValues(0, "");
+    style.Width = 10;
+    style.TabStop = INT32_MAX;
+    std::vector<Row> rows = Pass("a\tb\n", style);
+    ASSERT_EQ(rows.size(), 130u);  // 'a' and 9 blanks, 128 rows of blanks, 'b'
+    EXPECT_EQ(rows[0], (Row{FULL, 10, 0, "a" + std::string(9, ' ')}));
+    EXPECT_EQ(rows[128], (Row{FULL, 10, 0, std::string(10, ' ')}));
+    EXPECT_EQ(rows[129], (Row{LF, 1, 0, "b"}));
+
+    style.Width = 80;
+    rows = Pass("\t\tb\n", style);
+    ASSERT_EQ(rows.size(), 103u);  // two tabs of 4096 blanks: 102 full rows, 32 blanks and 'b'
+    EXPECT_EQ(rows[102], (Row{LF, 33, 0, std::string(32, ' ') + "b"}));
 }
 
 // Proportional justification: the row is the longest one narrower than the target width.
