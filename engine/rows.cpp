@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,6 +62,10 @@ constexpr ByteTable kLineStartDouble = MakeTable({0x41, 0x42, 0x43, 0x44, 0x48, 
 // this many blanks.
 constexpr int kTabRows = 128;
 constexpr int kMaxTabBlanks = 4096;
+// Proportional rows: the full-row fit starts at most this many cells into the row, and a row
+// of narrow characters grows at most this many cells beyond that, so that no target or Width
+// makes one row read and measure more than a few thousand characters.
+constexpr int kMaxFitCells = 1024;
 
 struct RowRules {
     bool shiftJis;        // lead bytes start double-byte characters
@@ -82,6 +87,7 @@ struct RowRules {
     r.wordWrapping = style.WordWrapping != 0;
     // A row narrower than one cell cannot hold anything; such a row holds one character.
     r.width = style.Width < 1 ? 1 : style.Width;
+    if (r.proportional && r.width > kMaxFitCells) r.width = kMaxFitCells;
     r.tabStop = style.TabStop < 0 ? 0 : style.TabStop;
     r.lineNumber = style.LineNumber;
     return r;
@@ -101,6 +107,7 @@ inline void EmptyRow(RowState& row) {
     row.width = 0;
     row.gaps = 0;
     row.fitSeen = false;
+    row.fitLength = 0;
     row.textStart = 0;
     row.settled = 0;
 }
@@ -218,22 +225,43 @@ void Backspace(RowState& row, const RowRules& rules) {
     row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
-// Proportional fit of a full row: true when the row is done, false to read on.
+// Proportional fit of a full row: true when the row is done, false to read on. The row becomes
+// the longest one narrower than the target (its first character stays however wide it is: an
+// empty row would leave it in front of the reader for ever). Drawn widths grow with the text,
+// so the longest fitting row is found by halving between the last length known to fit and the
+// row's length, a few measurements instead of one per character taken off.
 bool FitProportional(RowState& row, TextReader& reader, const RowRules& rules,
                      TextMeasurer& measurer, int targetWidth) {
     if (row.pendingLead >= 0) return false;  // measure once the character is complete
-    for (;;) {
-        int measured = measurer.TextExtent(RowText(row)).cx;
-        if (measured < targetWidth) {
-            row.fitSeen = true;
-            return false;
-        }
-        // A first character that is wider than the row on its own stays: an empty row would
-        // leave it in front of the reader for ever.
-        if (row.length - LastCharSize(row, rules) <= row.textStart) return true;
-        PushBackLastChar(row, reader, rules);
-        if (row.fitSeen) return true;
+    const std::string_view text = RowText(row);
+    if (measurer.TextExtent(text).cx < targetWidth) {
+        row.fitSeen = true;
+        row.fitLength = row.length;
+        // A row of characters that measure nothing would grow for ever: it ends here.
+        return row.width >= rules.width + kMaxFitCells;
     }
+    // The ends of characters after the first one (or after the last fitting length) and before
+    // the row's end, which is too wide.
+    int lo = row.fitSeen ? row.fitLength : row.textStart + 1;
+    if (!row.fitSeen && rules.shiftJis && lo < row.length && IsSecondByteAt(row, lo)) ++lo;
+    static thread_local std::vector<int> ends;
+    ends.clear();
+    for (int p = lo + 1; p < row.length; ++p)
+        if (!rules.shiftJis || !IsSecondByteAt(row, p)) ends.push_back(p);
+    int keep = lo;
+    size_t first = 0, last = ends.size();  // the answer is in ends[first, last) or is keep
+    while (first < last) {
+        const size_t mid = first + (last - first) / 2;
+        if (measurer.TextExtent(text.substr(0, static_cast<size_t>(ends[mid]))).cx < targetWidth) {
+            keep = ends[mid];
+            first = mid + 1;
+        } else {
+            last = mid;
+        }
+    }
+    if (keep < row.textStart + 1) keep = row.length;  // nothing to keep but the text itself
+    while (row.length > keep) PushBackLastChar(row, reader, rules);
+    return true;
 }
 
 bool LastCharMustNotEndRow(const RowState& row, const RowRules& rules) {

@@ -35,6 +35,7 @@ struct RowState {
     bool dropLeadingBlanks = false;
     bool newLogicalLine = true;
     bool fitSeen = false;
+    int fitLength = 0;  // proportional rows: the length last measured narrower than the target
     int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
     // A character begins here: the bytes before it are whole characters. Set after a lead-range
     // byte that stands alone as a character of one cell, so that walks back over the row do not

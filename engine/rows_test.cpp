@@ -316,6 +316,27 @@ TEST(Rows, OneTabFillsABoundedNumberOfRows) {
     EXPECT_EQ(rows[102], (Row{LF, 33, 0, std::string(32, ' ') + "b"}));
 }
 
+// Proportional rows under settings that once made every row read the whole text ahead and
+// measure it once per character given back: the fit starts at most 1024 cells into a row and a
+// row of narrow characters grows at most 1024 cells beyond that.
+TEST(Rows, ProportionalRowsReadAndMeasureABoundedAmount) {
+    StyleValues style = DefaultStyleValues(0, "");
+    style.Width = INT32_MAX;
+    style.Justification = 1;
+    style.TextFont.lfPitchAndFamily = 2;
+    std::vector<Row> rows = Pass(std::string(3000, 'x') + "\n", style, 1);
+    // Narrower than any character: every character is a row of its own, but for the last
+    // 1023, which end at the line feed before the row is full.
+    ASSERT_EQ(rows.size(), 1978u);
+    EXPECT_EQ(rows[0], (Row{FULL, 1, 0, "x"}));
+    EXPECT_EQ(rows[1977], (Row{LF, 1023, 0, std::string(1023, 'x')}));
+    // Wider than the whole text: rows of 2048 narrow letters.
+    rows = Pass(std::string(5000, 'i') + "\n", style, 1 << 30);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{FULL, 2048, 0, std::string(2048, 'i')}));
+    EXPECT_EQ(rows[2], (Row{LF, 904, 0, std::string(904, 'i')}));
+}
+
 // Proportional justification: the row is the longest one narrower than the target width.
 TEST(Rows, ProportionalRowsFitTheMeasuredWidth) {
     StyleValues style = DefaultStyleValues(0, "");

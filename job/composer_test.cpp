@@ -503,6 +503,51 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     EXPECT_EQ(c.composer.SheetNumber, 5);
 }
 
+// Switches that the layout multiplies by (frame, header, footer) are on for any value but 0:
+// every position is that of 1.
+TEST_F(ComposerTest, SwitchesAreOnForAnyValueButZero) {
+    Set("Length", "2");
+    Set("Dangumi", "1");
+    SetFixedText(c.style.work.HeaderForm, "H");
+    SetFixedText(c.style.work.FooterForm, "F");
+    std::string listings[3];
+    const char* values[3] = {"1", "-2147483648", "7"};
+    for (int i = 0; i < 3; ++i) {
+        Set("TextBorder", values[i]);
+        Set("HeaderPrint", values[i]);
+        Set("FooterPrint", values[i]);
+        Write(Lines(1, 5));
+        Print();
+        listings[i] = FormatRecording(*service.log);
+    }
+    EXPECT_EQ(listings[1], listings[0]);
+    EXPECT_EQ(listings[2], listings[0]);
+}
+
+// Column counts, gaps and frame margins at the ends of the range: the next column's origin,
+// the header rule across all columns and the frames stay within the device's range, and one
+// sheet draws at most 4096 frames however many columns it has.
+TEST_F(ComposerTest, ExtremeColumnCountsAndGaps) {
+    constexpr int kMax = 2147483647;
+    Set("Length", "1");
+    Set("Dangumi", "2147483647");
+    Set("DankanMargin", "2147483647");
+    Set("TextBorder", "1");
+    Set("TextBorderMargin", "2147483647");
+    Set("HeaderPrint", "1");
+    Set("HeaderKeisen", "1");
+    SetFixedText(c.style.work.HeaderForm, "H");
+    Write(Lines(1, 3));
+    Print();
+    EXPECT_EQ(OpsOf(RecordedOp::Kind::Rect).size(), 4096u);
+    std::vector<RecordedOp> lines = OpsOf(RecordedOp::Kind::Line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].v[2], kMax);  // the rule runs to the far end
+    std::vector<RecordedOp> texts = OpsOf(RecordedOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 6u);  // the header's three parts and three rows
+    EXPECT_EQ(texts[5].v[0], kMax);  // the third column lies at the far end
+}
+
 // Style values a store may hold at any 32-bit size: positions saturate at the ends of the
 // device's range, the displayed page number wraps as a 32-bit counter, and nothing overflows.
 TEST_F(ComposerTest, ExtremeStyleValuesStayWithinTheIntegerRange) {
