@@ -16,7 +16,7 @@ for f in "$top"/fuzz/seeds/*.txt "$top"/samples/*.txt; do seed < "$f"; done
 corpus=$top/bench/corpus/ja-sjis.txt
 if [ -f "$corpus" ]; then
     for i in $(seq 0 15); do
-        tail -c +$((i * 1000003 + 1)) "$corpus" | head -c 1500 | seed
+        head -c $((i * 1000003 + 1500)) "$corpus" | tail -c 1500 | seed
     done
 fi
 echo "make-seeds: $n seeds in $dir"

@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     poppler-utils cups cups-client cups-bsd cups-filters
     libbenchmark-dev manpages-ja paps xvfb xauth
+    clang libclang-rt-14-dev
   )
 fi
 SUDO=""
