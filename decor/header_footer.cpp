@@ -243,6 +243,9 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     int64_t W = s.Fukurotoji != 0
                     ? cw
                     : SatAdd(cw, SatMul(cw + MX(context, s.DankanMargin + 2 * frame), s.Dangumi));
+    // Wider than the device's coordinates reach, the line runs to their end; kept within them,
+    // the sums below stay within 64 bits.
+    W = ClampToInt(W);
     int64_t B = MX(context, frame);
 
     LogFont lf = footer ? s.FooterFont : s.HeaderFont;

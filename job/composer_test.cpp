@@ -546,6 +546,14 @@ TEST_F(ComposerTest, ExtremeColumnCountsAndGaps) {
     std::vector<RecordedOp> texts = OpsOf(RecordedOp::Kind::Text);
     ASSERT_EQ(texts.size(), 6u);  // the header's three parts and three rows
     EXPECT_EQ(texts[5].v[0], kMax);  // the third column lies at the far end
+
+    // The header in a box across all the columns: the box, too, ends at the far end.
+    Set("HeaderKeisen", "2");
+    Write(Lines(1, 3));
+    Print();
+    std::vector<RecordedOp> boxes = OpsOf(RecordedOp::Kind::Rect);
+    ASSERT_EQ(boxes.size(), 4097u);  // the frames and the header's box
+    EXPECT_EQ(boxes[4096].v[2], kMax);
 }
 
 // Style values a store may hold at any 32-bit size: positions saturate at the ends of the
