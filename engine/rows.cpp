@@ -57,7 +57,6 @@ constexpr ByteTable kLineStartDouble = MakeTable({0x41, 0x42, 0x43, 0x44, 0x48, 
                                                   0x6A, 0x6C, 0x6E, 0x70, 0x72, 0x74, 0x76, 0x78,
                                                   0x7A, 0x84});
 
-// The style values one row needs, taken once per row.
 // The most a tab expands to: the rest of its row and this many rows more, and never more than
 // this many blanks.
 constexpr int kTabRows = 128;
@@ -67,6 +66,7 @@ constexpr int kMaxTabBlanks = 4096;
 // makes one row read and measure more than a few thousand characters.
 constexpr int kMaxFitCells = 1024;
 
+// The style values one row needs, taken once per row.
 struct RowRules {
     bool shiftJis;        // lead bytes start double-byte characters
     bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
@@ -259,7 +259,6 @@ bool FitProportional(RowState& row, TextReader& reader, const RowRules& rules,
             last = mid;
         }
     }
-    if (keep < row.textStart + 1) keep = row.length;  // nothing to keep but the text itself
     while (row.length > keep) PushBackLastChar(row, reader, rules);
     return true;
 }
