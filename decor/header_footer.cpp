@@ -21,6 +21,10 @@ int MY(const DecorContext& c, int64_t mm) { return MmToDeviceY(c.device, ClampTo
 
 bool EvenSheet(const DecorContext& c) { return c.composer.SheetNumber % 2 == 0; }
 
+// The frames drawn on one sheet at most: a column count kept as stored (up to 2^31 columns)
+// must not make one sheet cost more than the text on it.
+constexpr int64_t kMaxFrames = 4096;
+
 bool Portrait(const DecorContext& c) { return c.device.PaperHeightMM > c.device.PaperWidthMM; }
 
 // The sizes of one column that every position sum uses, measured on dc with the text font.
@@ -41,8 +45,8 @@ ColumnSizes MeasureColumn(const DecorContext& c, DeviceContext& dc) {
     int64_t cellHeight = CellHeight(dc, s);
     z.TH = ClampToInt(s.Length * cellHeight +
                  (static_cast<int64_t>(s.Length) - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-    z.HO = ClampToInt(z.TH + static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
-                 static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap));
+    z.HO = ClampToInt(z.TH + Flag(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+                 Flag(s.HeaderPrint) * (int64_t{z.hh} + kLineGap));
     return z;
 }
 
@@ -52,7 +56,7 @@ void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int 
                    int yDevice) {
     const StyleValues& s = context.style;
     DeviceState& device = context.device;
-    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * Flag(s.TextBorder);
     int64_t left = s.LeftMargin + frame;
     int64_t top = s.TopMargin;
 
@@ -121,10 +125,10 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
         int64_t oy = h + MY(context, s.TextBorderMargin) + kRuleGap;
         int64_t gap = MX(context, s.DankanMargin + 2 * static_cast<int64_t>(s.TextBorderMargin));
         int64_t band =
-            static_cast<int64_t>(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
-            static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) +
-            MY(context, static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint +
-                            static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+            Flag(s.FooterPrint) * (int64_t{z.fh} + kLineGap) +
+            Flag(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) +
+            MY(context, static_cast<int64_t>(s.HeaderMargin) * Flag(s.HeaderPrint) +
+                            static_cast<int64_t>(s.FooterMargin) * Flag(s.FooterPrint) +
                             2 * static_cast<int64_t>(s.TextBorderMargin) + s.DankanMargin);
 
         std::unique_ptr<DevicePen> pen = dc.CreatePen(p);
@@ -132,7 +136,7 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
         BrushSelection brushSelection(dc, Brush::White);
         int64_t X = pos.ColumnX;
         int64_t Y = pos.RowY;
-        for (int64_t k = 0; k <= s.Dangumi; ++k) {
+        for (int64_t k = 0; k <= s.Dangumi && k < kMaxFrames; ++k) {
             int64_t left, top, right, bottom;
             if (s.Fukurotoji == 2) {  // halves one above the other
                 left = X - ox;
@@ -160,7 +164,7 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
 void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext& dc) {
     const StyleValues& s = context.style;
     const ComposerState& composer = context.composer;
-    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * Flag(s.TextBorder);
 
     if (!composer.Counting && composer.PageSelected && composer.State == PageState::NotBegun)
         DrawTextBorder(context, decor, dc);  // once per sheet: all columns and both halves
@@ -169,8 +173,8 @@ void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext
         ColumnSizes z = MeasureColumn(context, dc);
         if (s.Fukurotoji == 2) {
             SetTextOrigin(context, decor, 0, 0,
-                          ClampToInt(static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint + 2 * frame +
-                                static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+                          ClampToInt(static_cast<int64_t>(s.HeaderMargin) * Flag(s.HeaderPrint) + 2 * frame +
+                                static_cast<int64_t>(s.FooterMargin) * Flag(s.FooterPrint) +
                                 s.DankanMargin),
                           z.HO);
         } else {
@@ -192,19 +196,19 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
     const StyleValues& s = context.style;
     if (s.FooterPrint == 0) return;
     const DeviceState& device = context.device;
-    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * Flag(s.TextBorder);
 
     int64_t top = s.TopMargin;
     if (s.EvenPageMargin == 2 && EvenSheet(context)) top = decor.KeptBottomMargin;
     if (!device.PreviewMode) top -= Portrait(context) ? s.HoseiTopMargin : s.HoseiLeftMargin;
 
     ColumnSizes z = MeasureColumn(context, dc);
-    int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * s.HeaderPrint;
-    int64_t y = static_cast<int64_t>(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) + z.TH + MY(context, headerMm + top);
+    int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * Flag(s.HeaderPrint);
+    int64_t y = Flag(s.HeaderPrint) * (int64_t{z.hh} + kLineGap) + z.TH + MY(context, headerMm + top);
     if (context.composer.ContentMarker == kContentBottomFooter) {
         // The bottom half of a sheet split into top and bottom halves.
         y += int64_t{z.HO} + MY(context, headerMm + 2 * frame +
-                                    static_cast<int64_t>(s.FooterMargin) * s.FooterPrint +
+                                    static_cast<int64_t>(s.FooterMargin) * Flag(s.FooterPrint) +
                                     s.DankanMargin);
     }
     if (device.PreviewMode) y += context.position.PreviewOrigin.y;
@@ -234,11 +238,14 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     ExpandedFormat texts = ExpandFormat(format, context.macroFields, values);
 
     // The line spans one half in bag binding, else all columns with their gaps.
-    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * s.TextBorder;
+    int64_t frame = static_cast<int64_t>(s.TextBorderMargin) * Flag(s.TextBorder);
     int64_t cw = LineWidth(dc, s, device, s.Width, s.LetterSpace);
     int64_t W = s.Fukurotoji != 0
                     ? cw
-                    : cw + (cw + MX(context, s.DankanMargin + 2 * frame)) * s.Dangumi;
+                    : SatAdd(cw, SatMul(cw + MX(context, s.DankanMargin + 2 * frame), s.Dangumi));
+    // Wider than the device's coordinates reach, the line runs to their end; kept within them,
+    // the sums below stay within 64 bits.
+    W = ClampToInt(W);
     int64_t B = MX(context, frame);
 
     LogFont lf = footer ? s.FooterFont : s.HeaderFont;

@@ -37,8 +37,13 @@ Extent MeasureSample(TextMeasurer& dc, const StyleValues& style) {
     return dc.TextExtent(sample);
 }
 
+// x * 10 / 254 (millimetres to inches) with the division truncating as in C, for any product
+// of two 32-bit values: x * 10 could leave the 64-bit range, x / 127 * 5 plus the rest's share
+// cannot.
+int64_t TenOver254(int64_t x) { return x / 127 * 5 + x % 127 * 5 / 127; }
+
 int PrinterMmToDots(int mm, int dpi) {
-    return ClampToInt(static_cast<int64_t>(mm) * dpi * 10 / 254);
+    return ClampToInt(TenOver254(static_cast<int64_t>(mm) * dpi));
 }
 
 int PreviewMmToPixels(int mm, int scale) {
@@ -92,7 +97,7 @@ int MmToDeviceY(const DeviceState& device, int mm) {
 int TenthMmToDeviceY(const DeviceState& device, int tenths) {
     int64_t tenfold = device.PreviewMode
                           ? static_cast<int64_t>(tenths) * device.ScaleNumber / 2
-                          : static_cast<int64_t>(tenths) * device.PrinterDpiY * 10 / 254;
+                          : TenOver254(static_cast<int64_t>(tenths) * device.PrinterDpiY);
     return ClampToInt((tenfold + 5) / 10);
 }
 
@@ -196,14 +201,14 @@ int HeaderFooterHeight(const DeviceState& device, int which) {
 
 int ComputeBottomMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& device, Ui& ui,
                         int top, int lines, int lineSpace, int gap) {
-    int64_t h = static_cast<int64_t>(lines) * CellHeight(dc, style) +
-                (static_cast<int64_t>(lines) - 1) * TenthMmToDeviceY(device, lineSpace) +
-                static_cast<int64_t>(style.FooterPrint) * HeaderFooterHeight(device, 1) +
-                static_cast<int64_t>(style.HeaderPrint) * HeaderFooterHeight(device, 0);
+    int64_t h = SatAdd(static_cast<int64_t>(lines) * CellHeight(dc, style),
+                       (static_cast<int64_t>(lines) - 1) * TenthMmToDeviceY(device, lineSpace)) +
+                Flag(style.FooterPrint) * HeaderFooterHeight(device, 1) +
+                Flag(style.HeaderPrint) * HeaderFooterHeight(device, 0);
     int64_t t = DeviceToMmY(device, ui, ClampToInt(h)) +
-                2 * static_cast<int64_t>(style.TextBorderMargin) * style.TextBorder +
-                static_cast<int64_t>(style.HeaderMargin) * style.HeaderPrint +
-                static_cast<int64_t>(style.FooterMargin) * style.FooterPrint;
+                2 * static_cast<int64_t>(style.TextBorderMargin) * Flag(style.TextBorder) +
+                static_cast<int64_t>(style.HeaderMargin) * Flag(style.HeaderPrint) +
+                static_cast<int64_t>(style.FooterMargin) * Flag(style.FooterPrint);
     // Two halves stacked on the sheet: the text height twice, with the gap between them.
     if (style.Fukurotoji == 2) t = gap + 2 * t;
     return ClampToInt(device.PaperHeightMM - static_cast<int64_t>(top) - t);
@@ -216,8 +221,8 @@ int ComputeRightMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& 
     int64_t k = style.Fukurotoji == 2 ? 0 : cols;
     int64_t lineWidth = LineWidth(dc, style, device, width, letterSpace);
     int64_t w = DeviceToMmX(device, ui, ClampToInt((k + 1) * lineWidth));
-    int64_t result = device.PaperWidthMM - static_cast<int64_t>(left) - w - k * gap -
-                     2 * (k + 1) * style.TextBorderMargin * static_cast<int64_t>(style.TextBorder);
+    int64_t result = SatSub(device.PaperWidthMM - static_cast<int64_t>(left) - w - k * gap,
+                            SatMul(2 * (k + 1) * Flag(style.TextBorder), style.TextBorderMargin));
     return ClampToInt(result);
 }
 

@@ -267,6 +267,19 @@ TEST(HeaderFooterFontTest, MeasuresIntoOneSlotPerFontAndMode) {
     EXPECT_TRUE(dc.Ops().empty());
 }
 
+// Resolutions of any 32-bit size: the product of millimetres and dots per inch times ten
+// leaves the 64-bit range; the conversion stays exact where it can and saturates where not.
+TEST(UnitsTest, HugeResolutionsDoNotOverflow) {
+    DeviceState printer = PrinterState(1 << 30);
+    EXPECT_EQ(MmToDeviceX(printer, 1), 42273300);  // 1073741824 x 10 / 254
+    EXPECT_EQ(MmToDeviceY(printer, -1), -42273300);
+    printer.PrinterDpiX = printer.PrinterDpiY = INT_MAX;
+    EXPECT_EQ(MmToDeviceX(printer, INT_MAX), INT_MAX);
+    EXPECT_EQ(MmToDeviceY(printer, INT_MIN), INT_MIN);
+    EXPECT_EQ(TenthMmToDeviceY(printer, INT_MAX), INT_MAX);
+    EXPECT_EQ(TenthMmToDeviceY(printer, INT_MIN), INT_MIN);
+}
+
 // Cell 25 x 50 on a 600 dpi printer with 210 x 297 mm paper.
 class MarginTest : public ::testing::Test {
 protected:
@@ -299,6 +312,22 @@ TEST_F(MarginTest, BottomMarginFromLinesSpacingHeaderFooterAndBorder) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+TEST_F(MarginTest, SwitchesAreSwitchesAndExtremeCountsSaturate) {
+    const int plain = ComputeBottomMargin(m.dc, style, device, ui, 10, 60, 20, 10);
+    style.HeaderPrint = style.FooterPrint = style.TextBorder = 1;
+    const int on = ComputeBottomMargin(m.dc, style, device, ui, 10, 60, 20, 10);
+    EXPECT_NE(on, plain);
+    style.HeaderPrint = -1;
+    style.FooterPrint = 2;
+    style.TextBorder = INT_MAX;
+    EXPECT_EQ(ComputeBottomMargin(m.dc, style, device, ui, 10, 60, 20, 10), on);
+
+    // Columns, frame margin and gap at the ends of the range: the margin saturates.
+    style.TextBorderMargin = INT_MAX;
+    EXPECT_EQ(ComputeRightMargin(m.dc, style, device, ui, 10, 80, 0, INT_MAX, INT_MAX), INT_MIN);
+    EXPECT_EQ(ComputeBottomMargin(m.dc, style, device, ui, INT_MIN, INT_MAX, INT_MAX, 0), INT_MIN);
+}
+
 TEST_F(MarginTest, RightMarginFromColumnsLineNumbersSpacingAndBorder) {
     struct Case {
         int fukurotoji, dangumi, lineNumber, justification, letterSpace, textBorder, expected;
@@ -311,6 +340,9 @@ TEST_F(MarginTest, RightMarginFromColumnsLineNumbersSpacingAndBorder) {
         {0, 0, 0, 1, 5, 0, 210 - 10 - 84},             // justified: no letter spacing
         {0, 1, 0, 0, 0, 1, 210 - 10 - 169 - 5 - 20},   // a 5 mm border each side of each column
         {2, 1, 0, 0, 0, 1, 210 - 10 - 84 - 10},
+        // A switch is on whatever its value but 0.
+        {0, 1, 0, 0, 0, 7, 210 - 10 - 169 - 5 - 20},
+        {0, 1, 0, 0, 0, INT_MIN, 210 - 10 - 169 - 5 - 20},
     };
     for (const Case& c : cases) {
         style.Fukurotoji = c.fukurotoji;

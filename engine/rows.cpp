@@ -8,6 +8,7 @@
 #include <bit>
 #include <iterator>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -84,6 +85,14 @@ constexpr ByteTable kJlreqNoStartSingle = MakeTable({0x21, 0x29, 0x2C, 0x2E, 0x3
                                                      0xAE, 0xAF, 0xB0});
 // Inseparable: no break between two of them (――, ……, ‥‥).
 constexpr uint16_t kJlreqInseparable[] = {0x815C, 0x8163, 0x8164};
+// The most a tab expands to: the rest of its row and this many rows more, and never more than
+// this many blanks.
+constexpr int kTabRows = 128;
+constexpr int kMaxTabBlanks = 4096;
+// Proportional rows: the full-row fit starts at most this many cells into the row, and a row
+// of narrow characters grows at most this many cells beyond that, so that no target or Width
+// makes one row read and measure more than a few thousand characters.
+constexpr int kMaxFitCells = 1024;
 
 // The style values one row needs, taken once per row.
 struct RowRules {
@@ -107,6 +116,7 @@ struct RowRules {
     r.wordWrapping = style.WordWrapping != 0;
     // A row narrower than one cell cannot hold anything; such a row holds one character.
     r.width = style.Width < 1 ? 1 : style.Width;
+    if (r.proportional && r.width > kMaxFitCells) r.width = kMaxFitCells;
     r.tabStop = style.TabStop < 0 ? 0 : style.TabStop;
     r.lineNumber = style.LineNumber;
     r.jlreq = style.LineBreakRules == kLineBreakJlreq;
@@ -127,8 +137,10 @@ inline void EmptyRow(RowState& row) {
     row.width = 0;
     row.gaps = 0;
     row.fitSeen = false;
+    row.fitLength = 0;
     row.textStart = 0;
     row.pushedOut = false;
+    row.settled = 0;
 }
 
 inline void PutByte(RowState& row, uint8_t c) {
@@ -140,6 +152,7 @@ inline void PutByte(RowState& row, uint8_t c) {
 
 inline void DropLastByte(RowState& row) {
     row.buffer[static_cast<size_t>(--row.length)] = '\0';
+    if (row.settled > row.length) row.settled = row.length;
 }
 
 inline uint8_t ByteAt(const RowState& row, int i) {
@@ -147,11 +160,14 @@ inline uint8_t ByteAt(const RowState& row, int i) {
 }
 
 // True when the byte at index i of the row's text is the second byte of a double-byte
-// character. A byte outside the lead range always ends a character, so the parity of the run of
-// lead-range bytes just before i tells whether i is paired with the byte before it.
+// character. A byte outside the lead range always ends a character, and so does a lead-range
+// byte standing alone as a character of one cell (the row's settled mark lies after the last of
+// those), so the parity of the run of lead-range bytes just before i, back to whichever comes
+// first, tells whether i is paired with the byte before it.
 bool IsSecondByteAt(const RowState& row, int i) {
+    const int floor = row.settled > row.textStart ? row.settled : row.textStart;
     int run = 0;
-    for (int k = i - 1; k >= row.textStart && IsLeadByte(ByteAt(row, k)); --k) ++run;
+    for (int k = i - 1; k >= floor && IsLeadByte(ByteAt(row, k)); --k) ++run;
     return (run & 1) != 0;
 }
 
@@ -190,6 +206,7 @@ void AbandonLead(RowState& row) {
     row.pendingLead = -1;
     row.lastDouble = false;
     ++row.width;
+    row.settled = row.length;
 }
 
 void EndAtLineFeed(RowState& row) {
@@ -228,28 +245,53 @@ void Backspace(RowState& row, const RowRules& rules) {
         row.pendingLead = -1;
         return;
     }
+    // Taking the second byte of a double-byte character leaves its lead byte, a character of
+    // one cell from now on.
+    const bool secondByte = LastCharSize(row, rules) == 2;
     uint8_t b = ByteAt(row, row.length - 1);
     DropLastByte(row);
+    if (secondByte) row.settled = row.length;
     if (row.width > 0) --row.width;
     if (b == kBlank && rules.dropOrCount && row.gaps > 0) --row.gaps;
+    row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
-// Proportional fit of a full row: true when the row is done, false to read on.
+// Proportional fit of a full row: true when the row is done, false to read on. The row becomes
+// the longest one narrower than the target (its first character stays however wide it is: an
+// empty row would leave it in front of the reader for ever). Drawn widths grow with the text,
+// so the longest fitting row is found by halving between the last length known to fit and the
+// row's length, a few measurements instead of one per character taken off.
 bool FitProportional(RowState& row, TextReader& reader, const RowRules& rules,
                      TextMeasurer& measurer, int targetWidth) {
     if (row.pendingLead >= 0) return false;  // measure once the character is complete
-    for (;;) {
-        int measured = measurer.TextExtent(RowText(row)).cx;
-        if (measured < targetWidth) {
-            row.fitSeen = true;
-            return false;
-        }
-        // A first character that is wider than the row on its own stays: an empty row would
-        // leave it in front of the reader for ever.
-        if (row.length - LastCharSize(row, rules) <= row.textStart) return true;
-        PushBackLastChar(row, reader, rules);
-        if (row.fitSeen) return true;
+    const std::string_view text = RowText(row);
+    if (measurer.TextExtent(text).cx < targetWidth) {
+        row.fitSeen = true;
+        row.fitLength = row.length;
+        // A row of characters that measure nothing would grow for ever: it ends here.
+        return row.width >= rules.width + kMaxFitCells;
     }
+    // The ends of characters after the first one (or after the last fitting length) and before
+    // the row's end, which is too wide.
+    int lo = row.fitSeen ? row.fitLength : row.textStart + 1;
+    if (!row.fitSeen && rules.shiftJis && lo < row.length && IsSecondByteAt(row, lo)) ++lo;
+    static thread_local std::vector<int> ends;
+    ends.clear();
+    for (int p = lo + 1; p < row.length; ++p)
+        if (!rules.shiftJis || !IsSecondByteAt(row, p)) ends.push_back(p);
+    int keep = lo;
+    size_t first = 0, last = ends.size();  // the answer is in ends[first, last) or is keep
+    while (first < last) {
+        const size_t mid = first + (last - first) / 2;
+        if (measurer.TextExtent(text.substr(0, static_cast<size_t>(ends[mid]))).cx < targetWidth) {
+            keep = ends[mid];
+            first = mid + 1;
+        } else {
+            last = mid;
+        }
+    }
+    while (row.length > keep) PushBackLastChar(row, reader, rules);
+    return true;
 }
 
 bool LastCharMustNotEndRow(const RowState& row, const RowRules& rules) {
@@ -309,6 +351,7 @@ void WrapWord(RowState& row, TextReader& reader, const RowRules& rules) {
     }
     row.length = keep;
     row.buffer[static_cast<size_t>(keep)] = '\0';
+    if (row.settled > row.length) row.settled = row.length;
     row.lastDouble = LastCharSize(row, rules) == 2;
 }
 
@@ -895,10 +938,14 @@ bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int c
         AbandonLead(row);
         int next = ReadChar(reader);
         if (!reader.EndOfText) {
-            if (next == kLineFeed)
+            if (next == kLineFeed) {
                 row.logicalLineNumber = Next(row.logicalLineNumber);
-            else
+                // Whether the text ends here, so that the pass knows this row is the last.
+                int after = ReadChar(reader);
+                if (!reader.EndOfText) UnreadChar(reader, static_cast<uint8_t>(after));
+            } else {
                 UnreadChar(reader, static_cast<uint8_t>(next));
+            }
         }
         row.newLogicalLine = true;
         row.endKind = RowEnd::FormFeed;
@@ -907,8 +954,13 @@ bool ControlByte(RowState& row, TextReader& reader, const RowRules& rules, int c
     case kTab:
         AbandonLead(row);
         if (rules.tabStop > 0) {
-            for (int n = rules.tabStop - row.width % rules.tabStop; n > 0; --n)
-                UnreadChar(reader, kBlank);
+            int64_t n = rules.tabStop - row.width % rules.tabStop;
+            // A tab stop far beyond the row would fill row after row with blanks: one tab
+            // reaches the end of its row and at most kTabRows rows more, and never more than
+            // kMaxTabBlanks blanks, so that no setting makes a tab cost more than a few rows.
+            const int64_t rowRoom = rules.width > row.width ? int64_t{rules.width} - row.width : 0;
+            n = std::min({n, rowRoom + int64_t{kTabRows} * rules.width, int64_t{kMaxTabBlanks}});
+            for (; n > 0; --n) UnreadChar(reader, kBlank);
         }
         return false;
     case kBackspace:

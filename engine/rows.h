@@ -35,10 +35,15 @@ struct RowState {
     bool dropLeadingBlanks = false;
     bool newLogicalLine = true;
     bool fitSeen = false;
+    int fitLength = 0;  // proportional rows: the length last measured narrower than the target
     int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
     // The row was ended before its width by the JLREQ rules (push-out): justification spreads
     // the space it leaves between its characters.
     bool pushedOut = false;
+    // A character begins here: the bytes before it are whole characters. Set after a lead-range
+    // byte that stands alone as a character of one cell, so that walks back over the row do not
+    // pair it with the byte after it.
+    int settled = 0;
 
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;

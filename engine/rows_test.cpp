@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,7 +220,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"opening bracket alone on a full row", KinsokuWidth(1), "(a\n",
              {{FULL, 1, 0, "("}, {LF, 1, 0, "a"}}},
         Case{"double-byte opening bracket alone on a full row", KinsokuWidth(2),
-             J("「あ") + "\n", {{FULL, 2, 0, J("「")}, {LF, 2, 0, J("あ")}}}));
+             J("「あ") + "\n", {{FULL, 2, 0, J("「")}, {LF, 2, 0, J("あ")}}},
+        // A lead byte left alone (a backspace took its second byte, or a tab came before it)
+        // is a character of one cell: the characters after it are told apart from it on.
+        Case{"kinsoku after a backspaced double-byte character", KinsokuWidth(4),
+             "x\x82\xa0\b\x81\x75y", {{FULL, 2, 0, "x\x82"}, {EOT, 3, 0, "\x81\x75y"}}},
+        Case{"kinsoku after a lone lead byte before a dropped tab",
+             [](StyleValues& s) { s.Width = 3, s.Kinsoku = 1, s.TabStop = 0; },
+             "\x82\t\x81\x75y", {{FULL, 1, 0, "\x82"}, {FULL, 3, 0, "\x81\x75y"}}},
+        Case{"the last cell after a backspaced double-byte character", Width(4),
+             "\x82\xa0\b\x88\x9f\x82\xa0",
+             {{FULL, 3, 0, "\x82\x88\x9f"}, {EOT, 2, 0, "\x82\xa0"}}},
+        Case{"word wrap after a backspaced double-byte character", WrapWidth(12),
+             "\x82\xa0\b\x88\x9f\x88\x9f\x88\x9f\x88\x9f" "abcd\n",
+             {{FULL, 9, 0, "\x82\x88\x9f\x88\x9f\x88\x9f\x88\x9f"}, {LF, 4, 0, "abcd"}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, RowCases,
@@ -282,6 +296,45 @@ TEST(Rows, HugeTabStopSpillsBlanksOverRows) {
     EXPECT_EQ(rows[0], (Row{FULL, 10, 0, "a" + std::string(9, ' ')}));
     EXPECT_EQ(rows[99], (Row{FULL, 10, 0, std::string(10, ' ')}));
     EXPECT_EQ(rows[100], (Row{LF, 1, 0, "b"}));
+}
+
+// A tab stop at the end of the 32-bit range would push 2^31 blanks: one tab reaches the end of
+// its row and 128 rows more, and never more than 4096 blanks.
+TEST(Rows, OneTabFillsABoundedNumberOfRows) {
+    StyleValues style = DefaultStyleValues(0, "");
+    style.Width = 10;
+    style.TabStop = INT32_MAX;
+    std::vector<Row> rows = Pass("a\tb\n", style);
+    ASSERT_EQ(rows.size(), 130u);  // 'a' and 9 blanks, 128 rows of blanks, 'b'
+    EXPECT_EQ(rows[0], (Row{FULL, 10, 0, "a" + std::string(9, ' ')}));
+    EXPECT_EQ(rows[128], (Row{FULL, 10, 0, std::string(10, ' ')}));
+    EXPECT_EQ(rows[129], (Row{LF, 1, 0, "b"}));
+
+    style.Width = 80;
+    rows = Pass("\t\tb\n", style);
+    ASSERT_EQ(rows.size(), 103u);  // two tabs of 4096 blanks: 102 full rows, 32 blanks and 'b'
+    EXPECT_EQ(rows[102], (Row{LF, 33, 0, std::string(32, ' ') + "b"}));
+}
+
+// Proportional rows under settings that once made every row read the whole text ahead and
+// measure it once per character given back: the fit starts at most 1024 cells into a row and a
+// row of narrow characters grows at most 1024 cells beyond that.
+TEST(Rows, ProportionalRowsReadAndMeasureABoundedAmount) {
+    StyleValues style = DefaultStyleValues(0, "");
+    style.Width = INT32_MAX;
+    style.Justification = 1;
+    style.TextFont.lfPitchAndFamily = 2;
+    std::vector<Row> rows = Pass(std::string(3000, 'x') + "\n", style, 1);
+    // Narrower than any character: every character is a row of its own, but for the last
+    // 1023, which end at the line feed before the row is full.
+    ASSERT_EQ(rows.size(), 1978u);
+    EXPECT_EQ(rows[0], (Row{FULL, 1, 0, "x"}));
+    EXPECT_EQ(rows[1977], (Row{LF, 1023, 0, std::string(1023, 'x')}));
+    // Wider than the whole text: rows of 2048 narrow letters.
+    rows = Pass(std::string(5000, 'i') + "\n", style, 1 << 30);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (Row{FULL, 2048, 0, std::string(2048, 'i')}));
+    EXPECT_EQ(rows[2], (Row{LF, 904, 0, std::string(904, 'i')}));
 }
 
 // Proportional justification: the row is the longest one narrower than the target width.

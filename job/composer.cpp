@@ -228,20 +228,20 @@ void EndColumn(Context& c, DeviceContext& dc) {
         const int hh = HeaderFooterHeight(c.device, 0);
         const int fh = HeaderFooterHeight(c.device, 1);
         using I64 = int64_t;
-        const I64 frame = I64{s.TextBorderMargin} * s.TextBorder;
+        const I64 frame = I64{s.TextBorderMargin} * Flag(s.TextBorder);
         if (s.Fukurotoji == 2) {
-            const I64 mm = I64{s.HeaderMargin} * s.HeaderPrint + I64{s.FooterMargin} * s.FooterPrint +
+            const I64 mm = I64{s.HeaderMargin} * Flag(s.HeaderPrint) + I64{s.FooterMargin} * Flag(s.FooterPrint) +
                            frame + s.DankanMargin;
-            const I64 dev = I64{s.FooterPrint} * (I64{fh} + kLineGap) + I64{s.HeaderPrint} * (I64{hh} + kLineGap) +
-                            I64{s.Length} * CellHeight(dc, s) +
-                            (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace);
+            const I64 dev = Flag(s.FooterPrint) * (I64{fh} + kLineGap) + Flag(s.HeaderPrint) * (I64{hh} + kLineGap) +
+                            SatAdd(I64{s.Length} * CellHeight(dc, s),
+                                   (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
             SetTextOrigin(c, c.decor, 0, 0, ClampToInt(mm), ClampToInt(dev));
         } else {
             const I64 n = I64{s.Dangumi} - k.ColumnsLeft + 1;
-            const I64 xMm = n * (I64{s.DankanMargin} + 2 * frame);
-            const I64 xDev = n * LineWidth(dc, s, c.device, s.Width, s.LetterSpace);
-            const I64 yMm = I64{s.HeaderMargin} * s.HeaderPrint + frame;
-            const I64 yDev = I64{s.HeaderPrint} * (I64{hh} + kLineGap);
+            const I64 xMm = SatMul(n, I64{s.DankanMargin} + 2 * frame);
+            const I64 xDev = SatMul(n, LineWidth(dc, s, c.device, s.Width, s.LetterSpace));
+            const I64 yMm = I64{s.HeaderMargin} * Flag(s.HeaderPrint) + frame;
+            const I64 yDev = Flag(s.HeaderPrint) * (I64{hh} + kLineGap);
             SetTextOrigin(c, c.decor, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
         }
         --k.ColumnsLeft;
@@ -292,11 +292,14 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText
             c.shell.CurrentPage = k.SheetNumber;
             c.shell.JumpLine = 0;
         }
-        // An empty last row is never drawn.
-        if (c.rows.endKind == RowEnd::EndOfText && c.rows.width == 0) return SideEnd::TextOrRange;
+        // An empty last row is never drawn, however it ended (a form feed that ends the text
+        // leaves one, holding no more than its line number).
+        if (c.rows.width == 0 && (c.rows.endKind == RowEnd::EndOfText || c.reader.EndOfText))
+            return SideEnd::TextOrRange;
 
+        // The form-feed string is compared with every row, whatever ended it.
         const bool formFeed = c.rows.endKind == RowEnd::FormFeed;
-        const bool formFeedString = !formFeed && MatchesFormFeedString(c, formFeedText);
+        const bool formFeedString = MatchesFormFeedString(c, formFeedText);
         if (formFeed || formFeedString) {
             if (formFeedString) ClearRow(c.rows);
             // A row that ends in a form feed keeps its text: it is drawn, also at the top

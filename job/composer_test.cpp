@@ -260,6 +260,10 @@ TEST_F(ComposerTest, FormFeeds) {
         {"form-feed string", "a\n----\nb\n", "[a _][b]|"},
         {"form-feed string at a column top", "----\na\n", "[a]|"},
         {"a row that only contains the form-feed string", "a\nx----\nb\n", "[a x---- b]|"},
+        {"form-feed string on a row ended by a form feed", "a\n----\fb\n", "[a _][b]|"},
+        {"form-feed string ended by a form feed at the top", "----\fa\n", "[a]|"},
+        {"an empty last row after a form feed is not drawn", "a\n\f", "[a]|"},
+        {"nor after a form feed and a line feed", "a\n\f\n", "[a]|"},
     };
     SetFixedText(c.style.work.FormFeedString, "----");
     for (const Case& cc : cases) {
@@ -293,6 +297,15 @@ TEST_F(ComposerTest, FormFeedsInColumns) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back().v[0], cc.columnXOfLast ? 354 + 80 * 42 : 236);
     }
+}
+
+// The last row, after the form feed that ends the text, holds only its line number: it is not
+// drawn, in a printing pass as in the rows the counting pass sees.
+TEST_F(ComposerTest, NoNumberedEmptyRowAfterAFinalFormFeed) {
+    Set("LineNumber", "1");
+    Write("a\n\f");
+    Print();
+    EXPECT_EQ(Layout(), "[   1: a]|");
 }
 
 TEST_F(ComposerTest, ThreeColumnsEndingInTheSecond) {
@@ -490,6 +503,59 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     // margins (one pixel per millimetre), and the pass stops before sheet 5; no EndPage.
     EXPECT_THAT(window.Lines(), ElementsAre("StartPage", "Text 34 64 -4 \"L4\""));
     EXPECT_EQ(c.composer.SheetNumber, 5);
+}
+
+// Switches that the layout multiplies by (frame, header, footer) are on for any value but 0:
+// every position is that of 1.
+TEST_F(ComposerTest, SwitchesAreOnForAnyValueButZero) {
+    Set("Length", "2");
+    Set("Dangumi", "1");
+    SetFixedText(c.style.work.HeaderForm, "H");
+    SetFixedText(c.style.work.FooterForm, "F");
+    std::string listings[3];
+    const char* values[3] = {"1", "-2147483648", "7"};
+    for (int i = 0; i < 3; ++i) {
+        Set("TextBorder", values[i]);
+        Set("HeaderPrint", values[i]);
+        Set("FooterPrint", values[i]);
+        Write(Lines(1, 5));
+        Print();
+        listings[i] = FormatRecording(*service.log);
+    }
+    EXPECT_EQ(listings[1], listings[0]);
+    EXPECT_EQ(listings[2], listings[0]);
+}
+
+// Column counts, gaps and frame margins at the ends of the range: the next column's origin,
+// the header rule across all columns and the frames stay within the device's range, and one
+// sheet draws at most 4096 frames however many columns it has.
+TEST_F(ComposerTest, ExtremeColumnCountsAndGaps) {
+    constexpr int kMax = 2147483647;
+    Set("Length", "1");
+    Set("Dangumi", "2147483647");
+    Set("DankanMargin", "2147483647");
+    Set("TextBorder", "1");
+    Set("TextBorderMargin", "2147483647");
+    Set("HeaderPrint", "1");
+    Set("HeaderKeisen", "1");
+    SetFixedText(c.style.work.HeaderForm, "H");
+    Write(Lines(1, 3));
+    Print();
+    EXPECT_EQ(OpsOf(RecordedOp::Kind::Rect).size(), 4096u);
+    std::vector<RecordedOp> lines = OpsOf(RecordedOp::Kind::Line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].v[2], kMax);  // the rule runs to the far end
+    std::vector<RecordedOp> texts = OpsOf(RecordedOp::Kind::Text);
+    ASSERT_EQ(texts.size(), 6u);  // the header's three parts and three rows
+    EXPECT_EQ(texts[5].v[0], kMax);  // the third column lies at the far end
+
+    // The header in a box across all the columns: the box, too, ends at the far end.
+    Set("HeaderKeisen", "2");
+    Write(Lines(1, 3));
+    Print();
+    std::vector<RecordedOp> boxes = OpsOf(RecordedOp::Kind::Rect);
+    ASSERT_EQ(boxes.size(), 4097u);  // the frames and the header's box
+    EXPECT_EQ(boxes[4096].v[2], kMax);
 }
 
 // Style values a store may hold at any 32-bit size: positions saturate at the ends of the

@@ -1,7 +1,6 @@
 // libFuzzer target: the UTF-8 filter, encoding detection and the reader reading arbitrary
-// bytes under each encoding choice. Built only with -DLUMEKO_FUZZ=ON and clang:
-//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLUMEKO_FUZZ=ON -DLUMEKO_WITH_QT=OFF
-//   cmake --build build-fuzz --target utf8_filter_fuzz && build-fuzz/utf8_filter_fuzz -max_total_time=60
+// bytes under each encoding choice. Built only with -DLUMEKO_FUZZ=ON and clang; scripts/fuzz.sh
+// builds it into build-fuzz and runs it for a fixed number of inputs.
 #include <sys/mman.h>
 #include <unistd.h>
 
