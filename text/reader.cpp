@@ -51,7 +51,17 @@ namespace {
 // UTF-8 is read in blocks whose CP932 form always fits the buffer.
 constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
 constexpr int kUtf8RawSize = 16384;
+// The buffer is topped up while at least this many input bytes fit.
+constexpr size_t kUtf8MinTake = 64;
 static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
+
+// The most UTF-8 bytes whose CP932 form is sure to fit the buffer after its first filled bytes.
+constexpr size_t InputThatFits(size_t filled) {
+    const size_t room = kReaderBlockSize - filled;
+    return room < MaxUtf8Output(0) ? 0 : (room - MaxUtf8Output(0)) / 2;
+}
+static_assert(MaxUtf8Output(InputThatFits(0)) <= kReaderBlockSize);
+static_assert(MaxUtf8Output(InputThatFits(1001)) <= kReaderBlockSize - 1001);
 
 // Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
 // -1 on a read error.
@@ -99,10 +109,12 @@ bool FillBuffer(TextReader& r) {
     if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
     if (r.utf8Blocks) {
         // The UTF-8 bytes of a block become the buffer's CP932 bytes; a block may give none
-        // (a byte-order mark, a character that goes on in the next block).
-        if (size > kUtf8BlockSize) size = kUtf8BlockSize;
-        // Tests read in small blocks; otherwise the file is read 16 KiB at a time.
-        const int rawSize = size < kUtf8BlockSize ? size : kUtf8RawSize;
+        // (a byte-order mark, a character that goes on in the next block). Tests read in small
+        // blocks; otherwise the file is read 16 KiB at a time and decoded until the buffer is
+        // nearly full, so that row assembly scans runs as long as Shift-JIS text gives it.
+        const bool small = size < kUtf8BlockSize;
+        const int rawSize = small ? size : kUtf8RawSize;
+        size_t filled = 0;
         for (;;) {
             bool atEnd = false;
             if (r.utf8RawNext == r.utf8RawEnd) {
@@ -112,18 +124,18 @@ bool FillBuffer(TextReader& r) {
                 r.utf8RawNext = 0;
                 r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
             }
-            const size_t take = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
-            size_t out = DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext,
-                                    take, atEnd, r.buffer);
+            const size_t take = std::min({r.utf8RawEnd - r.utf8RawNext, InputThatFits(filled),
+                                          static_cast<size_t>(size)});
+            filled += DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext, take,
+                                 atEnd, r.buffer + filled);
             r.utf8RawNext += take;
             NoteFirstProblem(r);
-            if (out > 0) {
-                r.position = 0;
-                r.filled = static_cast<int>(out);
-                return true;
-            }
-            if (atEnd) return false;
+            if (atEnd || (filled > 0 && (small || InputThatFits(filled) < kUtf8MinTake))) break;
         }
+        if (filled == 0) return false;
+        r.position = 0;
+        r.filled = static_cast<int>(filled);
+        return true;
     }
     ssize_t n = ReadBlock(r, r.buffer, size);
     if (n <= 0) return false;
