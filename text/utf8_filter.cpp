@@ -225,15 +225,12 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
             _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(bits, 8), 12),
                          _mm_slli_epi16(_mm_srli_epi16(next, 8), 6)),
             _mm_srli_epi16(after, 8));
-        const unsigned codePoints[5] = {
-            static_cast<unsigned>(_mm_extract_epi16(even, 0)), static_cast<unsigned>(_mm_extract_epi16(odd, 1)),
-            static_cast<unsigned>(_mm_extract_epi16(even, 3)), static_cast<unsigned>(_mm_extract_epi16(odd, 4)),
-            static_cast<unsigned>(_mm_extract_epi16(even, 6))};
         // Each step below is a branch the processor predicts, not a count it must wait for:
         // the place of the next sixteen bytes does not hang on the table look-ups.
         if (misfit == 0) {
-            const uint16_t f0 = pairs[codePoints[0]], f1 = pairs[codePoints[1]], f2 = pairs[codePoints[2]],
-                           f3 = pairs[codePoints[3]], f4 = pairs[codePoints[4]];
+            const uint16_t f0 = pairs[_mm_extract_epi16(even, 0)], f1 = pairs[_mm_extract_epi16(odd, 1)],
+                           f2 = pairs[_mm_extract_epi16(even, 3)], f3 = pairs[_mm_extract_epi16(odd, 4)],
+                           f4 = pairs[_mm_extract_epi16(even, 6)];
             if (f0 != 0 && f1 != 0 && f2 != 0 && f3 != 0 && f4 != 0) {
                 const uint64_t four = f0 | uint64_t{f1} << 16 | uint64_t{f2} << 32 | uint64_t{f3} << 48;
                 std::memcpy(o, &four, 8);
@@ -246,7 +243,7 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
         const int chars = misfit == 0 ? 5 : __builtin_ctz(misfit) / 3;
         int k = 0;
         for (; k < chars; ++k) {
-            const uint16_t pair = pairs[codePoints[k]];
+            const uint16_t pair = pairs[ThreeByteCodePoint(p + 3 * k)];
             if (pair == 0) break;
             std::memcpy(o, &pair, 2);
             o += 2;
