@@ -51,17 +51,9 @@ namespace {
 // UTF-8 is read in blocks whose CP932 form always fits the buffer.
 constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
 constexpr int kUtf8RawSize = 16384;
-// The buffer is topped up while at least this many input bytes fit.
-constexpr size_t kUtf8MinTake = 64;
+// The buffer is topped up from the next raw block while this much of it is free.
+constexpr size_t kUtf8MinRoom = 64;
 static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
-
-// The most UTF-8 bytes whose CP932 form is sure to fit the buffer after its first filled bytes.
-constexpr size_t InputThatFits(size_t filled) {
-    const size_t room = kReaderBlockSize - filled;
-    return room < MaxUtf8Output(0) ? 0 : (room - MaxUtf8Output(0)) / 2;
-}
-static_assert(MaxUtf8Output(InputThatFits(0)) <= kReaderBlockSize);
-static_assert(MaxUtf8Output(InputThatFits(1001)) <= kReaderBlockSize - 1001);
 
 // Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
 // -1 on a read error.
@@ -124,13 +116,20 @@ bool FillBuffer(TextReader& r) {
                 r.utf8RawNext = 0;
                 r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
             }
-            const size_t take = std::min({r.utf8RawEnd - r.utf8RawNext, InputThatFits(filled),
-                                          static_cast<size_t>(size)});
-            filled += DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext, take,
-                                 atEnd, r.buffer + filled);
-            r.utf8RawNext += take;
+            const uint8_t* const raw = r.utf8Raw.data() + r.utf8RawNext;
+            size_t taken = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
+            if (small)
+                filled += DecodeUtf8(r.utf8, r.userChars.get(), raw, taken, atEnd, r.buffer + filled);
+            else
+                filled += DecodeUtf8Into(r.utf8, r.userChars.get(), raw, r.utf8RawEnd - r.utf8RawNext,
+                                         atEnd, r.buffer + filled, kReaderBlockSize - filled, taken);
+            r.utf8RawNext += taken;
             NoteFirstProblem(r);
-            if (atEnd || (filled > 0 && (small || InputThatFits(filled) < kUtf8MinTake))) break;
+            // Done at the end, when a small block gave something, when the buffer is full
+            // (bytes are left over), or nearly so.
+            if (atEnd || (small && filled > 0) || r.utf8RawNext != r.utf8RawEnd ||
+                (!small && kReaderBlockSize - filled < kUtf8MinRoom))
+                break;
         }
         if (filled == 0) return false;
         r.position = 0;

@@ -142,6 +142,9 @@ inline int SequenceLength(uint8_t lead) {
     return 0;
 }
 
+// The most bytes one step of DecodeUtf8Into writes: a sixteen-byte store.
+constexpr ptrdiff_t kStepOutput = 16;
+
 // The ASCII letters of kLatinLetters, one NUL-terminated string each.
 struct LatinForms {
     char letters[sizeof kLatinLetters][2] = {};
@@ -178,11 +181,12 @@ inline unsigned ThreeByteCodePoint(const uint8_t* p) {
 }
 
 // Takes, from p on, the ASCII bytes and the three-byte characters with a double-byte form,
-// which are most of Japanese text, writing their CP932 bytes at o; stops at the first byte that
-// needs the general steps (or at end). No sequence is held on entry or on return. o must have
-// room for two bytes per input byte: the sixteen-byte stores below write no further than that.
+// which are most of Japanese text, writing their CP932 bytes at out; stops at the first byte
+// that needs the general steps, at end, or when the room before outEnd runs short. No sequence
+// is held on entry or on return. The sixteen-byte stores below write no further than outEnd,
+// and when outEnd leaves two bytes per input byte they never stop early.
 inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, uint8_t*& out,
-                                    const uint16_t* pairs) {
+                                    uint8_t* const outEnd, const uint16_t* pairs) {
     uint8_t* o = out;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: an ASCII run is copied whole and cut where it ends; a run of
@@ -194,7 +198,7 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
     const __m128i payload = _mm_setr_epi8(0x0F, 0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0x0F,
                                           0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0);
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    while (end - p >= 16) {
+    while (end - p >= 16 && outEnd - o >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
         if ((high & 1u) == 0) {
@@ -256,9 +260,9 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
     }
 #endif
     // The last bytes (every byte without SSE2), a character at a time.
-    while (p != end) {
+    while (p != end && outEnd - o >= 2) {
         if (*p < 0x80) {
-            while (end - p >= 8) {
+            while (end - p >= 8 && outEnd - o >= 8) {
                 uint64_t eight;
                 std::memcpy(&eight, p, 8);
                 if (eight & 0x8080808080808080ull) break;
@@ -266,7 +270,7 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
                 o += 8;
                 p += 8;
             }
-            while (p != end && *p < 0x80) *o++ = *p++;
+            while (p != end && o != outEnd && *p < 0x80) *o++ = *p++;
             continue;
         }
         if (end - p < 3 || (p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
@@ -304,20 +308,27 @@ const char* AsciiFormOf(char32_t cp) {
     return nullptr;
 }
 
-size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
-                  bool atEnd, uint8_t* out) {
+size_t DecodeUtf8Into(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
+                      bool atEnd, uint8_t* out, size_t room, size_t& taken) {
     const uint16_t* bmp = Cp932BmpTable();
     const uint16_t* pairs = ThreeBytePairTable();
     uint8_t* o = out;
     const uint8_t* p = in;
     const uint8_t* const end = in ? in + count : in;
+    uint8_t* const outEnd = out + room;
+    // A step below writes at most kStepOutput bytes. Short of that room it stops, unless the
+    // room holds two bytes for every byte still to come (held ones included), as it always does
+    // for DecodeUtf8.
+    auto roomy = [&] {
+        return outEnd - o >= kStepOutput || outEnd - o >= 2 * ((end - p) + d.heldCount);
+    };
     const int64_t base = d.offset;
     auto offsetOf = [&](const uint8_t* at) { return base + (at - in); };
     // The room every character's output has: two bytes per byte of its sequence.
-    while (p != end) {
+    while (p != end && roomy()) {
         if (d.heldCount == 0) {
-            p = TakeCommonRun(p, end, o, pairs);
-            if (p == end) break;
+            p = TakeCommonRun(p, end, o, outEnd, pairs);
+            if (p == end || !roomy()) break;
             const uint8_t b = *p;
             int length = SequenceLength(b);
             if (length == 0) {
@@ -346,18 +357,25 @@ size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_
         char32_t cp = d.held[0] & (0x7F >> d.needed);
         for (int i = 1; i < d.needed; ++i) cp = (cp << 6) | (d.held[i] & 0x3F);
         const int64_t at = offsetOf(p) - d.needed;
-        const size_t room = 2 * static_cast<size_t>(d.needed);
+        const size_t charRoom = 2 * static_cast<size_t>(d.needed);
         d.heldCount = 0;
         if (cp == 0xFEFF && at == 0) continue;  // the byte-order mark
-        o += PutCodePoint(cp, bmp, table, o, room, d.problems, at);
+        o += PutCodePoint(cp, bmp, table, o, charRoom, d.problems, at);
     }
-    d.offset = base + (end - in);
-    if (atEnd && d.heldCount > 0) {
+    taken = static_cast<size_t>(p - in);
+    d.offset = base + static_cast<int64_t>(taken);
+    if (atEnd && p == end && d.heldCount > 0 && roomy()) {
         int64_t at = d.offset - d.heldCount;
         for (int i = 0; i < d.heldCount; ++i) o += PutMalformed(o, d.problems, at + i);
         d.heldCount = 0;
     }
     return static_cast<size_t>(o - out);
+}
+
+size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
+                  bool atEnd, uint8_t* out) {
+    size_t taken = 0;
+    return DecodeUtf8Into(d, table, in, count, atEnd, out, MaxUtf8Output(count), taken);
 }
 
 }  // namespace lumeko

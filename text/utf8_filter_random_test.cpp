@@ -159,6 +159,31 @@ Decoded Blocks(const std::string& in, const std::vector<size_t>& sizes) {
     return r;
 }
 
+// The filter into rooms whose sizes come from rooms (cycled), each call given all the input not
+// yet taken; every room must be filled no further than its size.
+Decoded Rooms(const std::string& in, const std::vector<size_t>& rooms) {
+    UserCharTable table;
+    Utf8Decoder d;
+    Decoded r;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
+    size_t at = 0;
+    for (size_t k = 0; k < 4 * in.size() + 16; ++k) {
+        const size_t room = rooms[k % rooms.size()];
+        std::vector<uint8_t> out(room);
+        size_t taken = 0;
+        const size_t got = DecodeUtf8Into(d, &table, bytes + at, in.size() - at, true, out.data(), room, taken);
+        EXPECT_LE(got, room);
+        EXPECT_LE(taken, in.size() - at);
+        r.bytes.append(reinterpret_cast<const char*>(out.data()), got);
+        at += taken;
+        if (at == in.size() && d.heldCount == 0 && got == 0) break;
+    }
+    r.unprintable = d.problems.unprintable;
+    r.malformed = d.problems.malformed;
+    r.firstOffset = d.problems.firstOffset;
+    return r;
+}
+
 // Random text in the shapes that matter to the decoder: runs long enough for the wide steps and
 // short ones that end inside them, and every kind of character and fault between them.
 std::string RandomText(std::mt19937& rng, size_t pieces) {
@@ -211,6 +236,9 @@ TEST(Utf8FilterRandomTest, BlockDecodingMatchesByteAtATime) {
         std::vector<size_t> sizes;
         for (int k = 0; k < 8; ++k) sizes.push_back(1 + rng() % 48);
         EXPECT_EQ(Blocks(text, sizes), expected) << "round " << round << ", small pieces";
+        std::vector<size_t> rooms;
+        for (int k = 0; k < 8; ++k) rooms.push_back(MaxUtf8Output(0) + rng() % 64);
+        EXPECT_EQ(Rooms(text, rooms), expected) << "round " << round << ", small rooms";
     }
 }
 
@@ -222,7 +250,8 @@ TEST(Utf8FilterRandomTest, ReaderInSmallBlocksMatchesByteAtATime) {
     style.SkipCtrlZ = 1;  // 0x1A is text here, not the end
     std::mt19937 rng(1955);
     for (int round = 0; round < 150; ++round) {
-        const std::string text = RandomText(rng, 1 + rng() % 400);
+        // Now and then a text longer than the blocks the file is read in.
+        const std::string text = RandomText(rng, round % 10 == 0 ? 4000 : 1 + rng() % 400);
         std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
         const Decoded expected = Simple(text);
         for (int block : {kReaderBlockSize, 1 + static_cast<int>(rng() % 3), 4 + static_cast<int>(rng() % 60)}) {
