@@ -152,6 +152,38 @@ void BM_ReaderPlainCursor(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * gCorpusSize);
 }
 
+// The same over the UTF-8 text: the UTF-8 filter's cost beside the Shift-JIS figure above (the
+// bytes counted are again the Shift-JIS corpus's).
+void BM_ReaderPlainCursorUtf8(benchmark::State& state) {
+    StyleValues style = BenchStyle(true);
+    style.InputEncoding = kInputEncodingUtf8;
+    TextReader reader;
+    for (auto _ : state) {
+        if (!ResetReader(reader, gCorpusUtf8.c_str(), style)) {
+            state.SkipWithError("cannot open the UTF-8 corpus");
+            return;
+        }
+        unsigned sum = 0;
+        for (;;) {
+            PlainCursor cursor = BeginPlain(reader);
+            for (const uint8_t* p = cursor.next; p != cursor.end; ++p) {
+                if (reader.special[*p]) {
+                    cursor.end = p;
+                    break;
+                }
+                sum += *p;
+            }
+            EndPlain(reader, cursor.end);
+            int c = ReadChar(reader);
+            if (reader.EndOfText) break;
+            sum += static_cast<unsigned>(c);
+        }
+        benchmark::DoNotOptimize(sum);
+        Close(reader);
+    }
+    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+}
+
 // Rates are per second of the process's CPU time, which other work on the machine disturbs less
 // than the wall clock.
 BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond);
@@ -160,6 +192,7 @@ BENCHMARK(BM_RowsKinsokuWordWrapUtf8Detected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderPlainCursorUtf8)->Unit(benchmark::kMillisecond);
 
 std::string ShellQuote(const std::string& s) {
     std::string q = "'";

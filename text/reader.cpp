@@ -51,6 +51,8 @@ namespace {
 // UTF-8 is read in blocks whose CP932 form always fits the buffer.
 constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
 constexpr int kUtf8RawSize = 16384;
+// The buffer is topped up from the next raw block while this much of it is free.
+constexpr size_t kUtf8MinRoom = 64;
 static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
 
 // Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
@@ -99,10 +101,16 @@ bool FillBuffer(TextReader& r) {
     if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
     if (r.utf8Blocks) {
         // The UTF-8 bytes of a block become the buffer's CP932 bytes; a block may give none
-        // (a byte-order mark, a character that goes on in the next block).
-        if (size > kUtf8BlockSize) size = kUtf8BlockSize;
-        // Tests read in small blocks; otherwise the file is read 16 KiB at a time.
-        const int rawSize = size < kUtf8BlockSize ? size : kUtf8RawSize;
+        // (a byte-order mark, a character that goes on in the next block). Tests read in small
+        // blocks; otherwise the file is read 16 KiB at a time and decoded until the buffer is
+        // nearly full, so that row assembly scans runs as long as Shift-JIS text gives it.
+        const bool small = size < kUtf8BlockSize;
+        const int rawSize = small ? size : kUtf8RawSize;
+        size_t filled = 0;
+        bool begun = false, lastAtEnd = false;
+        int64_t start = 0;
+        size_t totalTaken = 0;
+        Utf8Decoder before;
         for (;;) {
             bool atEnd = false;
             if (r.utf8RawNext == r.utf8RawEnd) {
@@ -112,24 +120,38 @@ bool FillBuffer(TextReader& r) {
                 r.utf8RawNext = 0;
                 r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
             }
-            const size_t take = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
-            const int64_t start = r.fileOffset - static_cast<int64_t>(r.utf8RawEnd - r.utf8RawNext);
-            const Utf8Decoder before = r.utf8;
-            size_t out = DecodeUtf8(r.utf8, r.userChars.get(), r.utf8Raw.data() + r.utf8RawNext,
-                                    take, atEnd, r.buffer);
-            r.utf8RawNext += take;
-            NoteFirstProblem(r);
-            if (out > 0) {
-                r.position = 0;
-                r.filled = static_cast<int>(out);
-                r.utf8BlockStart = start;
-                r.utf8BlockTake = static_cast<int>(take);
-                r.utf8BlockAtEnd = atEnd;
-                r.utf8BlockDecoder = before;
-                return true;
+            const uint8_t* const raw = r.utf8Raw.data() + r.utf8RawNext;
+            if (!begun) {
+                // Where this buffer's UTF-8 bytes begin and the decoder before them: a page
+                // checkpoint decodes the same bytes again to make the same buffer.
+                begun = true;
+                start = r.fileOffset - static_cast<int64_t>(r.utf8RawEnd - r.utf8RawNext);
+                before = r.utf8;
             }
-            if (atEnd) return false;
+            size_t taken = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
+            if (small)
+                filled += DecodeUtf8(r.utf8, r.userChars.get(), raw, taken, atEnd, r.buffer + filled);
+            else
+                filled += DecodeUtf8Into(r.utf8, r.userChars.get(), raw, r.utf8RawEnd - r.utf8RawNext,
+                                         atEnd, r.buffer + filled, kReaderBlockSize - filled, taken);
+            r.utf8RawNext += taken;
+            totalTaken += taken;
+            lastAtEnd = atEnd;
+            NoteFirstProblem(r);
+            // Done at the end, when a small block gave something, when the buffer is full
+            // (bytes are left over), or nearly so.
+            if (atEnd || (small && filled > 0) || r.utf8RawNext != r.utf8RawEnd ||
+                (!small && kReaderBlockSize - filled < kUtf8MinRoom))
+                break;
         }
+        if (filled == 0) return false;
+        r.position = 0;
+        r.filled = static_cast<int>(filled);
+        r.utf8BlockStart = start;
+        r.utf8BlockTake = static_cast<int>(totalTaken);
+        r.utf8BlockAtEnd = lastAtEnd;
+        r.utf8BlockDecoder = before;
+        return true;
     }
     ssize_t n = ReadBlock(r, r.buffer, size);
     if (n <= 0) return false;
@@ -415,10 +437,15 @@ bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const ui
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
-        const size_t out = got == take ? DecodeUtf8(reader.utf8, reader.userChars.get(), reader.utf8Raw.data(),
-                                                    take, mark.utf8BlockAtEnd, reader.buffer)
+        // The bytes of one fill give at most a buffer; decoded with the buffer's room they are
+        // taken whole, or the mark does not fit this reader and the pass starts afresh.
+        size_t taken = 0;
+        const size_t out = got == take ? DecodeUtf8Into(reader.utf8, reader.userChars.get(),
+                                                        reader.utf8Raw.data(), take,
+                                                        mark.utf8BlockAtEnd, reader.buffer,
+                                                        kReaderBlockSize, taken)
                                        : 0;
-        if (got != take || out < static_cast<size_t>(mark.position)) {
+        if (got != take || taken != take || out < static_cast<size_t>(mark.position)) {
             reader.fileOffset = offsetBefore;
             reader.utf8 = Utf8Decoder{};
             return false;

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumeko {
 
@@ -137,6 +142,9 @@ inline int SequenceLength(uint8_t lead) {
     return 0;
 }
 
+// The most bytes one step of DecodeUtf8Into writes: a sixteen-byte store.
+constexpr ptrdiff_t kStepOutput = 16;
+
 // The ASCII letters of kLatinLetters, one NUL-terminated string each.
 struct LatinForms {
     char letters[sizeof kLatinLetters][2] = {};
@@ -144,6 +152,138 @@ struct LatinForms {
         for (size_t k = 0; k + 1 < sizeof kLatinLetters; ++k) letters[k][0] = kLatinLetters[k];
     }
 };
+
+// The double-byte CP932 forms of the code points that take three UTF-8 bytes, indexed by code
+// point and stored lead byte first in memory order, so that a character is one load and one
+// two-byte store. 0 for everything the general steps must see: overlong forms (below U+0800),
+// surrogates, single-byte forms, characters CP932 lacks and the byte-order mark.
+struct ThreeBytePairs {
+    std::unique_ptr<uint16_t[]> pairs = std::make_unique<uint16_t[]>(0x10000);
+    ThreeBytePairs() {
+        const uint16_t* bmp = Cp932BmpTable();
+        for (char32_t cp = 0x800; cp < 0x10000; ++cp) {
+            const uint16_t v = bmp[cp];
+            if (v < 0x100 || cp == 0xFEFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+            const uint8_t bytes[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+            std::memcpy(&pairs[cp], bytes, 2);
+        }
+    }
+};
+
+const uint16_t* ThreeBytePairTable() {
+    static const ThreeBytePairs table;
+    return table.pairs.get();
+}
+
+// The code point of a three-byte sequence whose shape the caller has checked.
+inline unsigned ThreeByteCodePoint(const uint8_t* p) {
+    return ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+}
+
+// Takes, from p on, the ASCII bytes and the three-byte characters with a double-byte form,
+// which are most of Japanese text, writing their CP932 bytes at out; stops at the first byte
+// that needs the general steps, at end, or when the room before outEnd runs short. No sequence
+// is held on entry or on return. The sixteen-byte stores below write no further than outEnd,
+// and when outEnd leaves two bytes per input byte they never stop early.
+inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, uint8_t*& out,
+                                    uint8_t* const outEnd, const uint16_t* pairs) {
+    uint8_t* o = out;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: an ASCII run is copied whole and cut where it ends; a run of
+    // three-byte characters is checked five characters at a time by the shape of its bytes.
+    const __m128i leadMask = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i leadBits = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i trailMask = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i trailBits = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i payload = _mm_setr_epi8(0x0F, 0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0x0F,
+                                          0x3F, 0x3F, 0x0F, 0x3F, 0x3F, 0);
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    while (end - p >= 16 && outEnd - o >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if ((high & 1u) == 0) {
+            // ASCII first: all sixteen are stored, those before the first other byte count.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+            const int ascii = high == 0 ? 16 : __builtin_ctz(high);
+            o += ascii;
+            p += ascii;
+            continue;
+        }
+        // Leads 0xE0-0xEF at 0, 3, 6, 9, 12 and trail bytes between them: up to five characters.
+        const unsigned leads = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, leadMask), leadBits)));
+        const unsigned trails = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, trailMask), trailBits)));
+        const unsigned misfit = ~((leads & 0x1249u) | (trails & 0x6DB6u)) & 0x7FFFu;
+        // The five code points at once: the payload bits of each byte, and of the byte one and
+        // two places on, so that each character's three parts meet in one 16-bit lane (the
+        // characters at even byte places in the low bytes of lanes 0, 3 and 6, those at odd
+        // places in the high bytes of lanes 1 and 4).
+        const __m128i bits = _mm_and_si128(v, payload);
+        const __m128i next = _mm_srli_si128(bits, 1);
+        const __m128i after = _mm_srli_si128(bits, 2);
+        const __m128i even = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(bits, 12), _mm_slli_epi16(_mm_and_si128(next, lowBytes), 6)),
+            _mm_and_si128(after, lowBytes));
+        const __m128i odd = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(bits, 8), 12),
+                         _mm_slli_epi16(_mm_srli_epi16(next, 8), 6)),
+            _mm_srli_epi16(after, 8));
+        // Each step below is a branch the processor predicts, not a count it must wait for:
+        // the place of the next sixteen bytes does not hang on the table look-ups.
+        if (misfit == 0) {
+            const uint16_t f0 = pairs[_mm_extract_epi16(even, 0)], f1 = pairs[_mm_extract_epi16(odd, 1)],
+                           f2 = pairs[_mm_extract_epi16(even, 3)], f3 = pairs[_mm_extract_epi16(odd, 4)],
+                           f4 = pairs[_mm_extract_epi16(even, 6)];
+            if (f0 != 0 && f1 != 0 && f2 != 0 && f3 != 0 && f4 != 0) {
+                const uint64_t four = f0 | uint64_t{f1} << 16 | uint64_t{f2} << 32 | uint64_t{f3} << 48;
+                std::memcpy(o, &four, 8);
+                std::memcpy(o + 8, &f4, 2);
+                o += 10;
+                p += 15;
+                continue;
+            }
+        }
+        const int chars = misfit == 0 ? 5 : __builtin_ctz(misfit) / 3;
+        int k = 0;
+        for (; k < chars; ++k) {
+            const uint16_t pair = pairs[ThreeByteCodePoint(p + 3 * k)];
+            if (pair == 0) break;
+            std::memcpy(o, &pair, 2);
+            o += 2;
+        }
+        p += 3 * k;
+        if (k < chars || chars == 0) {
+            out = o;
+            return p;
+        }
+    }
+#endif
+    // The last bytes (every byte without SSE2), a character at a time.
+    while (p != end && outEnd - o >= 2) {
+        if (*p < 0x80) {
+            while (end - p >= 8 && outEnd - o >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, p, 8);
+                if (eight & 0x8080808080808080ull) break;
+                std::memcpy(o, p, 8);
+                o += 8;
+                p += 8;
+            }
+            while (p != end && o != outEnd && *p < 0x80) *o++ = *p++;
+            continue;
+        }
+        if (end - p < 3 || (p[0] & 0xF0) != 0xE0 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+            break;
+        const uint16_t pair = pairs[ThreeByteCodePoint(p)];
+        if (pair == 0) break;
+        std::memcpy(o, &pair, 2);
+        o += 2;
+        p += 3;
+    }
+    out = o;
+    return p;
+}
 
 }  // namespace
 
@@ -168,49 +308,28 @@ const char* AsciiFormOf(char32_t cp) {
     return nullptr;
 }
 
-size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
-                  bool atEnd, uint8_t* out) {
+size_t DecodeUtf8Into(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
+                      bool atEnd, uint8_t* out, size_t room, size_t& taken) {
     const uint16_t* bmp = Cp932BmpTable();
+    const uint16_t* pairs = ThreeBytePairTable();
     uint8_t* o = out;
     const uint8_t* p = in;
     const uint8_t* const end = in ? in + count : in;
+    uint8_t* const outEnd = out + room;
+    // A step below writes at most kStepOutput bytes. Short of that room it stops, unless the
+    // room holds two bytes for every byte still to come (held ones included), as it always does
+    // for DecodeUtf8.
+    auto roomy = [&] {
+        return outEnd - o >= kStepOutput || outEnd - o >= 2 * ((end - p) + d.heldCount);
+    };
     const int64_t base = d.offset;
     auto offsetOf = [&](const uint8_t* at) { return base + (at - in); };
     // The room every character's output has: two bytes per byte of its sequence.
-    while (p != end) {
+    while (p != end && roomy()) {
         if (d.heldCount == 0) {
-            // Runs of ASCII and whole three-byte characters with a double-byte form are most
-            // of Japanese text: taken without the general steps below.
-            uint8_t b = *p;
-            if (b < 0x80) {
-                // Eight ASCII bytes at a time while they last.
-                while (end - p >= 8) {
-                    uint64_t eight;
-                    std::memcpy(&eight, p, 8);
-                    if (eight & 0x8080808080808080ull) break;
-                    std::memcpy(o, p, 8);
-                    o += 8;
-                    p += 8;
-                }
-                while (p != end && *p < 0x80) *o++ = *p++;
-                continue;
-            }
-            if ((b & 0xF0) == 0xE0) {
-                // A run of three-byte characters with double-byte forms, in a loop of its own.
-                const uint8_t* const p0 = p;
-                while (end - p >= 3) {
-                    const unsigned b0 = p[0], b1 = p[1], b2 = p[2];
-                    if (b0 - 0xE0 >= 0x10 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080) break;
-                    const unsigned cp = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-                    const uint16_t v = bmp[cp];
-                    if (v < 0x100 || cp < 0x800) break;
-                    const uint16_t pair = __builtin_bswap16(v);  // lead byte first
-                    std::memcpy(o, &pair, 2);
-                    o += 2;
-                    p += 3;
-                }
-                if (p != p0) continue;
-            }
+            p = TakeCommonRun(p, end, o, outEnd, pairs);
+            if (p == end || !roomy()) break;
+            const uint8_t b = *p;
             int length = SequenceLength(b);
             if (length == 0) {
                 o += PutMalformed(o, d.problems, offsetOf(p));
@@ -238,18 +357,25 @@ size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_
         char32_t cp = d.held[0] & (0x7F >> d.needed);
         for (int i = 1; i < d.needed; ++i) cp = (cp << 6) | (d.held[i] & 0x3F);
         const int64_t at = offsetOf(p) - d.needed;
-        const size_t room = 2 * static_cast<size_t>(d.needed);
+        const size_t charRoom = 2 * static_cast<size_t>(d.needed);
         d.heldCount = 0;
         if (cp == 0xFEFF && at == 0) continue;  // the byte-order mark
-        o += PutCodePoint(cp, bmp, table, o, room, d.problems, at);
+        o += PutCodePoint(cp, bmp, table, o, charRoom, d.problems, at);
     }
-    d.offset = base + (end - in);
-    if (atEnd && d.heldCount > 0) {
+    taken = static_cast<size_t>(p - in);
+    d.offset = base + static_cast<int64_t>(taken);
+    if (atEnd && p == end && d.heldCount > 0 && roomy()) {
         int64_t at = d.offset - d.heldCount;
         for (int i = 0; i < d.heldCount; ++i) o += PutMalformed(o, d.problems, at + i);
         d.heldCount = 0;
     }
     return static_cast<size_t>(o - out);
+}
+
+size_t DecodeUtf8(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, size_t count,
+                  bool atEnd, uint8_t* out) {
+    size_t taken = 0;
+    return DecodeUtf8Into(d, table, in, count, atEnd, out, MaxUtf8Output(count), taken);
 }
 
 }  // namespace lumeko

@@ -43,6 +43,14 @@ constexpr size_t MaxUtf8Output(size_t count) { return 2 * (count + 3); }
 size_t DecodeUtf8(Utf8Decoder& decoder, UserCharTable* table, const uint8_t* in, size_t count,
                   bool atEnd, uint8_t* out);
 
+// The same into room bytes at out, which may be too few for all count bytes: decoding stops
+// while the room still holds what it gave, and taken tells how many input bytes it used (all
+// of them when room is MaxUtf8Output(count)). A sequence begun is held in the decoder as above;
+// atEnd counts only once every byte is taken. A room of 16 bytes or more always takes
+// something; a smaller one only what surely fits (two bytes a byte).
+size_t DecodeUtf8Into(Utf8Decoder& decoder, UserCharTable* table, const uint8_t* in, size_t count,
+                      bool atEnd, uint8_t* out, size_t room, size_t& taken);
+
 // East Asian Width W or F: a character that takes two cells.
 bool IsWideCodePoint(char32_t codePoint);
 
