@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   cups-client libcups2-dev
   libharfbuzz-dev libdeflate-dev
+  qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
