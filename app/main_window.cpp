@@ -185,7 +185,8 @@ void MainWindow::UpdatePageIndicator() {
 }
 
 void MainWindow::UpdateTitle() {
-    setWindowTitle(Q(StyleTitle(session_.context.style, session_.context.shell.CurrentFile)));
+    const ShellState& shell = session_.context.shell;
+    setWindowTitle(Q(StyleTitle(session_.context.style, ShownPath(shell, shell.CurrentFile))));
 }
 
 void MainWindow::RefreshPreview() { preview_->Refresh(); }

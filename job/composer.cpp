@@ -383,7 +383,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (!dc) return 1;
         if (!ResetReader(c.reader, path.c_str(), s)) return 1;
         dc->SetUserChars(c.reader.userChars.get());
-        if (StartDocument(*dc, path) <= 0) return 1;
+        if (StartDocument(*dc, PrintDocumentName(c.shell, path)) <= 0) return 1;
         k.PassParity = 1 - k.PassParity;
     }
 }
