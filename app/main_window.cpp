@@ -489,33 +489,30 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     emit ClosedForGood();
 }
 
+// The window's place is kept as the rectangle of its client area (menu bar and all), not of
+// its frame: on X11 the frame is known only some time after the window is first shown, and a
+// window placed by its frame's corner before then lands with its client area there, creeping
+// up and left by the frame at every start.
 void MainWindow::StoreWindowRect() {
     if (!placed_ || isMinimized()) return;
-    const QRect frame = frameGeometry();
+    const QRect client = geometry();
     AppState& app = session_.context.app;
-    app.MainX = frame.x();
-    app.MainY = frame.y();
-    app.MainW = frame.width();
-    app.MainH = frame.height();
+    app.MainX = client.x();
+    app.MainY = client.y();
+    app.MainW = client.width();
+    app.MainH = client.height();
 }
 
 void MainWindow::PlaceWindow() {
     const AppState& app = session_.context.app;
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
-        resize(app.MainW, app.MainH);
-        move(app.MainX, app.MainY);
+        setGeometry(app.MainX, app.MainY, app.MainW, app.MainH);
     }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placed_) return;
-    // The stored size is the outer one: take the frame off once it is known.
-    const AppState& app = session_.context.app;
-    if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
-        const QSize extra = frameGeometry().size() - size();
-        if (!extra.isEmpty()) resize(app.MainW - extra.width(), app.MainH - extra.height());
-    }
     placed_ = true;
     // A menu bar does not wrap to a second line here: the window is kept wide enough for all
     // five menus and the page indicator, however small the sheet is shown.

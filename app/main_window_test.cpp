@@ -563,6 +563,8 @@ TEST(MainWindowTest, ExitQuestionCancelKeepsTheWindow) {
     EXPECT_EQ(s.Stored().RecentFile[0], "/d/kept.txt");
 }
 
+// The rectangle kept is the client area's: a frame known only after the first showing (X11)
+// cannot move it (WindowPlaceTest has the framed case).
 TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     QRect moved;
     TempDir home("lumeko-rect");
@@ -580,11 +582,11 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
         MainWindow w(session);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 500, 400));
+        EXPECT_EQ(w.geometry(), QRect(40, 30, 500, 400));
         w.move(70, 60);
         w.resize(520, 430);
         QTest::qWait(20);
-        moved = w.frameGeometry();
+        moved = w.geometry();
         w.Command(kCmdExit);
         ASSERT_TRUE(w.Closed());
     }
@@ -599,7 +601,7 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     MainWindow w(session);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.frameGeometry(), moved);
+    EXPECT_EQ(w.geometry(), moved);
 }
 
 TEST(MainWindowTest, TheStartUpPrinterIsGivenBackAtExit) {

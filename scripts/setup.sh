@@ -17,7 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     poppler-utils cups cups-client cups-bsd cups-filters
     libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
-    libuchardet-dev debian-faq-ja
+    libuchardet-dev debian-faq-ja openbox
   )
 fi
 SUDO=""
