@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/preview_view.h"
 #include "dialogs/test_dialog_host.h"
 #include "testsupport/fake_printers.h"
 
@@ -55,6 +58,37 @@ void PlaceUnderX() {
         const QRect third = StartAndClose(home.Path(), autoResize);
         EXPECT_EQ(Text(second), Text(first));
         EXPECT_EQ(Text(third), Text(first));
+    }
+    {
+        // Placed low on the screen, the window zoomed in grows past the screen's bottom edge;
+        // however the window manager keeps it on the screen, it keeps fitting the sheet.
+        SCOPED_TRACE("zoomed in near the bottom of the screen");
+        test::TempDir home("lumeko-place");
+        test::ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        session.context.options.AutoResize = 1;
+        session.context.app.ScaleNumber = 2;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        session.context.app.MainX = screen.left() + 449;
+        session.context.app.MainY = screen.top() + 469;
+        session.context.app.MainW = 381;
+        session.context.app.MainH = 462;
+        MainWindow w(session);
+        w.OpenDocument(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(500);
+        for (int i = 0; i < 3; ++i) {
+            w.Command(kCmdZoomIn);
+            QTest::qWait(700);
+        }
+        QTest::qWait(400);
+        const PreviewView* preview = w.Preview();
+        EXPECT_EQ(preview->ClientSize(), preview->PreferredClientSize());
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << Text(w.frameGeometry()) << " on " << Text(screen);
+        w.Command(kCmdExit);
     }
     wm.terminate();
     wm.waitForFinished(5000);
