@@ -400,8 +400,9 @@ void TellTextProblems(Context& c, std::string_view path) {
         if (!what.empty()) what += "、";
         what += "文字コードとして正しくないバイトが" + std::to_string(p.malformed) + "個";
     }
-    const size_t slash = path.rfind('/');
-    const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    const std::string_view shown = ShownPath(c.shell, path);
+    const size_t slash = shown.rfind('/');
+    const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
     const std::string text = "「" + name + "」には" + what + "あります（最初は" +
                              std::to_string(c.reader.firstProblemLine) +
                              "行目）。近い文字か「〓」で印刷します。";
