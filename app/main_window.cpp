@@ -1,6 +1,8 @@
 // The main window and its command dispatch.
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -506,7 +508,16 @@ void MainWindow::StoreWindowRect() {
 void MainWindow::PlaceWindow() {
     const AppState& app = session_.context.app;
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
-        setGeometry(app.MainX, app.MainY, app.MainW, app.MainH);
+        QRect rect(app.MainX, app.MainY, app.MainW, app.MainH);
+        // A window kept on a screen that is gone (or left beyond a screen's edge) comes back
+        // on the main screen, where its menu bar can be reached.
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (primary && !QGuiApplication::screenAt(rect.topLeft())) {
+            const QRect area = primary->availableGeometry();
+            rect.moveTo(std::clamp(rect.x(), area.left(), std::max(area.left(), area.right() - rect.width() + 1)),
+                        std::clamp(rect.y(), area.top(), std::max(area.top(), area.bottom() - rect.height() + 1)));
+        }
+        setGeometry(rect);
     }
 }
 
