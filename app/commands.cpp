@@ -172,6 +172,7 @@ std::string Session::InputPath(const std::string& name) {
     if (standardInput.Path().empty()) {
         std::string error;
         if (!SpoolInput(name, standardInput, &error)) return "";
+        context.shell.StandardInputCopy = standardInput.Path();
     }
     return standardInput.Path();
 }

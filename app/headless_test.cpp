@@ -190,6 +190,42 @@ TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
     if (HavePdfInfo()) EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path()) + "/" + pdfs[0]), 2);
 }
 
+// What a user sees of a document piped in: a PDF called stdin.pdf in the current folder (the
+// next one beside it, never over it) and standard input's name in the header, never the name
+// of the temporary copy the program reads.
+TEST(HeadlessTest, StandardInputPdfIsNamedForStandardInput) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\nHeaderPrint=1\nHeaderForm=<%f> <%F>\n";
+    const QString folder = QString::fromStdString(dir.Path());
+    for (int run = 0; run < 2; ++run) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder);
+        p.start(LUMEKO_EXE, {"/q", "-"});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        p.write("piped text\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        const QString expected = run == 0 ? "stdin.pdf" : "stdin (2).pdf";
+        EXPECT_TRUE(err.contains("printed to " + QDir(folder).absoluteFilePath(expected))) << err.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name),
+              QStringList({"stdin (2).pdf", "stdin.pdf"}));
+    QString text;
+    if (Tool("pdftotext", {folder + "/stdin.pdf", "-"}, &text) < 0) GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_TRUE(text.contains(QString::fromUtf8("<標準入力> <標準入力>"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("lumeko-input")) << text.toStdString();
+    EXPECT_TRUE(text.contains("piped text"));
+}
+
 TEST(HeadlessTest, OverflowMessage) {
     EXPECT_EQ(OverflowMessage(12, 0), "レイアウトが用紙から右に 12 ミリはみ出しています。はみ出した部分は印刷されません。");
     EXPECT_EQ(OverflowMessage(0, 3), "レイアウトが用紙から下に 3 ミリはみ出しています。はみ出した部分は印刷されません。");

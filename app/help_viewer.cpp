@@ -68,9 +68,12 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* contents = new QPushButton(QStringLiteral("目次(&C)"), this);
     connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
     side->addWidget(contents);
-    side->addWidget(new QLabel(QStringLiteral("キーワード(&K)："), this));
+    auto* keywordLabel = new QLabel(QStringLiteral("キーワード(&K)："), this);
+    side->addWidget(keywordLabel);
     searchField_ = new QLineEdit(this);
     searchField_->setObjectName("HelpSearch");
+    // Alt+K leads to the field; without its buddy the label would show the "&" itself.
+    keywordLabel->setBuddy(searchField_);
     side->addWidget(searchField_);
     keywordList_ = new QListWidget(this);
     keywordList_->setObjectName("HelpKeywords");

@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -59,6 +60,12 @@ TEST(HelpViewerTest, KeywordSearch) {
     auto* list = viewer.findChild<QListWidget*>("HelpKeywords");
     ASSERT_NE(field, nullptr);
     ASSERT_NE(list, nullptr);
+    // The label's mnemonic leads to the field (and so is drawn underlined, not as "&K").
+    QLabel* keywordLabel = nullptr;
+    for (QLabel* label : viewer.findChildren<QLabel*>())
+        if (label->text().startsWith(QString::fromUtf8("キーワード"))) keywordLabel = label;
+    ASSERT_NE(keywordLabel, nullptr);
+    EXPECT_EQ(keywordLabel->buddy(), field);
     const int all = list->count();
     field->setText("袋とじ");
     EXPECT_GE(list->count(), 1);

@@ -12,6 +12,7 @@
 #include "app/commands.h"
 #include "app/headless.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/qt_ui.h"
 #include "app/single_instance.h"
 #include "platform/config_dir.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Lumeko");
     QApplication::setApplicationVersion(LUMEKO_VERSION);
     QApplication::setFont(QFont("IPAGothic", 10));
+    InstallQtTranslations(app);
 
     const std::string configDir = ConfigDir();
     if (configDir.empty()) {

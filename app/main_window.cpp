@@ -1,6 +1,8 @@
 // The main window and its command dispatch.
 #include "app/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -185,7 +187,8 @@ void MainWindow::UpdatePageIndicator() {
 }
 
 void MainWindow::UpdateTitle() {
-    setWindowTitle(Q(StyleTitle(session_.context.style, session_.context.shell.CurrentFile)));
+    const ShellState& shell = session_.context.shell;
+    setWindowTitle(Q(StyleTitle(session_.context.style, ShownPath(shell, shell.CurrentFile))));
 }
 
 void MainWindow::RefreshPreview() { preview_->Refresh(); }
@@ -488,33 +491,39 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     emit ClosedForGood();
 }
 
+// The window's place is kept as the rectangle of its client area (menu bar and all), not of
+// its frame: on X11 the frame is known only some time after the window is first shown, and a
+// window placed by its frame's corner before then lands with its client area there, creeping
+// up and left by the frame at every start.
 void MainWindow::StoreWindowRect() {
     if (!placed_ || isMinimized()) return;
-    const QRect frame = frameGeometry();
+    const QRect client = geometry();
     AppState& app = session_.context.app;
-    app.MainX = frame.x();
-    app.MainY = frame.y();
-    app.MainW = frame.width();
-    app.MainH = frame.height();
+    app.MainX = client.x();
+    app.MainY = client.y();
+    app.MainW = client.width();
+    app.MainH = client.height();
 }
 
 void MainWindow::PlaceWindow() {
     const AppState& app = session_.context.app;
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
-        resize(app.MainW, app.MainH);
-        move(app.MainX, app.MainY);
+        QRect rect(app.MainX, app.MainY, app.MainW, app.MainH);
+        // A window kept on a screen that is gone (or left beyond a screen's edge) comes back
+        // on the main screen, where its menu bar can be reached.
+        QScreen* primary = QGuiApplication::primaryScreen();
+        if (primary && !QGuiApplication::screenAt(rect.topLeft())) {
+            const QRect area = primary->availableGeometry();
+            rect.moveTo(std::clamp(rect.x(), area.left(), std::max(area.left(), area.right() - rect.width() + 1)),
+                        std::clamp(rect.y(), area.top(), std::max(area.top(), area.bottom() - rect.height() + 1)));
+        }
+        setGeometry(rect);
     }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placed_) return;
-    // The stored size is the outer one: take the frame off once it is known.
-    const AppState& app = session_.context.app;
-    if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
-        const QSize extra = frameGeometry().size() - size();
-        if (!extra.isEmpty()) resize(app.MainW - extra.width(), app.MainH - extra.height());
-    }
     placed_ = true;
     // A menu bar does not wrap to a second line here: the window is kept wide enough for all
     // five menus and the page indicator, however small the sheet is shown.

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
@@ -563,6 +565,8 @@ TEST(MainWindowTest, ExitQuestionCancelKeepsTheWindow) {
     EXPECT_EQ(s.Stored().RecentFile[0], "/d/kept.txt");
 }
 
+// The rectangle kept is the client area's: a frame known only after the first showing (X11)
+// cannot move it (WindowPlaceTest has the framed case).
 TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     QRect moved;
     TempDir home("lumeko-rect");
@@ -580,11 +584,11 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
         MainWindow w(session);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        EXPECT_EQ(w.frameGeometry(), QRect(40, 30, 500, 400));
+        EXPECT_EQ(w.geometry(), QRect(40, 30, 500, 400));
         w.move(70, 60);
         w.resize(520, 430);
         QTest::qWait(20);
-        moved = w.frameGeometry();
+        moved = w.geometry();
         w.Command(kCmdExit);
         ASSERT_TRUE(w.Closed());
     }
@@ -599,7 +603,41 @@ TEST(MainWindowTest, WindowRectangleSavedAndRestored) {
     MainWindow w(session);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.frameGeometry(), moved);
+    EXPECT_EQ(w.geometry(), moved);
+}
+
+// A place kept from a screen that is no longer there brings the window back onto the screen.
+TEST(MainWindowTest, WindowKeptOffTheScreenComesBackOnIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint kept;
+    };
+    const Case cases[] = {
+        {"above and left of the screen", area.topLeft() - QPoint(500, 400)},
+        {"beyond its right edge", QPoint(area.right() + 3000, area.top() + 10)},
+        {"below its bottom edge", QPoint(area.left() + 10, area.bottom() + 2000)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDir home("lumeko-rect");
+        ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        session.context.app.MainX = k.kept.x();
+        session.context.app.MainY = k.kept.y();
+        session.context.app.MainW = 450;
+        session.context.app.MainH = 250;
+        session.context.options.AutoResize = 0;
+        MainWindow w(session);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(area.contains(w.geometry().topLeft()))
+            << w.geometry().x() << "," << w.geometry().y();
+        EXPECT_EQ(w.geometry().size(), QSize(450, 250));
+        w.Command(kCmdExit);
+    }
 }
 
 TEST(MainWindowTest, TheStartUpPrinterIsGivenBackAtExit) {

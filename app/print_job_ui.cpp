@@ -99,7 +99,7 @@ PrintDialog::PrintDialog(Context& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
     ui_->setupUi(this);
     const PrintSettings& p = context_.print;
-    setWindowTitle(Text("印刷 - %1").arg(PathText(context_.shell.CurrentFile)));
+    setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
     if (p.RangeKind == 4) {
         ShowNumber(702, p.FromPage);
         ShowNumber(703, p.ToPage);
@@ -206,7 +206,7 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     ui_->setupUi(this);
     setModal(false);
     setFixedSize(size());
-    setWindowTitle(Text("読込み中 - ") + PathText(context_.shell.CurrentFile));
+    setWindowTitle(Text("読込み中 - ") + PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile))));
     const int w = width(), h = height();
     bar_ = QRect(QPoint(w / 10, (h / 10) * 4), QPoint((w / 10) * 9, (h / 10) * 6));
     barRight_ = bar_.left();
@@ -238,7 +238,7 @@ void PrintStopWindow::Command(int command) {
             QString side;
             if (c.style.work.DoubleSide != 0)
                 side = c.composer.PassParity == 1 ? Text("奇数ページ") : Text("偶数ページ");
-            setWindowTitle(side + Text("印刷中 - ") + PathText(c.shell.CurrentFile));
+            setWindowTitle(side + Text("印刷中 - ") + PathText(std::string(ShownPath(c.shell, c.shell.CurrentFile))));
             barRight_ = bar_.left();
             update(bar_);
             break;

@@ -400,7 +400,7 @@ std::string SetHeaderDialog::ConfirmationText() {
     const StyleValues& w = context.style.work;
     const int32_t sheet = context.shell.CurrentPage;
     ExpansionValues values;
-    values.CurrentFile = context.shell.CurrentFile;
+    values.CurrentFile = ShownPath(context.shell, context.shell.CurrentFile);
     values.DisplayedPage = w.Fukurotoji != 0 ? 2 * sheet - 1 : sheet;
     values.PageTotal = w.Fukurotoji != 0 ? context.composer.LogicalPageCount : context.shell.PageCount;
     // Left and right as the page shown would have them.

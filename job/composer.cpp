@@ -407,7 +407,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (!dc) return 1;
         if (!ResetReader(c.reader, path.c_str(), s)) return 1;
         dc->SetUserChars(c.reader.userChars.get());
-        if (StartDocument(*dc, path) <= 0) return 1;
+        if (StartDocument(*dc, PrintDocumentName(c.shell, path)) <= 0) return 1;
         k.PassParity = 1 - k.PassParity;
     }
 }
@@ -424,8 +424,9 @@ void TellTextProblems(Context& c, std::string_view path) {
         if (!what.empty()) what += "、";
         what += "文字コードとして正しくないバイトが" + std::to_string(p.malformed) + "個";
     }
-    const size_t slash = path.rfind('/');
-    const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    const std::string_view shown = ShownPath(c.shell, path);
+    const size_t slash = shown.rfind('/');
+    const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
     const std::string text = "「" + name + "」には" + what + "あります（最初は" +
                              std::to_string(c.reader.firstProblemLine) +
                              "行目）。近い文字か「〓」で印刷します。";

@@ -97,7 +97,7 @@ inline Ui& UiOf(Context& context) {
 inline DecorContext DecorOf(Context& context) {
     return DecorContext{context.style.work,    context.device,           context.position,
                         context.composer,      context.macroFields,      context.options.HeaderMacro,
-                        context.shell.CurrentFile, context.shell.PageCount, UiOf(context)};
+                        ShownPath(context.shell, context.shell.CurrentFile), context.shell.PageCount, UiOf(context)};
 }
 
 // The parts of the context that the printer setup uses.

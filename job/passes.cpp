@@ -110,7 +110,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
             result = 1;
             break;
         }
-        if (StartDocument(*c.device.PrinterDC, path) > 0) {
+        if (StartDocument(*c.device.PrinterDC, PrintDocumentName(c.shell, path)) > 0) {
             if (ComposePages(c, *c.device.PrinterDC, path) != 0) result = 1;
             RenewPrinterDocument(c);
             if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);

@@ -122,6 +122,48 @@ TEST_F(PassesTest, DoubleSidedCopiesRepeatBothSides) {
     EXPECT_EQ(listener.passes, 4);
 }
 
+// A document read from standard input is printed and headed under the name of standard input,
+// never under its temporary copy's; any other file keeps its own path.
+TEST_F(PassesTest, StandardInputDocumentsAreNamedForStandardInput) {
+    struct Case {
+        const char* name;
+        bool fromStandardInput;
+        const char* doubleSide;
+        std::vector<std::string> documents;  // StartDoc names, "$" standing for the file's path
+        std::string header;                  // the header texts of the first sheet
+    };
+    const Case cases[] = {
+        {"standard input, one side", true, "0", {"stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
+        {"standard input, both sides", true, "1", {"stdin", "stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
+        {"a named file", false, "0", {"$"}, "doc.txt|$"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Set("DoubleSide", k.doubleSide);
+        Set("HeaderPrint", "1");
+        Set("HeaderForm", "%f|%F");
+        Write("one\ntwo\nthree\n");
+        c.shell.StandardInputCopy = k.fromStandardInput ? c.shell.CurrentFile : dir.Path() + "/other";
+        const size_t opsBefore = service.Recorded().size();
+        ASSERT_EQ(RunPrintJob(c, listener), 0);
+        std::vector<std::string> documents;
+        std::string firstSheet;
+        int pages = 0;
+        for (size_t i = opsBefore; i < service.Recorded().size(); ++i) {
+            const RecordedOp& op = service.Recorded()[i];
+            if (op.kind == RecordedOp::Kind::StartDoc)
+                documents.push_back(op.text == c.shell.CurrentFile ? "$" : op.text);
+            if (op.kind == RecordedOp::Kind::StartPage) ++pages;
+            if (op.kind == RecordedOp::Kind::Text && pages == 1 && op.text != "one" && !op.text.empty()) {
+                if (!firstSheet.empty()) firstSheet += "|";
+                firstSheet += op.text == c.shell.CurrentFile ? "$" : op.text;
+            }
+        }
+        EXPECT_EQ(documents, k.documents);
+        EXPECT_EQ(firstSheet, k.header);
+    }
+}
+
 TEST_F(PassesTest, AFileThatCannotBeOpenedPrintsNothing) {
     c.shell.CurrentFile = dir.Path() + "/missing.txt";
     EXPECT_EQ(RunPrintJob(c, listener), 1);

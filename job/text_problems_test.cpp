@@ -77,5 +77,17 @@ TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
               "近い文字か「〓」で印刷します。");
 }
 
+// Standard input is read from a private copy; the message names standard input, not the copy.
+TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
+    const std::string copy = Write("lumeko-input-Ab12Cd", "\xC3");
+    c.style.work.InputEncoding = kInputEncodingUtf8;
+    c.shell.StandardInputCopy = copy;
+    CountPages(c, copy);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              "「標準入力」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
+              "近い文字か「〓」で印刷します。");
+}
+
 }  // namespace
 }  // namespace lumeko

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lumeko {
 
@@ -38,6 +39,29 @@ struct ShellState {
     int32_t PageCount = 1;    // sheets, from the last counting pass
     int32_t LineCount = 1;    // logical lines, from the last counting pass
     int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
+    // The private copy that standard input was read into, for as long as it lasts: a document
+    // read from it is named for standard input wherever a person or a printer sees its name,
+    // never after the temporary file.
+    std::string StandardInputCopy;
 };
+
+// Standard input as the user sees it (title, dialogs, %f and %F) and as a print document (the
+// PDF printer names its file after it: "stdin.pdf").
+inline constexpr std::string_view kStandardInputShownName = "標準入力";
+inline constexpr std::string_view kStandardInputDocumentName = "stdin";
+
+inline bool IsStandardInputCopy(const ShellState& shell, std::string_view path) {
+    return !shell.StandardInputCopy.empty() && path == shell.StandardInputCopy;
+}
+
+// What `path` is called on the screen and in headers: the path itself (native, UTF-8).
+inline std::string_view ShownPath(const ShellState& shell, std::string_view path) {
+    return IsStandardInputCopy(shell, path) ? kStandardInputShownName : path;
+}
+
+// The name of the print document made from `path`.
+inline std::string_view PrintDocumentName(const ShellState& shell, std::string_view path) {
+    return IsStandardInputCopy(shell, path) ? kStandardInputDocumentName : path;
+}
 
 }  // namespace lumeko
