@@ -136,8 +136,7 @@ inline void EmptyRow(RowState& row) {
     row.buffer[0] = '\0';
     row.width = 0;
     row.gaps = 0;
-    row.fitSeen = false;
-    row.fitLength = 0;
+    row.fitSeen = false;  // fitLength counts only once a fit has been seen
     row.textStart = 0;
     row.pushedOut = false;
     row.settled = 0;

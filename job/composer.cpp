@@ -117,7 +117,8 @@ void CountRow(Context& c, DeviceContext& dc) {
     Notify(c, kProgressRowDone);
 }
 
-void DrawCurrentRow(Context& c, DeviceContext& dc) {
+// Runs once per row of every pass, so kept inline in the row loop.
+[[gnu::always_inline]] inline void DrawCurrentRow(Context& c, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would.
         c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
