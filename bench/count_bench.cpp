@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_corpus.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "platform/recording_device.h"
@@ -15,12 +16,7 @@
 namespace {
 
 using namespace lumeko;
-
-std::string CorpusPath() {
-    if (const char* env = std::getenv("LUMEKO_CORPUS")) return env;
-    // Beside this file (CMake compiles it by its absolute path).
-    return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
-}
+using bench::CorpusPath;
 
 long PeakRssKiB() {
     rusage usage{};
@@ -42,11 +38,7 @@ void CountCorpus(benchmark::State& state, bool breaking) {
         c.style.work.Kinsoku = 1;
         c.style.work.WordWrapping = 1;
     }
-    c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
-    c.device.PaperWidthMM = 210;
-    c.device.PaperHeightMM = 297;
-    ReplacePrinterContext(c.device, std::make_unique<RecordingDevice>(600, 600, 210, 297));
-    SelectPrinterTextFont(c.device, c.style.work);
+    bench::UseRecordingPrinter(c);
     c.shell.CurrentFile = path;
     const long rssBefore = PeakRssKiB();
     for (auto _ : state) {

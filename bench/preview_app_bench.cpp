@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "bench_corpus.h"
 #include "app/preview_view.h"
 #include "job/composer.h"
 #include "job/context.h"
@@ -22,11 +23,7 @@
 namespace {
 
 using namespace lumeko;
-
-std::string CorpusPath() {
-    if (const char* env = std::getenv("LUMEKO_CORPUS")) return env;
-    return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
-}
+using bench::CorpusPath;
 
 // The program's state after opening the corpus on the PDF printer: counted, zoom 2.
 struct Fixture {

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench_corpus.h"
 #include "job/checkpoints.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -18,12 +19,7 @@
 namespace {
 
 using namespace lumeko;
-
-std::string CorpusPath() {
-    if (const char* env = std::getenv("LUMEKO_CORPUS")) return env;
-    // Beside this file (CMake compiles it by its absolute path).
-    return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
-}
+using bench::CorpusPath;
 
 // A context with the default style, a header with page numbers, on the recording printer.
 bool Prepare(benchmark::State& state, Context& c) {
@@ -37,11 +33,7 @@ bool Prepare(benchmark::State& state, Context& c) {
     c.style.work = DefaultStyleValues(0, "Rec");
     c.style.work.HeaderPrint = 1;
     SetFixedText(c.style.work.HeaderForm, "%f|%p / %P|%Y-%m-%d");
-    c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
-    c.device.PaperWidthMM = 210;
-    c.device.PaperHeightMM = 297;
-    ReplacePrinterContext(c.device, std::make_unique<RecordingDevice>(600, 600, 210, 297));
-    SelectPrinterTextFont(c.device, c.style.work);
+    bench::UseRecordingPrinter(c);
     c.shell.CurrentFile = path;
     return true;
 }

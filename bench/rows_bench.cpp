@@ -56,16 +56,17 @@ int64_t AssemblePass(const StyleValues& style, TextReader& reader, RowState& row
     return rows;
 }
 
-void RowsBench(benchmark::State& state, bool rules) {
-    StyleValues style = BenchStyle(rules);
+// Rows of the corpus under the style, again and again; the bytes counted are always the
+// Shift-JIS corpus's, so that the rates of the UTF-8 text compare as rows per second.
+void RowsBench(benchmark::State& state, const StyleValues& style, const std::string& corpus) {
     TextReader reader;
     RowState row;
     NoMeasurer measurer;
     int64_t rows = 0;
     for (auto _ : state) {
-        rows = AssemblePass(style, reader, row, measurer);
+        rows = AssemblePass(style, reader, row, measurer, corpus);
         if (rows < 0) {
-            state.SkipWithError("cannot open the corpus");
+            state.SkipWithError(("cannot open " + corpus).c_str());
             return;
         }
     }
@@ -73,32 +74,21 @@ void RowsBench(benchmark::State& state, bool rules) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-void BM_RowsKinsokuWordWrap(benchmark::State& state) { RowsBench(state, true); }
+void BM_RowsKinsokuWordWrap(benchmark::State& state) { RowsBench(state, BenchStyle(true), gCorpus); }
 
-// The same rows from the UTF-8 text, chosen or detected: the bytes counted are the Shift-JIS
-// corpus's, so that the rates compare as rows per second.
-void RowsUtf8Bench(benchmark::State& state, int32_t encoding) {
+// The same rows from the UTF-8 text, chosen or detected.
+StyleValues Utf8Style(int32_t encoding) {
     StyleValues style = BenchStyle(true);
     style.InputEncoding = encoding;
-    TextReader reader;
-    RowState row;
-    NoMeasurer measurer;
-    int64_t rows = 0;
-    for (auto _ : state) {
-        rows = AssemblePass(style, reader, row, measurer, gCorpusUtf8);
-        if (rows < 0) {
-            state.SkipWithError("cannot open the UTF-8 corpus");
-            return;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * gCorpusSize);
-    state.counters["rows"] = static_cast<double>(rows);
+    return style;
 }
-void BM_RowsKinsokuWordWrapUtf8(benchmark::State& state) { RowsUtf8Bench(state, kInputEncodingUtf8); }
+void BM_RowsKinsokuWordWrapUtf8(benchmark::State& state) {
+    RowsBench(state, Utf8Style(kInputEncodingUtf8), gCorpusUtf8);
+}
 void BM_RowsKinsokuWordWrapUtf8Detected(benchmark::State& state) {
-    RowsUtf8Bench(state, kInputEncodingDetect);
+    RowsBench(state, Utf8Style(kInputEncodingDetect), gCorpusUtf8);
 }
-void BM_RowsPlain(benchmark::State& state) { RowsBench(state, false); }
+void BM_RowsPlain(benchmark::State& state) { RowsBench(state, BenchStyle(false), gCorpus); }
 
 // The reader alone: every byte through ReadChar, nothing pushed back.
 void BM_ReaderOnly(benchmark::State& state) {
@@ -121,14 +111,12 @@ void BM_ReaderOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * gCorpusSize);
 }
 
-// The same through the plain-run cursor, the way the row builder takes most bytes: the cost
-// of the reader's blocks and filters without the per-byte call.
-void BM_ReaderPlainCursor(benchmark::State& state) {
-    StyleValues style = BenchStyle(true);
+// The reader through the plain-run cursor, the way the row builder takes most bytes.
+void ReaderPlainCursorBench(benchmark::State& state, const StyleValues& style, const std::string& corpus) {
     TextReader reader;
     for (auto _ : state) {
-        if (!ResetReader(reader, gCorpus.c_str(), style)) {
-            state.SkipWithError("cannot open the corpus");
+        if (!ResetReader(reader, corpus.c_str(), style)) {
+            state.SkipWithError(("cannot open " + corpus).c_str());
             return;
         }
         unsigned sum = 0;
@@ -152,36 +140,15 @@ void BM_ReaderPlainCursor(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * gCorpusSize);
 }
 
+// The cost of the reader's blocks and filters without the per-byte call.
+void BM_ReaderPlainCursor(benchmark::State& state) {
+    ReaderPlainCursorBench(state, BenchStyle(true), gCorpus);
+}
+
 // The same over the UTF-8 text: the UTF-8 filter's cost beside the Shift-JIS figure above (the
 // bytes counted are again the Shift-JIS corpus's).
 void BM_ReaderPlainCursorUtf8(benchmark::State& state) {
-    StyleValues style = BenchStyle(true);
-    style.InputEncoding = kInputEncodingUtf8;
-    TextReader reader;
-    for (auto _ : state) {
-        if (!ResetReader(reader, gCorpusUtf8.c_str(), style)) {
-            state.SkipWithError("cannot open the UTF-8 corpus");
-            return;
-        }
-        unsigned sum = 0;
-        for (;;) {
-            PlainCursor cursor = BeginPlain(reader);
-            for (const uint8_t* p = cursor.next; p != cursor.end; ++p) {
-                if (reader.special[*p]) {
-                    cursor.end = p;
-                    break;
-                }
-                sum += *p;
-            }
-            EndPlain(reader, cursor.end);
-            int c = ReadChar(reader);
-            if (reader.EndOfText) break;
-            sum += static_cast<unsigned>(c);
-        }
-        benchmark::DoNotOptimize(sum);
-        Close(reader);
-    }
-    state.SetBytesProcessed(state.iterations() * gCorpusSize);
+    ReaderPlainCursorBench(state, Utf8Style(kInputEncodingUtf8), gCorpusUtf8);
 }
 
 // Rates are per second of the process's CPU time, which other work on the machine disturbs less

@@ -1,5 +1,6 @@
-// The keyboard mnemonics of the layout, filter and option dialogs: Alt and the underlined
-// letter reaches the control the label names (a field, a list, a box, a group's choice).
+// The keyboard mnemonics of the dialogs: Alt and the underlined letter reaches the control the
+// label names (a field, a list, a box, a group's choice).
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -7,9 +8,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/header_dialogs.h"
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
 
@@ -34,7 +37,7 @@ struct Target {
     QWidget* expected;  // where the focus should go
 };
 
-// Every mnemonic of the dialog whose letter is used once, with where it should lead.
+// Every mnemonic of the dialog, with where it should lead.
 std::map<QChar, std::vector<Target>> Mnemonics(QDialog* dialog) {
     std::map<QChar, std::vector<Target>> found;
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -52,9 +55,15 @@ std::map<QChar, std::vector<Target>> Mnemonics(QDialog* dialog) {
     return found;
 }
 
-void ExpectMnemonicsWork(const char* name, int (*run)(DialogHost&)) {
-    SCOPED_TRACE(name);
-    TestDialogHost host;
+struct MnemonicCase {
+    const char* name;
+    std::function<int(DialogHost&)> run;
+    int atLeast;          // letters that must be tried
+    bool pressesButtons;  // false where a push button's letter would open another dialog
+};
+
+void ExpectMnemonicsWork(const MnemonicCase& c, TestDialogHost& host) {
+    SCOPED_TRACE(c.name);
     int checked = 0;
     OnNextDialog([&](QDialog* d) {
         d->activateWindow();
@@ -64,8 +73,9 @@ void ExpectMnemonicsWork(const char* name, int (*run)(DialogHost&)) {
             const Target& t = targets.front();
             ASSERT_NE(t.expected, nullptr) << t.owner->objectName().toStdString() << " has no buddy";
             if (!t.expected->isEnabled()) continue;
+            if (!c.pressesButtons && qobject_cast<QPushButton*>(t.expected)) continue;
             auto* box = qobject_cast<QCheckBox*>(t.expected);
-            const bool wasChecked = box && box->isChecked();
+            const Qt::CheckState before = box ? box->checkState() : Qt::Unchecked;
             QTest::keyClick(d, static_cast<Qt::Key>(letter.unicode()), Qt::AltModifier);
             QWidget* focus = QApplication::focusWidget();
             const std::string owner = t.owner->objectName().toStdString();
@@ -75,23 +85,45 @@ void ExpectMnemonicsWork(const char* name, int (*run)(DialogHost&)) {
                 EXPECT_EQ(focus, t.expected) << owner;
             if (box) {
                 // The shortcut clicks the box as a short animated press.
-                for (int i = 0; i < 50 && box->isChecked() == wasChecked; ++i) QTest::qWait(10);
-                EXPECT_NE(box->isChecked(), wasChecked) << owner << " was not toggled";
-                box->setChecked(wasChecked);
+                for (int i = 0; i < 50 && box->checkState() == before; ++i) QTest::qWait(10);
+                EXPECT_NE(box->checkState(), before) << owner << " was not toggled";
+                // Back as the user would put it, through the states of a three-state box.
+                for (int i = 0; i < 3 && box->checkState() != before; ++i) box->click();
             }
             ++checked;
         }
         d->reject();
     });
-    run(host);
-    EXPECT_GT(checked, 2);
+    c.run(host);
+    EXPECT_GE(checked, c.atLeast);
 }
 
 TEST(DialogMnemonics, ReachTheirControls) {
-    ExpectMnemonicsWork("Layout", RunLayoutDialog);
-    ExpectMnemonicsWork("Filter", RunFilterDialog);
-    ExpectMnemonicsWork("Startup", RunStartupDialog);
-    ExpectMnemonicsWork("Options", RunOptionsDialog);
+    const MnemonicCase cases[] = {
+        {"Layout", RunLayoutDialog, 3, true},
+        {"Filter", RunFilterDialog, 3, true},
+        {"Startup", RunStartupDialog, 3, true},
+        {"Options", RunOptionsDialog, 3, true},
+    };
+    for (const MnemonicCase& c : cases) {
+        TestDialogHost host;
+        ExpectMnemonicsWork(c, host);
+    }
+}
+
+// Buttons are left out here: their letter presses them, and two of them open dialogs.
+TEST(DialogMnemonics, StyleHeaderAndPrintPositionDialogs) {
+    const MnemonicCase cases[] = {
+        {"LoadStyle", RunLoadStyleDialog, 2, false},
+        {"SaveStyle", RunSaveStyleDialog, 2, false},
+        {"Injihosei", RunInjihoseiDialog, 2, false},
+        {"Header", RunHeaderDialog, 2, false},
+        {"SetHeader", [](DialogHost& h) { return RunSetHeaderDialog(h, false); }, 2, false},
+        {"SetFooter", [](DialogHost& h) { return RunSetHeaderDialog(h, true); }, 2, false},
+    };
+    TestDialogHost host;
+    host.context().style.work.TextBorder = 1;
+    for (const MnemonicCase& c : cases) ExpectMnemonicsWork(c, host);
 }
 
 }  // namespace

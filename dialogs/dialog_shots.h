@@ -77,14 +77,20 @@ inline void ExpectNothingClipped(QDialog* dialog) {
         const QSize hint = w->sizeHint();
         EXPECT_LE(hint.width(), w->width()) << dialog->objectName().toStdString() << ": "
                                             << w->objectName().toStdString() << " is too narrow";
-        if (!group)
+        if (!group) {
             EXPECT_LE(hint.height(), w->height()) << dialog->objectName().toStdString() << ": "
                                                   << w->objectName().toStdString() << " is too low";
+        }
     }
 }
 
+// How much ink a button's text must leave: as much as the text set alone, or for dialogs whose
+// buttons all carry words, also most of the text's advance.
+enum class ButtonInk { SetAlone, MostOfTheAdvance };
+
 // Ink where every label and button stands; for labels, as wide as their text set alone.
-inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio) {
+inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio,
+                             ButtonInk buttonInk = ButtonInk::SetAlone) {
     int japanese = 0;
     auto area = [&](QWidget* w) {
         const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
@@ -113,10 +119,16 @@ inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio) {
         // inks much less than its advance).
         const int expected = SetWidth(Drawn(button->text()), button->font(), ratio);
         EXPECT_GE(ink.width(), expected - 2 * ratio - 1) << button->objectName().toStdString();
+        if (buttonInk == ButtonInk::MostOfTheAdvance) {
+            const int advance = QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text()));
+            EXPECT_GE(ink.width(), advance * ratio * 0.8) << button->objectName().toStdString();
+        }
         if (NonAscii(button->text())) ++japanese;
     }
     // Every dialog but the about box has Japanese texts.
-    if (dialog->objectName() != "AboutBox") EXPECT_GT(japanese, 0);
+    if (dialog->objectName() != "AboutBox") {
+        EXPECT_GT(japanese, 0);
+    }
 }
 
 // A label whose text has a mnemonic must name the control it leads to.
@@ -137,7 +149,10 @@ inline std::string Suffix() {
 // Opens the dialog, lets `arrange` put it into the state to show, takes its picture and
 // checks it, then closes it.
 inline void Shoot(const char* name, const std::function<int(DialogHost&)>& run, TestDialogHost& host,
-           const std::function<void(QDialog*)>& arrange = {}) {
+           const std::function<void(QDialog*)>& arrange = {}, ButtonInk buttonInk = ButtonInk::SetAlone) {
+    // The program's own window font may differ from the tests' (a run under Xvfb names it).
+    if (const char* family = std::getenv("LUMEKO_SHOT_FONT"))
+        QApplication::setFont(QFont(QString::fromUtf8(family), 10));
     OnNextDialog([&](QDialog* d) {
         if (arrange) arrange(d);
         QApplication::processEvents();
@@ -148,7 +163,7 @@ inline void Shoot(const char* name, const std::function<int(DialogHost&)>& run, 
         const QImage shot = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
         const std::string path = ArtefactPath(std::string(name) + Suffix() + ".png");
         EXPECT_TRUE(shot.save(QString::fromStdString(path))) << path;
-        ExpectTextsDrawn(d, shot, pixmap.devicePixelRatio());
+        ExpectTextsDrawn(d, shot, pixmap.devicePixelRatio(), buttonInk);
         d->reject();
     });
     run(host);

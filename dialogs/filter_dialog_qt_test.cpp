@@ -17,18 +17,6 @@
 namespace lumeko::test {
 namespace {
 
-void Click(QWidget* dialog, int number) {
-    auto* button = Control<QAbstractButton>(dialog, number);
-    ASSERT_NE(button, nullptr);
-    button->click();
-}
-
-void Step(QWidget* dialog, int arrows, bool up) {
-    auto* control = Control<UpDownArrows>(dialog, arrows);
-    ASSERT_NE(control, nullptr);
-    control->findChild<QToolButton*>(up ? "up" : "down")->click();
-}
-
 // Check box number and the style value it edits.
 struct FlagCase {
     int box;
@@ -62,15 +50,15 @@ TEST(FilterDialog, ShowsTheStyleAndWritesEveryValueOnOk) {
         EXPECT_EQ(Control<QLineEdit>(d, 1039)->text(), "■改頁");
         // Flip every box, choose another line numbering, edit widths and the string.
         for (const FlagCase& f : kFlags)
-            if (f.box != 519) Click(d, f.box);
-        Click(d, 503);
-        Step(d, 1025, true);
-        Step(d, 1029, false);
+            if (f.box != 519) ClickControl(d, f.box);
+        ClickControl(d, 503);
+        StepArrows(d, 1025, true);
+        StepArrows(d, 1029, false);
         Control<QLineEdit>(d, 1039)->setText("=====");
         // Nothing reaches the style before OK.
         EXPECT_EQ(work.LineNumber, 2);
         EXPECT_EQ(work.Kinsoku, 1);
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     EXPECT_EQ(RunFilterDialog(host), 1);
     EXPECT_EQ(work.LineNumber, 1);
@@ -115,7 +103,7 @@ TEST(FilterDialog, TheEncodingAndLineBreakRulesShowAndWriteTheirChoice) {
             encoding->setCurrentIndex(1);
             rules->setCurrentIndex(1);
             EXPECT_EQ(work.InputEncoding, c.encoding);
-            Click(d, 1);
+            ClickControl(d, 1);
         });
         EXPECT_EQ(RunFilterDialog(host), 1);
         EXPECT_EQ(work.InputEncoding, kInputEncodingUtf8);
@@ -128,16 +116,16 @@ TEST(FilterDialog, CancelAndTheCloseBoxChangeNothing) {
         TestDialogHost host;
         const StyleValues before = host.context().style.work;
         OnNextDialog([&](QDialog* d) {
-            Click(d, 519);
-            Step(d, 1025, true);
-            Step(d, 1029, true);
-            Click(d, 504);
-            Click(d, 505);
+            ClickControl(d, 519);
+            StepArrows(d, 1025, true);
+            StepArrows(d, 1029, true);
+            ClickControl(d, 504);
+            ClickControl(d, 505);
             Control<QLineEdit>(d, 1039)->setText("x");
             if (closeBox)
                 d->close();
             else
-                Click(d, 2);
+                ClickControl(d, 2);
         });
         EXPECT_EQ(RunFilterDialog(host), 0);
         const StyleValues& after = host.context().style.work;
@@ -160,21 +148,21 @@ TEST(FilterDialog, KeisenWidthsOnlyWhileContinuousKeisenIsTicked) {
         auto* thin = Control<QLineEdit>(d, 906);
         auto* thick = Control<QLineEdit>(d, 911);
         // Down from 0 stays at 0.
-        Step(d, 1025, false);
+        StepArrows(d, 1025, false);
         EXPECT_EQ(thin->text(), "0");
-        Step(d, 1029, true);
+        StepArrows(d, 1029, true);
         EXPECT_EQ(thick->text(), "5");
         // Untick: both fields empty, the arrows do nothing.
-        Click(d, 519);
+        ClickControl(d, 519);
         EXPECT_TRUE(thin->text().isEmpty());
         EXPECT_TRUE(thick->text().isEmpty());
-        Step(d, 1029, true);
+        StepArrows(d, 1029, true);
         EXPECT_TRUE(thick->text().isEmpty());
         // Tick again: the style's widths, not the ones spun before.
-        Click(d, 519);
+        ClickControl(d, 519);
         EXPECT_EQ(thick->text(), "4");
-        Click(d, 519);
-        Click(d, 1);
+        ClickControl(d, 519);
+        ClickControl(d, 1);
     });
     RunFilterDialog(host);
     // OK without continuous keisen keeps the widths and turns it off.
@@ -189,7 +177,7 @@ TEST(FilterDialog, AWidthThatIsNotANumberIsZero) {
     OnNextDialog([&](QDialog* d) {
         Control<QLineEdit>(d, 906)->setText("abc");
         Control<QLineEdit>(d, 911)->setText("-2");
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunFilterDialog(host);
     EXPECT_EQ(host.context().style.work.KeisenThinWidth, 0);
@@ -220,7 +208,7 @@ TEST(FilterDialog, TheFormFeedStringKeepsAtMost127Bytes) {
         TestDialogHost host;
         OnNextDialog([&](QDialog* d) {
             Control<QLineEdit>(d, 1039)->setText(QString::fromStdString(c.typed));
-            Click(d, 1);
+            ClickControl(d, 1);
         });
         RunFilterDialog(host);
         EXPECT_EQ(std::string(FixedText(host.context().style.work.FormFeedString)), c.expected);
@@ -230,9 +218,9 @@ TEST(FilterDialog, TheFormFeedStringKeepsAtMost127Bytes) {
 TEST(FilterDialog, HelpOpensItsTopic) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        Click(d, 9);
+        ClickControl(d, 9);
         EXPECT_TRUE(d->isVisible());
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     RunFilterDialog(host);
     EXPECT_EQ(host.helpTopics, std::vector<int>{993});

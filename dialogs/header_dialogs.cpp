@@ -58,7 +58,7 @@ constexpr MacroButton kMacroButtons[] = {
 };
 
 // The numbers and values of one twin.
-struct TwinSpec {
+struct TwinSetup {
     const char* caption;
     const char* confirmCaption;  // CP932 is made from it at use
     const char* formValueName;
@@ -66,10 +66,10 @@ struct TwinSpec {
     int form, list, margin, marginArrows, rules[3], width, widthArrows;
     int letters, keyword, posKey, posRef, lenRef, caseFlag, insert, update, font, confirm;
 };
-constexpr TwinSpec kHeaderTwin = {"ヘッダ設定", "ヘッダ確認", "HeaderForm", 995,
+constexpr TwinSetup kHeaderTwin = {"ヘッダ設定", "ヘッダ確認", "HeaderForm", 995,
                                   405, 515, 513, 1051, {1027, 1031, 1037}, 1045, 1022,
                                   1066, 408, 1068, 1071, 1076, 1078, 1081, 1084, 1069, 520};
-constexpr TwinSpec kFooterTwin = {"フッタ設定", "フッタ確認", "FooterForm", 994,
+constexpr TwinSetup kFooterTwin = {"フッタ設定", "フッタ確認", "FooterForm", 994,
                                   1070, 516, 514, 1042, {2022, 2023, 2024}, 2025, 1057,
                                   1089, 1091, 1093, 1073, 1079, 1082, 1085, 1087, 2032, 521};
 
@@ -176,7 +176,7 @@ int RunHeaderDialog(DialogHost& host) {
 // ---- SetHeader, SetFooter -----------------------------------------------------------------
 
 struct SetHeaderDialog::Controls {
-    const TwinSpec* spec;
+    const TwinSetup* setup;
     QLineEdit* form;
     QComboBox* list;
     QLineEdit* margin;
@@ -212,9 +212,9 @@ SetHeaderDialog::SetHeaderDialog(DialogHost& host, bool footer, QWidget* parent)
 SetHeaderDialog::~SetHeaderDialog() = default;
 
 void SetHeaderDialog::SetUpControls() {
-    const TwinSpec& s = footer_ ? kFooterTwin : kHeaderTwin;
+    const TwinSetup& s = footer_ ? kFooterTwin : kHeaderTwin;
     Controls& c = *c_;
-    c.spec = &s;
+    c.setup = &s;
     c.form = Find<QLineEdit>(this, s.form);
     c.list = Find<QComboBox>(this, s.list);
     c.margin = Find<QLineEdit>(this, s.margin);
@@ -315,13 +315,13 @@ void SetHeaderDialog::SetUpControls() {
     connect(c.confirm, &QPushButton::clicked, this, [this] {
         const std::string text = ConfirmationText();
         UiOf(host_.context())
-            .Message(Utf8ToCp932(text), Utf8ToCp932(c_->spec->confirmCaption), MessageIcon::None, Buttons::Ok,
+            .Message(Utf8ToCp932(text), Utf8ToCp932(c_->setup->confirmCaption), MessageIcon::None, Buttons::Ok,
                      Answer::Ok);
     });
     connect(Find<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Accept(); });
     connect(Find<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
     connect(Find<QPushButton>(this, 9), &QPushButton::clicked, this,
-            [this] { host_.ShowHelp(c_->spec->helpTopic); });
+            [this] { host_.ShowHelp(c_->setup->helpTopic); });
     // The size the filled dialog asks for (a window is otherwise kept to two thirds of the
     // screen, which would squeeze it on a small or scaled screen).
     resize(sizeHint());

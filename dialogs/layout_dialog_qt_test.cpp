@@ -36,23 +36,9 @@ void Type(QLineEdit* edit, const QString& text) {
         QTest::keyClicks(edit, text);
 }
 
-void Step(QWidget* dialog, int arrows, bool up, int times = 1) {
-    auto* control = Control<UpDownArrows>(dialog, arrows);
-    ASSERT_NE(control, nullptr);
-    auto* button = control->findChild<QToolButton*>(up ? "up" : "down");
-    ASSERT_NE(button, nullptr);
-    for (int i = 0; i < times; ++i) button->click();
-}
-
 QString Shown(QWidget* dialog, int number) {
     auto* label = Control<QLabel>(dialog, number);
     return label ? label->text() : QString("<none>");
-}
-
-void Click(QWidget* dialog, int number) {
-    auto* button = Control<QAbstractButton>(dialog, number);
-    ASSERT_NE(button, nullptr);
-    button->click();
 }
 
 TEST(LayoutDialog, OpensWithTheStyleValuesAndTheMarginsTheyLeave) {
@@ -78,7 +64,7 @@ TEST(LayoutDialog, OpensWithTheStyleValuesAndTheMarginsTheyLeave) {
         // 60 lines of 84 dots; three columns of 80 cells of 42 dots with two gaps of 7 mm.
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - DotsToMm(60 * 84)));
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(3 * 80 * 42) - 2 * 7));
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     EXPECT_EQ(RunLayoutDialog(host), 1);
     EXPECT_GE(host.refreshes, 1);
@@ -102,7 +88,7 @@ TEST(LayoutDialog, DerivedMarginsFollowWidthLengthSpacingAndFont) {
         // An empty field counts as 0.
         Type(Control<QLineEdit>(d, 407), "");
         EXPECT_EQ(Shown(d, 412), QString::number(297 - DotsToMm(70 * 84 + 69 * 24)));
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
 
@@ -113,7 +99,7 @@ TEST(LayoutDialog, DerivedMarginsFollowWidthLengthSpacingAndFont) {
     OnNextDialog([&](QDialog* d) {
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - DotsToMm(60 * 100)));
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 50)));
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
 }
@@ -134,7 +120,7 @@ TEST(LayoutDialog, AMarginBeyondThePaperIsShownNegativeAndMarked) {
         Type(Control<QLineEdit>(d, 401), "80");
         EXPECT_TRUE(warning->pixmap().isNull());
         EXPECT_TRUE(right->styleSheet().isEmpty());
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
 }
@@ -145,20 +131,20 @@ TEST(LayoutDialog, SpinControlsStepByOneAndUnsignedValuesStopAtZero) {
     work.Width = 1;
     work.TabStop = 0;
     OnNextDialog([&](QDialog* d) {
-        Step(d, 1019, false, 3);
+        StepArrows(d, 1019, false, 3);
         EXPECT_EQ(work.Width, 0);
         EXPECT_EQ(Control<QLineEdit>(d, 401)->text(), "0");
-        Step(d, 1040, false);
+        StepArrows(d, 1040, false);
         EXPECT_EQ(work.TabStop, 0);
-        Step(d, 1020, true, 2);
+        StepArrows(d, 1020, true, 2);
         EXPECT_EQ(work.Length, 62);
         // Signed values go below zero.
-        Step(d, 1033, false, 2);
+        StepArrows(d, 1033, false, 2);
         EXPECT_EQ(work.LineSpace, -2);
-        Step(d, 1047, false, 12);
+        StepArrows(d, 1047, false, 12);
         EXPECT_EQ(work.TopMargin, -2);
         EXPECT_EQ(Control<QLineEdit>(d, 407)->text(), "-2");
-        Step(d, 1065, true);
+        StepArrows(d, 1065, true);
         EXPECT_EQ(work.LeftMargin, 11);
         // The arrow keys in a field step it too.
         QLineEdit* length = Control<QLineEdit>(d, 402);
@@ -168,9 +154,9 @@ TEST(LayoutDialog, SpinControlsStepByOneAndUnsignedValuesStopAtZero) {
         // A field that is not a number steps from 0.
         Type(Control<QLineEdit>(d, 410), "x");
         EXPECT_EQ(work.TabStop, 0);
-        Step(d, 1040, true);
+        StepArrows(d, 1040, true);
         EXPECT_EQ(work.TabStop, 1);
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
 }
@@ -190,27 +176,27 @@ TEST(LayoutDialog, CancelPutsBackAllTwelveValuesAfterSpinsTypingChoicesAndCentri
         host.context().style.saved.DankanMargin = 6;
         const std::vector<int32_t> before = Twelve(work);
         OnNextDialog([&](QDialog* d) {
-            Step(d, 1019, true);
-            Step(d, 1020, false);
-            Step(d, 1028, true);
-            Step(d, 1033, true);
-            Step(d, 1040, true);
-            Step(d, 1047, true);
-            Click(d, 1049);
-            Click(d, 1054);
+            StepArrows(d, 1019, true);
+            StepArrows(d, 1020, false);
+            StepArrows(d, 1028, true);
+            StepArrows(d, 1033, true);
+            StepArrows(d, 1040, true);
+            StepArrows(d, 1047, true);
+            ClickControl(d, 1049);
+            ClickControl(d, 1054);
             Type(Control<QLineEdit>(d, 402), "33");
-            Click(d, 417);
-            Step(d, 1024, true);
+            ClickControl(d, 417);
+            StepArrows(d, 1024, true);
             Choose(Control<QComboBox>(d, 3013), 2);
             Choose(Control<QComboBox>(d, 3014), 2);
-            Click(d, 422);
+            ClickControl(d, 422);
             // Every one of the twelve has moved.
             const std::vector<int32_t> edited = Twelve(work);
             for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(edited[i], before[i]) << "value " << i;
             if (byEscape)
                 QTest::keyClick(d, Qt::Key_Escape);
             else
-                Click(d, 2);
+                ClickControl(d, 2);
         });
         EXPECT_EQ(RunLayoutDialog(host), 0);
         EXPECT_EQ(Twelve(work), before);
@@ -222,7 +208,7 @@ TEST(LayoutDialog, TheCloseBoxKeepsTheValuesAsEdited) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
         Type(Control<QLineEdit>(d, 402), "40");
-        Step(d, 1047, true);
+        StepArrows(d, 1047, true);
         d->close();
     });
     EXPECT_EQ(RunLayoutDialog(host), 1);
@@ -240,7 +226,7 @@ TEST(LayoutDialog, ColumnsAndBagBindingFollowEachOther) {
         EXPECT_TRUE(gap->text().isEmpty());
         EXPECT_FALSE(gap->isEnabled());
 
-        Click(d, 417);  // 3段
+        ClickControl(d, 417);  // 3段
         EXPECT_EQ(work.Dangumi, 2);
         EXPECT_EQ(gap->text(), "5");
         EXPECT_TRUE(gap->isEnabled());
@@ -251,10 +237,10 @@ TEST(LayoutDialog, ColumnsAndBagBindingFollowEachOther) {
         EXPECT_TRUE(Control<QRadioButton>(d, 416)->isChecked());
         EXPECT_EQ(gap->text(), "5");
 
-        Click(d, 416);  // 2段 again: bag binding stays
+        ClickControl(d, 416);  // 2段 again: bag binding stays
         EXPECT_EQ(work.Fukurotoji, 1);
 
-        Click(d, 418);  // 4段: bag binding off
+        ClickControl(d, 418);  // 4段: bag binding off
         EXPECT_EQ(work.Dangumi, 3);
         EXPECT_EQ(work.Fukurotoji, 0);
         EXPECT_EQ(bag->currentText(), "しない");
@@ -265,13 +251,13 @@ TEST(LayoutDialog, ColumnsAndBagBindingFollowEachOther) {
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 42)));
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (5 + 2 * DotsToMm(60 * 84))));
 
-        Click(d, 415);  // 1段: no bag binding, no gap
+        ClickControl(d, 415);  // 1段: no bag binding, no gap
         EXPECT_EQ(work.Dangumi, 0);
         EXPECT_EQ(work.Fukurotoji, 0);
         EXPECT_TRUE(gap->text().isEmpty());
         Choose(bag, 0);  // しない keeps the columns
         EXPECT_EQ(work.Dangumi, 0);
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.DankanMargin, 5);
@@ -283,21 +269,21 @@ TEST(LayoutDialog, CentringMakesBothMarginsEqualUpToRounding) {
     work.Length = 73;  // 73 lines of 84 dots: 259 mm, bottom 28 with the top at 10
     OnNextDialog([&](QDialog* d) {
         EXPECT_EQ(Shown(d, 412), "28");
-        Click(d, 1049);
+        ClickControl(d, 1049);
         EXPECT_EQ(work.TopMargin, 19);  // (10 + 28) / 2
         EXPECT_EQ(Control<QLineEdit>(d, 407)->text(), "19");
         EXPECT_EQ(Shown(d, 412), "19");
         EXPECT_EQ(Shown(d, 411), "58");
-        Click(d, 1054);
+        ClickControl(d, 1054);
         EXPECT_EQ(work.LeftMargin, 34);  // (10 + 58) / 2
         EXPECT_EQ(Shown(d, 411), "34");
         // A negative sum halves toward zero.
         Type(Control<QLineEdit>(d, 407), "-50");
         const int bottom = Shown(d, 412).toInt();
-        Click(d, 1049);
+        ClickControl(d, 1049);
         EXPECT_EQ(work.TopMargin, (-50 + bottom) / 2);
         EXPECT_LE(std::abs(Shown(d, 412).toInt() - work.TopMargin), 1);
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
 }
@@ -310,11 +296,11 @@ TEST(LayoutDialog, JustifiedTextHasNoLetterSpacing) {
     OnNextDialog([&](QDialog* d) {
         auto* letter = Control<QLineEdit>(d, 399);
         EXPECT_TRUE(letter->text().isEmpty());
-        Step(d, 1028, true);
+        StepArrows(d, 1028, true);
         EXPECT_EQ(work.LetterSpace, 4);
         EXPECT_TRUE(letter->text().isEmpty());
         EXPECT_EQ(Shown(d, 411), "58");
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.LetterSpace, 4);  // OK leaves it alone too
@@ -329,7 +315,7 @@ TEST(LayoutDialog, EvenPageMarginsRepaintOnlyAnEvenSheet) {
             Choose(Control<QComboBox>(d, 3014), 2);
             EXPECT_EQ(host.context().style.work.EvenPageMargin, 2);
             EXPECT_EQ(host.refreshes - before, page == 2 ? 1 : 0) << "sheet " << page;
-            Click(d, 1);
+            ClickControl(d, 1);
         });
         RunLayoutDialog(host);
     }
@@ -346,14 +332,14 @@ TEST(LayoutDialog, FilterSubDialogChangesStayAfterCancel) {
             EXPECT_EQ(filter->parentWidget(), d);
             Control<QCheckBox>(filter, 507)->setChecked(true);
             Control<QCheckBox>(filter, 505)->setChecked(true);
-            Click(filter, 1);
+            ClickControl(filter, 1);
         });
-        Click(d, 3008);
+        ClickControl(d, 3008);
         EXPECT_GT(host.titleUpdates, titles);
         // Justified now: the letter spacing leaves the field and the right margin.
         EXPECT_TRUE(Control<QLineEdit>(d, 399)->text().isEmpty());
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(60 * 42)));
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.Width, 80);
@@ -370,10 +356,10 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
         // 10 mm distance leave the bottom margin.
         OnNextDialog([&](QDialog* header) {
             EXPECT_EQ(header->parentWidget(), d);
-            Click(header, 508);
-            Click(header, 1);
+            ClickControl(header, 508);
+            ClickControl(header, 1);
         });
-        Click(d, 3004);
+        ClickControl(d, 3004);
         EXPECT_EQ(work.HeaderPrint, 1);
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 84 + 83) + 10)));
 
@@ -388,7 +374,7 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
             chooser->setCurrentFont(QFont("IPAMincho", 12));
             fonts->accept();
         });
-        Click(d, 3002);
+        ClickControl(d, 3002);
         EXPECT_TRUE(d->isEnabled());
         EXPECT_EQ(work.TextFont.lfHeight, -16);
         EXPECT_GT(host.titleUpdates, titles);
@@ -397,17 +383,17 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
 
         // A font dialog cancelled changes nothing.
         OnNextDialog([](QDialog* fonts) { fonts->reject(); });
-        Click(d, 3002);
+        ClickControl(d, 3002);
         EXPECT_EQ(work.TextFont.lfHeight, -16);
 
         // The print-position correction.
         OnNextDialog([&](QDialog* position) {
             Control<QLineEdit>(position, 908)->setText("-3");
-            Click(position, 1);
+            ClickControl(position, 1);
         });
-        Click(d, 3000);
+        ClickControl(d, 3000);
         EXPECT_EQ(work.HoseiTopMargin, -3);
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.HeaderPrint, 1);
@@ -419,9 +405,9 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
 TEST(LayoutDialog, HelpOpensItsTopicAndTheDialogStays) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        Click(d, 9);
+        ClickControl(d, 9);
         EXPECT_TRUE(d->isVisible());
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(host.helpTopics, std::vector<int>{997});

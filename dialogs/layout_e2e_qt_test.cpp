@@ -1,39 +1,28 @@
 // From the layout dialog to paper: a document is opened, the layout dialog is set to two
 // columns and confirmed, the document is printed on the built-in PDF printer, and the PDF's
 // text positions (read back with poppler's pdftotext) show the lines in two columns.
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
-#include <QAbstractButton>
-#include <QLineEdit>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTest>
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/modal_script.h"
-#include "dialogs/pdf_words.h"
 #include "dialogs/test_dialog_host.h"
+#include "dialogs/two_columns_e2e.h"
 #include "job/composer.h"
 #include "job/passes.h"
 #include "job/context.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"
+#include "testsupport/pdf_job_fixture.h"
 #include "testsupport/test_support.h"
 #include "settings/printer_setup.h"
 #include "settings/store.h"
 
 namespace lumeko::test {
 namespace {
-
-// The print job's progress window, which here has nothing to show.
-class NoProgress final : public ProgressListener {
-public:
-    void OnProgressCommand(Context&, int) override {}
-};
 
 // The shell's side of the layout command over a context on the desktop's printer service,
 // with the PDF printer as the style's printer and its documents written into a folder.
@@ -78,7 +67,7 @@ public:
 
     // The print job without its dialog: one copy of every sheet.
     int Print() {
-        NoProgress listener;
+        RunToTheEnd listener;  // no progress window to show
         return RunPrintJob(context_, listener);
     }
 
@@ -100,24 +89,10 @@ TEST(LayoutEndToEnd, TwoColumnsChosenInTheDialogPrintTwoColumnsOnThePdfPrinter) 
     ASSERT_NE(host.context().device.PrinterDC, nullptr);
     ASSERT_EQ(host.context().device.DeviceName, "PDF");
 
-    // 100 lines: one column of 60 lines holds the first 60, the next column the rest.
-    std::string text;
-    char line[32];
-    for (int i = 1; i <= 100; ++i) {
-        std::snprintf(line, sizeof line, "L%03d text\r\n", i);
-        text += line;
-    }
-    host.Open("columns.txt", text);
+    host.Open("columns.txt", HundredNumberedLines("\r\n"));
     ASSERT_EQ(host.context().shell.PageCount, 2);
 
-    OnNextDialog([](QDialog* d) {
-        d->findChild<QAbstractButton*>("c416")->click();  // 2段
-        // Two columns of 40 characters fit on A4.
-        QLineEdit* width = d->findChild<QLineEdit*>("c401");
-        width->selectAll();
-        QTest::keyClicks(width, "40");
-        d->findChild<QAbstractButton*>("c1")->click();
-    });
+    OnNextDialog(ChooseTwoColumnsOfForty);
     ASSERT_EQ(RunLayoutDialog(host), 1);
     EXPECT_EQ(host.context().style.work.Dangumi, 1);
     host.Recount();
@@ -129,23 +104,7 @@ TEST(LayoutEndToEnd, TwoColumnsChosenInTheDialogPrintTwoColumnsOnThePdfPrinter) 
     // Kept for a look at the sheet.
     std::filesystem::copy_file(pdf, ArtefactPath("layout-two-columns.pdf"),
                                std::filesystem::copy_options::overwrite_existing);
-    const std::map<std::string, Word> words = WordsOf(pdf);
-    for (const char* w : {"L001", "L060", "L061", "L100"}) ASSERT_TRUE(words.count(w)) << w;
-    const Word& first = words.at("L001");
-    const Word& lastLeft = words.at("L060");
-    const Word& firstRight = words.at("L061");
-    const Word& last = words.at("L100");
-    // One sheet; the second column starts at the top of the sheet, to the right of the first
-    // by more than a line of 40 characters.
-    for (const Word* w : {&first, &lastLeft, &firstRight, &last}) EXPECT_EQ(w->page, 1);
-    EXPECT_NEAR(firstRight.yMin, first.yMin, 1.0);
-    EXPECT_NEAR(lastLeft.xMin, first.xMin, 1.0);
-    EXPECT_NEAR(last.xMin, firstRight.xMin, 1.0);
-    // A4 is 595 points wide; the default text font is about 10 points high, so 40 half-width
-    // cells take about 200 points and the second column starts beyond them, on the sheet.
-    EXPECT_GT(firstRight.xMin - first.xMin, 150.0);
-    EXPECT_LT(firstRight.xMin, 595.0);
-    EXPECT_GT(lastLeft.yMin, first.yMin + 400.0);
+    ExpectTwoColumnsOnOneSheet(pdf);
 }
 
 }  // namespace

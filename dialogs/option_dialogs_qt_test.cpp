@@ -19,12 +19,6 @@
 namespace lumeko::test {
 namespace {
 
-void Click(QWidget* dialog, int number) {
-    auto* button = Control<QAbstractButton>(dialog, number);
-    ASSERT_NE(button, nullptr);
-    button->click();
-}
-
 // The options as the store holds them now.
 ProgramOptions Stored(TestDialogHost& host) {
     ProgramOptions options;
@@ -54,8 +48,8 @@ TEST(StartupDialog, ShowsEachOptionAndStoresTheBoxesOnOk) {
             EXPECT_EQ(d->windowTitle(), QString("起動時のオプション"));
             for (size_t i = 0; i < std::size(kStartupBoxes); ++i)
                 EXPECT_EQ(Control<QCheckBox>(d, kStartupBoxes[i].box)->isChecked(), i % 2 == 1);
-            Click(d, kStartupBoxes[flipped].box);
-            Click(d, 1);
+            ClickControl(d, kStartupBoxes[flipped].box);
+            ClickControl(d, 1);
         });
         EXPECT_EQ(RunStartupDialog(host), 1);
         const ProgramOptions stored = Stored(host);
@@ -73,7 +67,7 @@ TEST(StartupDialog, QuickModeFromTheCommandLineIsShownAndStoredForGoodOnOk) {
     EXPECT_EQ(Stored(host).QuickMode, 0);
     OnNextDialog([&](QDialog* d) {
         EXPECT_TRUE(Control<QCheckBox>(d, 912)->isChecked());
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunStartupDialog(host);
     EXPECT_EQ(Stored(host).QuickMode, 1);
@@ -82,11 +76,11 @@ TEST(StartupDialog, QuickModeFromTheCommandLineIsShownAndStoredForGoodOnOk) {
 TEST(StartupDialog, CancelChangesAndStoresNothingAndHelpOpensItsTopic) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        Click(d, 904);
-        Click(d, 905);
-        Click(d, 9);
+        ClickControl(d, 904);
+        ClickControl(d, 905);
+        ClickControl(d, 9);
         EXPECT_TRUE(d->isVisible());
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     EXPECT_EQ(RunStartupDialog(host), 0);
     EXPECT_EQ(host.context().options.IconStart, 0);
@@ -105,8 +99,8 @@ TEST(OptionsDialog, ShowsAndStoresEditorStyleCountAndWindowSizing) {
         EXPECT_TRUE(Control<QCheckBox>(d, 909)->isChecked());
         Control<QLineEdit>(d, 902)->setText("gedit +%d");
         Control<QLineEdit>(d, 903)->setText("7");
-        Click(d, 909);
-        Click(d, 1);
+        ClickControl(d, 909);
+        ClickControl(d, 1);
     });
     EXPECT_EQ(RunOptionsDialog(host), 1);
     EXPECT_EQ(options.Editor, "gedit +%d");
@@ -123,7 +117,7 @@ TEST(OptionsDialog, AStyleCountThatIsNotANumberIsZero) {
         TestDialogHost host;
         OnNextDialog([&](QDialog* d) {
             Control<QLineEdit>(d, 903)->setText(typed);
-            Click(d, 1);
+            ClickControl(d, 1);
         });
         RunOptionsDialog(host);
         EXPECT_EQ(host.context().options.MaxStyleNumber, 0) << typed;
@@ -134,13 +128,13 @@ TEST(OptionsDialog, TheStyleCountSetsHowManySlotsTheStyleListOffers) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
         Control<QLineEdit>(d, 903)->setText("5");
-        Click(d, 1);
+        ClickControl(d, 1);
     });
     RunOptionsDialog(host);
     int listed = -1;
     OnNextDialog([&](QDialog* d) {
         if (auto* list = Control<QListWidget>(d, 804)) listed = list->count();
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     RunLoadStyleDialog(host);
     if (!host.notBuilt.empty()) GTEST_SKIP() << "the style-load dialog is not built";
@@ -179,10 +173,10 @@ TEST(OptionsDialog, TheChooserStartsInTheEditorsFolderAndOnlyOkTakesTheChoice) {
     // Chosen, then the options dialog cancelled: the option stays.
     OnNextDialog([&](QDialog* d) {
         ChooseEditor(QString::fromStdString(folder), QString::fromStdString(editor));
-        Click(d, 922);
+        ClickControl(d, 922);
         // A path with a blank becomes one quoted word of the command.
         EXPECT_EQ(Control<QLineEdit>(d, 902)->text().toStdString(), "'" + editor + "'");
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     RunOptionsDialog(host);
     EXPECT_EQ(options.Editor, "'" + editor + "' -n");
@@ -190,8 +184,8 @@ TEST(OptionsDialog, TheChooserStartsInTheEditorsFolderAndOnlyOkTakesTheChoice) {
     // Chosen and confirmed.
     OnNextDialog([&](QDialog* d) {
         ChooseEditor(QString::fromStdString(folder), QString::fromStdString(editor));
-        Click(d, 922);
-        Click(d, 1);
+        ClickControl(d, 922);
+        ClickControl(d, 1);
     });
     RunOptionsDialog(host);
     EXPECT_EQ(options.Editor, "'" + editor + "'");
@@ -200,10 +194,10 @@ TEST(OptionsDialog, TheChooserStartsInTheEditorsFolderAndOnlyOkTakesTheChoice) {
     OnNextDialog([&](QDialog* d) {
         Control<QLineEdit>(d, 902)->setText("xdg-open");
         ChooseEditor(QString(), QString());
-        Click(d, 922);
+        ClickControl(d, 922);
         EXPECT_EQ(Control<QLineEdit>(d, 902)->text(), "xdg-open");
-        Click(d, 9);
-        Click(d, 2);
+        ClickControl(d, 9);
+        ClickControl(d, 2);
     });
     RunOptionsDialog(host);
     EXPECT_EQ(host.helpTopics, std::vector<int>{991});
@@ -252,7 +246,7 @@ TEST(AboutDialog, ShowsNameAndVersionAndClosesWithOkOrEsc) {
             if (byEscape)
                 QTest::keyClick(d, Qt::Key_Escape);
             else
-                Click(d, 1);
+                ClickControl(d, 1);
         });
         EXPECT_EQ(RunAboutDialog(host), 1);
     }

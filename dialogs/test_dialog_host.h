@@ -20,13 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_host.h"
+#include "dialogs/updown_arrows.h"
 #include "job/passes.h"
 #include "job/context.h"
 #include "engine/geometry.h"
@@ -179,6 +182,22 @@ T* Control(QWidget* dialog, int number) {
     T* control = dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
     EXPECT_NE(control, nullptr) << "control " << number;
     return control;
+}
+
+// Clicks the button numbered `number`, as the user's click would.
+inline void ClickControl(QWidget* dialog, int number) {
+    auto* button = Control<QAbstractButton>(dialog, number);
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+// Clicks the up or down arrow of the number field's arrows numbered `arrows`, `times` times.
+inline void StepArrows(QWidget* dialog, int arrows, bool up, int times = 1) {
+    auto* control = Control<UpDownArrows>(dialog, arrows);
+    ASSERT_NE(control, nullptr);
+    auto* button = control->findChild<QToolButton*>(up ? "up" : "down");
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < times; ++i) button->click();
 }
 
 // Where screenshots of the dialogs go: ${LUMEKO_BINARY_DIR}/artefacts/.

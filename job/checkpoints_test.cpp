@@ -14,8 +14,7 @@
 #include "job/passes.h"
 #include "model/style_fields.h"
 #include "platform/recording_device.h"
-#include "testsupport/fake_printers.h"
-#include "testsupport/test_support.h"
+#include "testsupport/pdf_job_fixture.h"
 
 namespace lumeko {
 namespace {
@@ -133,27 +132,15 @@ std::string Describe(const StyleValues& s) {
     return d + "pitch=" + std::to_string(s.TextFont.lfPitchAndFamily);
 }
 
-class CheckpointsTest : public ::testing::Test {
+class CheckpointsTest : public test::PdfJobTest {
 protected:
+    CheckpointsTest() : PdfJobTest("lumeko-checkpoints") {}
     void SetUp() override {
-        c.style.work = DefaultStyleValues(0, kPdfPrinterName);
-        c.printers = &service;
-        c.ui = &ui;
-        c.printerSettings = *service.DefaultPrinterSettings();
-        c.device.DeviceName = kPdfPrinterName;
-        c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
-        c.device.PaperWidthMM = 210;
-        c.device.PaperHeightMM = 297;
-        c.UseFixedTime = true;
-        c.FixedTime = 983750400;
+        PdfJobTest::SetUp();
         BodyReference& a = c.options.HeaderMacro[0];
         SetFixedText(a.Keyword, "title:");
         a.PosKey = 1;
         a.PosRef = 8;
-    }
-    void NewPrinter() {
-        ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
-        SelectPrinterTextFont(c.device, c.style.work);
     }
     // The listing of the preview of one sheet, and the top line it leaves.
     std::pair<std::string, int32_t> Preview(int sheet) {
@@ -204,10 +191,6 @@ protected:
                CheckpointsFit(c.checkpoints, c.shell.CurrentFile, &now, s, true, 96, 96);
     }
 
-    test::TempDir dir{"lumeko-checkpoints"};
-    FakePrinterService service;
-    test::CountingUi ui;
-    Context c;
 };
 
 TEST_F(CheckpointsTest, EverySheetFromItsCheckpointIsTheSheetFromTheStart) {

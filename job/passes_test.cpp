@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "model/style_fields.h"
-#include "testsupport/fake_printers.h"
-#include "testsupport/test_support.h"
+#include "testsupport/pdf_job_fixture.h"
 
 namespace lumeko {
 namespace {
@@ -26,19 +25,11 @@ public:
     }
 };
 
-class PassesTest : public ::testing::Test {
+class PassesTest : public test::PdfJobTest {
 protected:
+    PassesTest() : PdfJobTest("lumeko-passes") {}
     void SetUp() override {
-        c.style.work = DefaultStyleValues(0, kPdfPrinterName);
-        c.printers = &service;
-        c.ui = &ui;
-        c.printerSettings = *service.DefaultPrinterSettings();
-        c.device.DeviceName = kPdfPrinterName;
-        c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
-        c.device.PaperWidthMM = 210;
-        c.device.PaperHeightMM = 297;
-        c.UseFixedTime = true;
-        c.FixedTime = 983750400;
+        PdfJobTest::SetUp();
         Set("Length", "1");
         Write("one\ntwo\n");
     }
@@ -47,8 +38,7 @@ protected:
     }
     void Write(const std::string& text) {
         c.shell.CurrentFile = dir.Write("doc.txt", text);
-        ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
-        SelectPrinterTextFont(c.device, c.style.work);
+        NewPrinter();
     }
     // "[texts]" per sheet, "|" per document end, of everything the printers recorded.
     std::string Layout() const {
@@ -62,11 +52,7 @@ protected:
         return out;
     }
 
-    test::TempDir dir{"lumeko-passes"};
-    FakePrinterService service;
-    test::CountingUi ui;
     StopAtRow listener;
-    Context c;
 };
 
 TEST_F(PassesTest, CopiesAndCollation) {

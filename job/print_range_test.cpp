@@ -8,38 +8,20 @@
 
 #include "job/passes.h"
 #include "model/style_fields.h"
-#include "testsupport/fake_printers.h"
-#include "testsupport/test_support.h"
+#include "testsupport/pdf_job_fixture.h"
 
 namespace lumeko {
 namespace {
 
-class AcceptTurn final : public ProgressListener {
-public:
-    void OnProgressCommand(Context&, int) override {}
-};
-
-class PrintRangeTest : public ::testing::Test {
+class PrintRangeTest : public test::PdfJobTest {
 protected:
+    PrintRangeTest() : PdfJobTest("lumeko-range") {}
     void SetUp() override {
-        c.style.work = DefaultStyleValues(0, kPdfPrinterName);
-        c.printers = &service;
-        c.ui = &ui;
-        c.printerSettings = *service.DefaultPrinterSettings();
-        c.device.DeviceName = kPdfPrinterName;
-        c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
-        c.device.PaperWidthMM = 210;
-        c.device.PaperHeightMM = 297;
+        PdfJobTest::SetUp();
         ASSERT_EQ(SetStyleValueFromText(c.style.work, "Length", "1"), "");
         c.shell.CurrentFile = dir.Write("doc.txt", "s1\ns2\ns3\ns4\ns5\n");
-        ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
-        SelectPrinterTextFont(c.device, c.style.work);
+        NewPrinter();
     }
-
-    test::TempDir dir{"lumeko-range"};
-    FakePrinterService service;
-    test::CountingUi ui;
-    Context c;
 };
 
 TEST_F(PrintRangeTest, RangeAsTheDialogSetsIt) {
@@ -71,7 +53,7 @@ TEST_F(PrintRangeTest, RangeAsTheDialogSetsIt) {
 TEST_F(PrintRangeTest, AllPagesDoubleSidedGetsTheBlankBack) {
     ASSERT_EQ(SetStyleValueFromText(c.style.work, "DoubleSide", "1"), "");
     PrepareRangeWithoutDialog(c);
-    AcceptTurn listener;
+    test::RunToTheEnd listener;
     ASSERT_EQ(RunPrintJob(c, listener), 0);
     std::string layout;
     for (const RecordedOp& op : service.Recorded()) {

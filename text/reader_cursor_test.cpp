@@ -7,34 +7,23 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
 namespace lumeko {
 namespace {
 
-class ReaderCursorTest : public ::testing::Test {
+class ReaderCursorTest : public test::ReaderFileTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumeko-cursor-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Close(reader_);
-        std::filesystem::remove_all(dir_);
-    }
+    ReaderCursorTest() : ReaderFileTest("lumeko-cursor") {}
+
     bool Open(const std::string& bytes, const StyleValues& style = StyleValues{}) {
-        const std::string path = (dir_ / "text.txt").string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return ResetReader(reader_, path.c_str(), style);
+        return ResetReader(reader_, WriteFile(bytes).c_str(), style);
     }
     std::string Cursor() const {
         PlainCursor c = BeginPlain(reader_);
         return std::string(c.next, c.end);
     }
-
-    std::filesystem::path dir_;
-    TextReader reader_;
 };
 
 TEST_F(ReaderCursorTest, OffersTheBufferedBytesThatNeedNoReadChar) {

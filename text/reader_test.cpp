@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/reader_fixture.h"
+
 namespace lumeko {
 namespace {
 
@@ -27,51 +29,15 @@ StyleValues StyleWith(unsigned filters) {
     return style;
 }
 
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public test::ReaderFileTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumeko-reader-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Close(reader_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    std::string WriteFile(const std::string& bytes, const std::string& name = "text.txt") {
-        std::string path = (dir_ / name).string();
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
+    ReaderTest() : ReaderFileTest("lumeko-reader") {}
 
     // Opens the bytes as a file and reads until the end of the text.
     std::string ReadAll(const std::string& bytes, unsigned filters) {
         EXPECT_TRUE(ResetReader(reader_, WriteFile(bytes).c_str(), StyleWith(filters)));
         return Drain();
     }
-
-    std::string Drain() {
-        std::string out;
-        for (;;) {
-            int c = ReadChar(reader_);
-            if (reader_.EndOfText) {
-                EXPECT_EQ(c, kNoChar);
-                EXPECT_EQ(ReadChar(reader_), kNoChar) << "the end of the text is final";
-                EXPECT_TRUE(reader_.EndOfText);
-                break;
-            }
-            EXPECT_GE(c, 0);
-            EXPECT_LE(c, 255);
-            out += static_cast<char>(c);
-            if (out.size() > 1'000'000) break;  // a reader that never ends
-        }
-        return out;
-    }
-
-    std::filesystem::path dir_;
-    TextReader reader_;
 };
 
 std::string Hex(const std::string& s) {
@@ -342,10 +308,10 @@ TEST_F(ReaderTest, PlainRunsEndWithTheBlockAndNeverServeTheDecoder) {
 
 TEST_F(ReaderTest, FilesThatCannotBeOpened) {
     const StyleValues style;
-    EXPECT_FALSE(ResetReader(reader_, (dir_ / "missing.txt").c_str(), style));
+    EXPECT_FALSE(ResetReader(reader_, (DirPath() / "missing.txt").c_str(), style));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
     EXPECT_TRUE(reader_.EndOfText);
-    EXPECT_FALSE(ResetReader(reader_, dir_.c_str(), style));  // a folder
+    EXPECT_FALSE(ResetReader(reader_, dir_.Path().c_str(), style));  // a folder
     EXPECT_EQ(ReadChar(reader_), kNoChar);
     EXPECT_FALSE(ResetReader(reader_, "", style));
     EXPECT_FALSE(ResetReader(reader_, nullptr, style));

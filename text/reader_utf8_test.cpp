@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/codec.h"
+#include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
 namespace lumeko {
@@ -30,32 +31,14 @@ std::string Convert(const std::string& utf8, const char* to) {
     return out;
 }
 
-class ReaderUtf8Test : public ::testing::Test {
+class ReaderUtf8Test : public test::ReaderFileTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lumeko-utf8-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Close(reader_);
-        std::filesystem::remove_all(dir_);
-    }
-    std::string WriteFile(const std::string& bytes, const std::string& name = "text.txt") {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
+    ReaderUtf8Test() : ReaderFileTest("lumeko-utf8") {}
+
     std::string Read(const std::string& path, const StyleValues& style, int blockSize = kReaderBlockSize) {
         reader_.blockSize = blockSize;
         EXPECT_TRUE(ResetReader(reader_, path.c_str(), style));
-        std::string out;
-        for (;;) {
-            int c = ReadChar(reader_);
-            if (reader_.EndOfText) break;
-            out += static_cast<char>(c);
-        }
-        return out;
+        return Drain();
     }
     static StyleValues With(int32_t encoding, bool kanji = false, bool cgi = false, bool skipCtrlZ = false) {
         StyleValues s;
@@ -65,9 +48,6 @@ protected:
         s.SkipCtrlZ = skipCtrlZ;
         return s;
     }
-
-    std::filesystem::path dir_;
-    TextReader reader_;
 };
 
 TEST_F(ReaderUtf8Test, Utf8ReachesRowsAsCp932WithTheOtherFilters) {

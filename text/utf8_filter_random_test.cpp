@@ -13,24 +13,15 @@
 #include <vector>
 
 #include "model/style.h"
+#include "testsupport/utf8_decoded.h"
 #include "text/reader.h"
 #include "text/utf8_filter.h"
 
 namespace lumeko {
 namespace {
 
-struct Decoded {
-    std::string bytes;
-    int64_t unprintable = 0;
-    int64_t malformed = 0;
-    int64_t firstOffset = -1;
-    bool operator==(const Decoded&) const = default;
-};
-
-void PrintTo(const Decoded& d, std::ostream* os) {
-    *os << d.bytes.size() << " bytes, unprintable " << d.unprintable << " malformed " << d.malformed
-        << " first " << d.firstOffset;
-}
+using test::Decoded;
+using test::TakeProblems;
 
 // One byte at a time, as the filter is described: a byte that cannot go on the sequence held
 // makes each held byte a mark and starts afresh; a byte-order mark is dropped at the start only.
@@ -153,9 +144,7 @@ Decoded Blocks(const std::string& in, const std::vector<size_t>& sizes) {
         at += n;
         if (atEnd) break;
     }
-    r.unprintable = d.problems.unprintable;
-    r.malformed = d.problems.malformed;
-    r.firstOffset = d.problems.firstOffset;
+    TakeProblems(r, d);
     return r;
 }
 
@@ -178,9 +167,7 @@ Decoded Rooms(const std::string& in, const std::vector<size_t>& rooms) {
         at += taken;
         if (at == in.size() && d.heldCount == 0 && got == 0) break;
     }
-    r.unprintable = d.problems.unprintable;
-    r.malformed = d.problems.malformed;
-    r.firstOffset = d.problems.firstOffset;
+    TakeProblems(r, d);
     return r;
 }
 

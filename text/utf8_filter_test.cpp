@@ -7,26 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/utf8_decoded.h"
+
 namespace lumeko {
 namespace {
 
-struct Decoded {
-    std::string bytes;
-    int64_t unprintable = 0;
-    int64_t malformed = 0;
-    int64_t firstOffset = -1;
-    bool operator==(const Decoded&) const = default;
-};
-
-void PrintTo(const Decoded& d, std::ostream* os) {
-    for (unsigned char c : d.bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X ", c);
-        *os << hex;
-    }
-    *os << "unprintable " << d.unprintable << " malformed " << d.malformed << " first "
-        << d.firstOffset;
-}
+using test::Decoded;
+using test::TakeProblems;
 
 // Decodes the input in pieces of `piece` bytes (0: at once).
 Decoded Decode(std::string_view in, UserCharTable* table, size_t piece = 0) {
@@ -42,9 +29,7 @@ Decoded Decode(std::string_view in, UserCharTable* table, size_t piece = 0) {
     }
     uint8_t tail[MaxUtf8Output(0)];
     r.bytes.append(reinterpret_cast<const char*>(tail), DecodeUtf8(d, table, nullptr, 0, true, tail));
-    r.unprintable = d.problems.unprintable;
-    r.malformed = d.problems.malformed;
-    r.firstOffset = d.problems.firstOffset;
+    TakeProblems(r, d);
     return r;
 }
 

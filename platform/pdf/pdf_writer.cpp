@@ -366,11 +366,7 @@ void Writer::BeginPage(double width, double height) {
     pageHeight_ = std::isfinite(height) ? std::max(1.0, height) : 1.0;
     content_.clear();
     clipped_ = false;
-    fillGrey_ = 0;
-    lineWidth_ = 1;
-    textFont_ = -1;
-    textSize_ = 0;
-    emboldened_ = false;
+    ForgetGraphicsState();
     // Device units with y downwards; round ends and joins for every line, as the pens have.
     double scale = 72.0 / dpi_;
     AppendNum(content_, scale);
@@ -550,16 +546,20 @@ void Writer::SetClip(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     clipped_ = true;
 }
 
-void Writer::ClearClip() {
-    if (!inPage_ || !clipped_) return;
-    // Leaving the clipped state gives back the graphics state from before it.
-    content_ += "Q\n";
-    clipped_ = false;
+void Writer::ForgetGraphicsState() {
     fillGrey_ = 0;
     lineWidth_ = 1;
     textFont_ = -1;
     textSize_ = 0;
     emboldened_ = false;
+}
+
+void Writer::ClearClip() {
+    if (!inPage_ || !clipped_) return;
+    // Leaving the clipped state gives back the graphics state from before it.
+    content_ += "Q\n";
+    clipped_ = false;
+    ForgetGraphicsState();
 }
 
 void Writer::EndPage() {

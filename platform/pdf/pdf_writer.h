@@ -85,6 +85,9 @@ public:
 private:
     struct Font;
 
+    // The drawing state as a new page or the end of a clip leaves it: the PDF defaults again.
+    void ForgetGraphicsState();
+
     int NewObject();
     void BeginObject(int number);
     void EndObject();

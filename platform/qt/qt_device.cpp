@@ -82,34 +82,15 @@ public:
     void Layout(const QString& text, std::vector<LaidChar>& chars) const {
         chars.clear();
         chars.reserve(static_cast<size_t>(text.size()));
-        const QChar* data = text.constData();
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size;) {
-            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
-                                ? 2
-                                : 1;
-            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
-                                     : char32_t(data[i].unicode());
-            const Metric& m = MetricOf(code, data + i, len);
-            chars.push_back({m.glyph, i, len, m.advance});
-            i += len;
-        }
+        ForEachChar(text, [&](const Metric& m, qsizetype at, qsizetype len) {
+            chars.push_back({m.glyph, at, len, m.advance});
+        });
     }
 
     // The width of the text without laying it out: the sum of its characters' advances.
     int64_t Width(const QString& text) const {
         int64_t width = 0;
-        const QChar* data = text.constData();
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size;) {
-            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
-                                ? 2
-                                : 1;
-            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
-                                     : char32_t(data[i].unicode());
-            width += MetricOf(code, data + i, len).advance;
-            i += len;
-        }
+        ForEachChar(text, [&](const Metric& m, qsizetype, qsizetype) { width += m.advance; });
         return width;
     }
 
@@ -124,6 +105,23 @@ private:
 
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
+    // Each character of the text (a surrogate pair is one) with its metric, where it starts and
+    // how many UTF-16 units it takes.
+    template <typename Visit>
+    void ForEachChar(const QString& text, Visit&& visit) const {
+        const QChar* data = text.constData();
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size;) {
+            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
+                                ? 2
+                                : 1;
+            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
+                                     : char32_t(data[i].unicode());
+            visit(MetricOf(code, data + i, len), i, len);
+            i += len;
+        }
+    }
+
     const Metric& MetricOf(char32_t code, const QChar* ch, qsizetype len) const {
         if (code > 0x10FFFF) code = 0xFFFD;
         size_t page = code >> kPageBits;
