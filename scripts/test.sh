@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: the normal build with every test, then the core tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded run of the engine's
-# fuzzer (scripts/fuzz.sh).
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded run of the
+# fuzzers (scripts/fuzz.sh). Ends with one line counting what passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+logs=$(mktemp -d "${TMPDIR:-/tmp}/lumeko-test.XXXXXX")
+trap 'rm -rf "$logs"' EXIT
 
 # Services the tests need.
 bash scripts/start-services.sh
 
 BUILD_DIR=build bash scripts/build.sh
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$logs/normal.log"
 
 BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DLUMEKO_SANITIZE=ON \
   -DLUMEKO_WITH_QT=OFF -DLUMEKO_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" -L core --timeout 600)
+  ctest --output-on-failure -j "$jobs" -L core --timeout 600) | tee "$logs/asan.log"
 
 bash scripts/fuzz.sh
+
+# ctest's own summary lines ("N% tests passed, F tests failed out of T"), added up; the fuzz
+# targets count one each (a report would have stopped the script above).
+total=0
+failed=0
+for log in "$logs/normal.log" "$logs/asan.log"; do
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  total=$((total + $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")))
+  failed=$((failed + $(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")))
+done
+total=$((total + 2))
+echo "suite: $((total - failed)) passed, $failed failed"
