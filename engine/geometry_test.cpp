@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/recording_device.h"
+#include "testsupport/fake_printers.h"
 #include "testsupport/test_support.h"
 
 namespace lumeko {
@@ -380,42 +381,31 @@ TEST(BadValuesTest, DegenerateFontsScalesAndWidthsGiveDefinedResults) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
-class TestPrinters final : public PrinterService {
-public:
-    std::vector<std::string> PrinterNames() const override { return {}; }
-    std::string DefaultPrinterEntry() const override { return ""; }
-    void SetDefaultPrinterEntry(std::string_view) override {}
-    std::optional<std::string> DevicesEntry(std::string_view deviceName) const override {
-        if (deviceName == "Laser") return entry;
-        return std::nullopt;
-    }
-    std::optional<PrinterSettings> DefaultPrinterSettings() override { return std::nullopt; }
-    std::unique_ptr<DeviceContext> CreateDC(std::string_view driver, std::string_view deviceName,
-                                            std::string_view port,
-                                            const PrinterSettings& settings) override {
-        calls.push_back(std::string(driver) + "|" + std::string(deviceName) + "|" +
-                        std::string(port) + "|" + settings.dmDeviceName);
-        if (deviceName == "Broken") return nullptr;
-        return std::make_unique<RecordingDevice>();
-    }
-    int DeviceCopies(std::string_view, std::string_view) override { return 0; }
-    std::string entry;
-    std::vector<std::string> calls;
-};
-
 TEST(CreatePrinterContextTest, SplitsTheDevicesEntryIntoDriverAndPort) {
-    TestPrinters printers;
+    FakePrinterService printers;
+    FakePrinterService::Printer laser;
+    laser.name = "Laser";
+    laser.driver = "winspool";
+    laser.port = "LPT1:,15,45";
+    printers.AddPrinter(laser);
     PrinterSettings settings;
     settings.dmDeviceName = "Laser";
-    printers.entry = "winspool,LPT1:,15,45";
     EXPECT_NE(CreatePrinterContext(printers, "Laser", settings), nullptr);
-    printers.entry = std::string(70, 'd') + ",P:";  // the entry is read into 64 bytes
+    laser.driver = std::string(70, 'd');  // the entry is read into 64 bytes
+    laser.port = "P:";
+    printers.AddPrinter(laser);
     CreatePrinterContext(printers, "Laser", settings);
     EXPECT_EQ(CreatePrinterContext(printers, "Broken", settings), nullptr);
-    ASSERT_EQ(printers.calls.size(), 3u);
-    EXPECT_EQ(printers.calls[0], "winspool|Laser|LPT1:|Laser");
-    EXPECT_EQ(printers.calls[1], std::string(63, 'd') + "|Laser||Laser");
-    EXPECT_EQ(printers.calls[2], "|Broken||Laser");  // no entry: the service decides
+    const auto& calls = printers.CreateCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(printers.CreatedWith().size(), 3u);
+    auto call = [&](size_t i) {
+        return calls[i].driver + "|" + calls[i].deviceName + "|" + calls[i].port + "|" +
+               printers.CreatedWith()[i].dmDeviceName;
+    };
+    EXPECT_EQ(call(0), "winspool|Laser|LPT1:|Laser");
+    EXPECT_EQ(call(1), std::string(63, 'd') + "|Laser||Laser");
+    EXPECT_EQ(call(2), "|Broken||Laser");  // no entry: the service decides
 }
 
 }  // namespace

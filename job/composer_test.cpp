@@ -17,44 +17,13 @@
 #include "job/passes.h"
 #include "platform/recording_device.h"
 #include "model/style_fields.h"
+#include "testsupport/fake_printers.h"
 
 namespace lumeko {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-// A printer whose device contexts all record into one log.
-class RecordingService final : public PrinterService {
-public:
-    std::shared_ptr<std::vector<RecordedOp>> log = std::make_shared<std::vector<RecordedOp>>();
-    int created = 0;
-
-    std::unique_ptr<DeviceContext> Make() {
-        auto dc = std::make_unique<RecordingDevice>(600, 600, 210, 297);
-        dc->ShareLog(log);
-        return dc;
-    }
-    std::vector<std::string> PrinterNames() const override { return {"Rec"}; }
-    std::string DefaultPrinterEntry() const override { return "Rec,rec,REC:"; }
-    void SetDefaultPrinterEntry(std::string_view) override {}
-    std::optional<std::string> DevicesEntry(std::string_view name) const override {
-        if (name == "Rec") return std::string("rec,REC:");
-        return std::nullopt;
-    }
-    std::optional<PrinterSettings> DefaultPrinterSettings() override {
-        PrinterSettings settings;
-        settings.dmDeviceName = "Rec";
-        return settings;
-    }
-    std::unique_ptr<DeviceContext> CreateDC(std::string_view, std::string_view name, std::string_view,
-                                            const PrinterSettings&) override {
-        if (name != "Rec") return nullptr;
-        ++created;
-        return Make();
-    }
-    int DeviceCopies(std::string_view, std::string_view) override { return 0; }
-};
 
 // Records the progress commands; answers the paper-turn prompt as told, may stop the job.
 class Listener final : public ProgressListener {
@@ -73,6 +42,18 @@ public:
 
 class ComposerTest : public ::testing::Test {
 protected:
+    // "Rec": an A4 sheet at 600 dpi, the default printer.
+    ComposerTest() {
+        FakePrinterService::Printer rec;
+        rec.name = "Rec";
+        rec.driver = "rec";
+        rec.port = "REC:";
+        rec.dpiX = rec.dpiY = 600;
+        rec.horzMM = 210;
+        rec.vertMM = 297;
+        service.AddPrinter(rec);
+        service.SetDefaultPrinterEntry("Rec,rec,REC:");
+    }
     void SetUp() override {
         path_ = (std::filesystem::temp_directory_path() /
                  ("composer_test_" + std::to_string(::getpid()) + "_" +
@@ -94,7 +75,7 @@ protected:
     void Write(const std::string& text) {
         std::ofstream(path_, std::ios::binary) << text;
         c.shell.CurrentFile = path_;
-        ReplacePrinterContext(c.device, service.Make());
+        ReplacePrinterContext(c.device, service.CreateDC("rec", "Rec", "REC:", c.printerSettings));
         SelectPrinterTextFont(c.device, c.style.work);
         MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
         MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
@@ -102,14 +83,14 @@ protected:
 
     // The print job for one copy without a dialog: count, document, pass(es), renewal.
     int Print() {
-        service.log->clear();
+        service.ClearRecorded();
         return RunPrintJob(c, listener);
     }
 
     // The documents and sheets as "[" texts... "]" per sheet and "|" per document end.
     std::string Layout() const {
         std::string out;
-        for (const RecordedOp& op : *service.log) {
+        for (const RecordedOp& op : service.Recorded()) {
             switch (op.kind) {
                 case RecordedOp::Kind::StartPage: out += "["; break;
                 case RecordedOp::Kind::EndPage: out += "]"; break;
@@ -126,7 +107,7 @@ protected:
     }
     std::vector<RecordedOp> OpsOf(RecordedOp::Kind kind) const {
         std::vector<RecordedOp> found;
-        for (const RecordedOp& op : *service.log)
+        for (const RecordedOp& op : service.Recorded())
             if (op.kind == kind) found.push_back(op);
         return found;
     }
@@ -144,7 +125,7 @@ protected:
         return text;
     }
 
-    RecordingService service;
+    FakePrinterService service;
     Listener listener;
     Context c;
     std::string path_;
@@ -190,7 +171,7 @@ TEST_F(ComposerTest, CountingTotals) {
         EXPECT_EQ(c.shell.PageCount, cc.sheets);
         EXPECT_EQ(c.composer.LogicalPageCount, cc.pages);
         EXPECT_EQ(c.shell.LineCount, cc.lines);
-        EXPECT_TRUE(service.log->empty()) << "a counting pass draws nothing";
+        EXPECT_TRUE(service.Recorded().empty()) << "a counting pass draws nothing";
         EXPECT_FALSE(c.composer.Counting);
     }
 }
@@ -217,7 +198,7 @@ TEST_F(ComposerTest, UnreadableFileDrawsNothingAndCountsAsEmpty) {
     EXPECT_EQ(c.shell.LineCount, 1);
     c.print.ProgressWindow = &listener;
     EXPECT_EQ(ComposePages(c, *c.device.PrinterDC, c.shell.CurrentFile), 1);
-    EXPECT_TRUE(service.log->empty());
+    EXPECT_TRUE(service.Recorded().empty());
     EXPECT_TRUE(listener.commands.empty());
 }
 
@@ -520,7 +501,7 @@ TEST_F(ComposerTest, SwitchesAreOnForAnyValueButZero) {
         Set("FooterPrint", values[i]);
         Write(Lines(1, 5));
         Print();
-        listings[i] = FormatRecording(*service.log);
+        listings[i] = FormatRecording(service.Recorded());
     }
     EXPECT_EQ(listings[1], listings[0]);
     EXPECT_EQ(listings[2], listings[0]);

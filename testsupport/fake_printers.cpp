@@ -60,10 +60,12 @@ std::optional<PrinterSettings> FakePrinterService::DefaultPrinterSettings() {
     return p->defaults;
 }
 
-std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view, std::string_view deviceName,
-                                                            std::string_view,
+std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view driver,
+                                                            std::string_view deviceName,
+                                                            std::string_view port,
                                                             const PrinterSettings& settings) {
     createdWith_.push_back(settings);
+    createCalls_.push_back({std::string(driver), std::string(deviceName), std::string(port)});
     const Printer* p = Find(deviceName);
     if (!p) return nullptr;
     int horz = p->horzMM, vert = p->vertMM;

@@ -35,12 +35,19 @@ public:
     // When set, DefaultPrinterSettings fails as if the print system did not answer.
     void SetFailDefault(bool fail) { failDefault_ = fail; }
 
+    // The driver, device and port of every CreateDC call, in order.
+    struct CreateCall {
+        std::string driver, deviceName, port;
+    };
     // Every CreateDC call's settings record, in order.
     const std::vector<PrinterSettings>& CreatedWith() const { return createdWith_; }
+    const std::vector<CreateCall>& CreateCalls() const { return createCalls_; }
     // How often the `device` entry was written.
     int DeviceWrites() const { return deviceWrites_; }
     // What the devices made by CreateDC recorded, all together.
     const std::vector<RecordedOp>& Recorded() const { return *log_; }
+    // Forgets what was recorded so far (the devices already made keep recording).
+    void ClearRecorded() { log_->clear(); }
 
     std::vector<std::string> PrinterNames() const override;
     std::string DefaultPrinterEntry() const override { return defaultEntry_; }
@@ -60,6 +67,7 @@ private:
     bool failDefault_ = false;
     int deviceWrites_ = 0;
     std::vector<PrinterSettings> createdWith_;
+    std::vector<CreateCall> createCalls_;
     std::shared_ptr<std::vector<RecordedOp>> log_;
 };
 
