@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/utf8.h"
+
 namespace lumeko {
 namespace {
 
@@ -69,15 +71,8 @@ Converter& ToCp932() {
     return c;
 }
 
-// Length of the UTF-8 sequence at the start of s (1 for a byte that cannot start one).
-size_t Utf8Length(std::string_view s) {
-    unsigned char c = static_cast<unsigned char>(s[0]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (n > s.size()) return 1;
-    for (size_t i = 1; i < n; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 1;
-    return n;
-}
+// Length of the UTF-8 sequence at the start of s (1 for a byte that begins no whole one).
+size_t Utf8Length(std::string_view s) { return DecodeUtf8Char(s).length; }
 
 // Windows-1252 0x80-0x9F.
 const char16_t kCp1252High[32] = {
@@ -102,16 +97,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-// Decodes one UTF-8 sequence (Utf8Length long); 0xFFFD for a bad one.
-char32_t DecodeUtf8(std::string_view s, size_t n) {
-    unsigned char c = static_cast<unsigned char>(s[0]);
-    if (n == 1) return c < 0x80 ? c : 0xFFFD;
-    char32_t v = c & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) v = (v << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    return v;
-}
-
 
 }  // namespace
 
@@ -144,9 +129,9 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        size_t n = Utf8Length(utf8.substr(i));
-        char32_t c = DecodeUtf8(utf8.substr(i), n);
-        i += n;
+        const Utf8Char ch = DecodeUtf8Char(utf8.substr(i));
+        const char32_t c = ch.code;
+        i += ch.length;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out += static_cast<char>(c);
             continue;
@@ -173,7 +158,7 @@ public:
                 if (!IsSjisTrailByte(static_cast<unsigned char>(trail))) continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
-                char32_t u = utf8.empty() ? 0xFFFD : DecodeUtf8(utf8, Utf8Length(utf8));
+                char32_t u = utf8.empty() ? 0xFFFD : DecodeUtf8Char(utf8).code;
                 table_[Index(lead, trail)] = u < 0x10000 ? static_cast<char16_t>(u) : 0xFFFD;
             }
         }

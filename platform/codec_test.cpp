@@ -81,6 +81,28 @@ TEST(Codec, Cp1252) {
     EXPECT_EQ(Utf8ToCp1252("漢\U0001F600!"), "??" "!");
 }
 
+// Overlong forms, surrogates and code points beyond U+10FFFF are no characters: each of their
+// bytes is replaced, as the reader's UTF-8 filter marks each of them. (An overlong "/" must never
+// come out as "/".)
+TEST(Codec, MalformedUtf8IsReplacedByteByByte) {
+    struct Case {
+        const char* utf8;
+        const char* cp1252;
+        const char* cp932;
+    };
+    const Case kCases[] = {
+        {"\xC0\xAF", "??", "??"},                  // overlong "/"
+        {"\xE0\x80\xAF", "???", "???"},            // overlong "/" in three bytes
+        {"\xED\xA0\x80", "???", "???"},            // a surrogate
+        {"\xF4\x90\x80\x80", "????", "????"},      // beyond U+10FFFF
+        {"a\xEA\xB0\x80" "b", "a?b", "a?b"},     // a whole character neither has (U+AC00)
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+        EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
+    }
+}
+
 TEST(Codec, Cp932ToUtf16CountsBytesPerCharacter) {
     struct Case {
         const char* what;

@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/utf8.h"
+
 namespace lumeko {
 
 namespace {
@@ -121,25 +123,6 @@ inline size_t PutCodePoint(char32_t cp, const uint16_t* bmp, UserCharTable* tabl
         return 1;
     }
     return PutUnmapped(cp, table, out, room, problems, offset);
-}
-
-// The second byte's range for a lead byte (so that overlong forms, surrogates and code points
-// beyond U+10FFFF are malformed at the byte where they go wrong).
-inline bool SecondByteFits(uint8_t lead, uint8_t b) {
-    switch (lead) {
-        case 0xE0: return b >= 0xA0 && b <= 0xBF;
-        case 0xED: return b >= 0x80 && b <= 0x9F;
-        case 0xF0: return b >= 0x90 && b <= 0xBF;
-        case 0xF4: return b >= 0x80 && b <= 0x8F;
-        default: return b >= 0x80 && b <= 0xBF;
-    }
-}
-
-inline int SequenceLength(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
 }
 
 // The most bytes one step of DecodeUtf8Into writes: a sixteen-byte store.
@@ -330,8 +313,9 @@ size_t DecodeUtf8Into(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, s
             p = TakeCommonRun(p, end, o, outEnd, pairs);
             if (p == end || !roomy()) break;
             const uint8_t b = *p;
-            int length = SequenceLength(b);
-            if (length == 0) {
+            // ASCII never comes this far: the common run above takes it.
+            int length = Utf8SequenceLength(b);
+            if (length < 2) {
                 o += PutMalformed(o, d.problems, offsetOf(p));
                 ++p;
                 continue;
@@ -343,7 +327,7 @@ size_t DecodeUtf8Into(Utf8Decoder& d, UserCharTable* table, const uint8_t* in, s
             continue;
         }
         uint8_t b = *p;
-        bool fits = d.heldCount == 1 ? SecondByteFits(d.held[0], b) : (b & 0xC0) == 0x80;
+        bool fits = d.heldCount == 1 ? Utf8SecondByteFits(d.held[0], b) : (b & 0xC0) == 0x80;
         if (!fits) {
             // The bytes held are malformed, one mark each; b starts afresh.
             int64_t at = offsetOf(p) - d.heldCount;
