@@ -176,7 +176,9 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
         ShowError(ui, kCannotOpenFileMessage);
         return 1;
     }
-    session.Count();
+    // The count, and the range as the print dialog's OK would set it, so that an all-pages
+    // double-sided job gets its blank back sheet.
+    PrepareRangeWithoutDialog(c);
     if (c.shell.PageCount <= 0) {
         // No sheet for a file without text: an empty page would look like a fault.
         ui.Message(Utf8ToCp932(NothingToPrintMessage(path)), kProductName, MessageIcon::Information,
@@ -191,9 +193,6 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
         ui.Message(Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)), kErrorCaption,
                    MessageIcon::Warning, Buttons::Ok, Answer::Ok);
     }
-    // The range as the print dialog's OK would set it, so that an all-pages double-sided job
-    // gets its blank back sheet.
-    PrepareRangeWithoutDialog(c);
     TurnPrompt prompt;
     int failed = RunPrintJob(c, prompt);
     if (reporting) {

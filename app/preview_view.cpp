@@ -22,6 +22,7 @@
 #include "job/passes.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
+#include "platform/saturate.h"
 #include "platform/qt/qt_device.h"
 
 namespace lumeko {
@@ -30,11 +31,6 @@ namespace {
 constexpr QPoint kHomeOrigin{24, 54};
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 8;
-
-int Clamp64(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()));
-}
 
 // A millimetre sum at ScaleNumber / 2 pixels per millimetre, truncated toward zero.
 int64_t Scaled(int64_t mm, int scale) { return mm * scale / 2; }
@@ -168,16 +164,16 @@ void PreviewView::ComputePageRect() {
                                  (o - 1) * s.DankanMargin + top + bottom;
         int64_t height = o * textHeight + Scaled(mmHeight, scale);
         device.PreviewMode = previewMode;
-        geometry_.pageWidth = Clamp64(width);
-        geometry_.pageHeight = Clamp64(height);
+        geometry_.pageWidth = ClampToInt(width);
+        geometry_.pageHeight = ClampToInt(height);
     }
 
     // The text area and the bands, from the origin as it stands (a drag moves it).
     const DevicePoint origin = c.position.PreviewOrigin;
-    geometry_.bodyLeft = Clamp64(int64_t(origin.x) + Scaled(left, scale) - 2);
-    geometry_.bodyTop = Clamp64(int64_t(origin.y) + Scaled(top, scale));
-    geometry_.bodyRight = Clamp64(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
-    geometry_.bodyBottom = Clamp64(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
+    geometry_.bodyLeft = ClampToInt(int64_t(origin.x) + Scaled(left, scale) - 2);
+    geometry_.bodyTop = ClampToInt(int64_t(origin.y) + Scaled(top, scale));
+    geometry_.bodyRight = ClampToInt(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
+    geometry_.bodyBottom = ClampToInt(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
     const bool previewMode = device.PreviewMode;
     device.PreviewMode = true;
     geometry_.headerBand = HeaderFooterHeight(device, 0) + 2;
@@ -470,8 +466,8 @@ void PreviewView::DragStep(int x, int y) {
     DevicePoint& origin = context_.position.PreviewOrigin;
     const int ox = origin.x, oy = origin.y;
     const int dx = x - lastMouse_.x(), dy = y - lastMouse_.y();
-    origin.x = Clamp64(int64_t(origin.x) + dx);
-    origin.y = Clamp64(int64_t(origin.y) + dy);
+    origin.x = ClampToInt(int64_t(origin.x) + dx);
+    origin.y = ClampToInt(int64_t(origin.y) + dy);
     lastMouse_ = QPoint(x, y);
     if (dx == 0 && dy == 0) return;
 

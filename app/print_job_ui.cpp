@@ -29,6 +29,7 @@
 #include "job/print_range.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
+#include "platform/saturate.h"
 #include "settings/printer_setup.h"
 #include "ui_Print.h"
 #include "ui_PrintStop.h"
@@ -38,10 +39,6 @@ namespace {
 
 constexpr int kPrintHelpTopic = 992;
 constexpr int kPumpIntervalMs = 15;
-
-int32_t Saturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -154,7 +151,7 @@ void PrintDialog::Spin(int spin, bool up) {
     switch (spin) {
         case 1061:
             if (p.RangeKind != 4) return;
-            p.FromPage = Saturate(int64_t(p.FromPage) + step);
+            p.FromPage = ClampToInt(int64_t(p.FromPage) + step);
             ShowNumber(702, p.FromPage);
             if (p.FromPage > p.ToPage) {
                 p.ToPage = p.FromPage;
@@ -163,7 +160,7 @@ void PrintDialog::Spin(int spin, bool up) {
             break;
         case 1023:
             if (p.RangeKind != 4) return;
-            p.ToPage = Saturate(int64_t(p.ToPage) + step);
+            p.ToPage = ClampToInt(int64_t(p.ToPage) + step);
             ShowNumber(703, p.ToPage);
             if (p.FromPage > p.ToPage) {
                 p.FromPage = p.ToPage;
@@ -171,12 +168,12 @@ void PrintDialog::Spin(int spin, bool up) {
             }
             break;
         case 1026:
-            p.FirstPageNumber = Saturate(int64_t(p.FirstPageNumber) + step);
+            p.FirstPageNumber = ClampToInt(int64_t(p.FirstPageNumber) + step);
             ShowNumber(701, p.FirstPageNumber);
             break;
         case 1030:
             if (up)
-                p.Copies = Saturate(int64_t(p.Copies) + 1);
+                p.Copies = ClampToInt(int64_t(p.Copies) + 1);
             else if (p.Copies > 1)
                 --p.Copies;
             ui_->c709->setText(QString::number(p.Copies));
