@@ -137,12 +137,10 @@ void Session::LoadState() { LoadAppState(store, context.app, context.options); }
 void Session::StartStyle() {
     ReadStartupDefaultPrinter(printerState, printers);
     hooks.StartupDefaultPrinter = printerState.StartupDefaultPrinter;
-    context.device.ScaleNumber = context.app.ScaleNumber;
     LoadStyle(store, context.app.CurrentStyle, context.style, context.app, hooks);
 }
 
 void Session::RebuildFonts() {
-    context.device.ScaleNumber = context.app.ScaleNumber;
     if (!context.device.PrinterDC) return;
     SelectPrinterTextFont(context.device, context.style.work);
     MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 0);
@@ -156,10 +154,7 @@ void Session::Clamp() {
     if (shell.CurrentPage > shell.PageCount) shell.CurrentPage = shell.PageCount;
 }
 
-void Session::SyncScale() { context.app.ScaleNumber = context.device.ScaleNumber; }
-
 bool Session::Exit() {
-    SyncScale();
     StyleCatalogue catalogue = Catalogue();
     if (!ConfirmStyleChanges(catalogue)) return false;
     SaveAppState(store, context.app);

@@ -135,9 +135,6 @@ public:
     // The counting pass over CurrentFile; clamp keeps CurrentPage within PageCount.
     void Count();
     void Clamp();
-    // The zoom step lives in the device state while the program runs; the application state
-    // takes it before anything is saved.
-    void SyncScale();
     // The exit: the ask-to-save step (false on Cancel: nothing else happens), the application
     // state saved, the start-up printer given back.
     bool Exit();

@@ -156,13 +156,14 @@ Overflow LayoutOverflow(Context& c) {
     const StyleValues& s = c.style.work;
     Ui& ui = UiOf(c);
     DeviceContext& dc = *c.device.PrinterDC;
-    const bool preview = c.device.PreviewMode;
-    c.device.PreviewMode = false;
-    const int right = ComputeRightMargin(dc, s, c.device, ui, s.LeftMargin, s.Width, s.LetterSpace,
-                                         s.Dangumi, s.DankanMargin);
-    const int bottom = ComputeBottomMargin(dc, s, c.device, ui, s.TopMargin, s.Length, s.LineSpace,
-                                           s.DankanMargin);
-    c.device.PreviewMode = preview;
+    int right = 0, bottom = 0;
+    {
+        DeviceModeScope printer(c.device, std::nullopt);
+        right = ComputeRightMargin(dc, s, c.device, ui, s.LeftMargin, s.Width, s.LetterSpace,
+                                   s.Dangumi, s.DankanMargin);
+        bottom = ComputeBottomMargin(dc, s, c.device, ui, s.TopMargin, s.Length, s.LineSpace,
+                                     s.DankanMargin);
+    }
     if (right < 0) overflow.right = -right;
     if (bottom < 0) overflow.bottom = -bottom;
     return overflow;

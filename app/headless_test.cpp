@@ -187,7 +187,9 @@ TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
     EXPECT_TRUE(err.contains("lumeko: standard input: printed to ")) << err.toStdString();
     const QStringList pdfs = QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"});
     ASSERT_EQ(pdfs.size(), 1);
-    if (HavePdfInfo()) EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path()) + "/" + pdfs[0]), 2);
+    if (HavePdfInfo()) {
+        EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path()) + "/" + pdfs[0]), 2);
+    }
 }
 
 // What a user sees of a document piped in: a PDF called stdin.pdf in the current folder (the

@@ -565,6 +565,22 @@ TEST(MainWindowTest, ExitQuestionCancelKeepsTheWindow) {
     EXPECT_EQ(s.Stored().RecentFile[0], "/d/kept.txt");
 }
 
+// The zoom the preview shows is the zoom the exit saves, and the next run starts with it.
+TEST(MainWindowTest, ZoomIsSavedAtExit) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.show();
+    s.app().ScaleNumber = 2;
+    w.Command(kCmdZoomIn);
+    w.Command(kCmdZoomIn);
+    w.Command(kCmdZoomOut);
+    w.Command(kCmdZoomIn);
+    EXPECT_EQ(s.app().ScaleNumber, 4);
+    w.Command(kCmdExit);
+    ASSERT_TRUE(w.Closed());
+    EXPECT_EQ(s.Stored().ScaleNumber, 4);
+}
+
 // The rectangle kept is the client area's: a frame known only after the first showing (X11)
 // cannot move it (WindowPlaceTest has the framed case).
 TEST(MainWindowTest, WindowRectangleSavedAndRestored) {

@@ -29,8 +29,6 @@ namespace lumeko {
 namespace {
 
 constexpr QPoint kHomeOrigin{24, 54};
-constexpr int kMinScale = 1;
-constexpr int kMaxScale = 8;
 
 // A millimetre sum at ScaleNumber / 2 pixels per millimetre, truncated toward zero.
 int64_t Scaled(int64_t mm, int scale) { return mm * scale / 2; }
@@ -69,7 +67,6 @@ PreviewView::PreviewView(Context& context, std::function<void(int)> sendCommand,
         if (adjustingScrollBar_ || scrollBar_->isSliderDown()) return;
         if (value != context_.shell.CurrentPage) ScrollPages(kThumbPosition, value);
     });
-    context_.device.ScaleNumber = std::clamp(context_.app.ScaleNumber, kMinScale, kMaxScale);
 }
 
 PreviewView::~PreviewView() = default;
@@ -119,8 +116,7 @@ void PreviewView::ComputePageRect() {
     Context& c = context_;
     StyleValues& s = c.style.work;
     DeviceState& device = c.device;
-    device.ScaleNumber = std::clamp(c.app.ScaleNumber, kMinScale, kMaxScale);
-    const int scale = device.ScaleNumber;
+    const int scale = PreviewZoom(c.app);
 
     // The derived margins on the printer, kept for the composer's even sheets.
     int right = 0, bottom = 0;
@@ -142,10 +138,9 @@ void PreviewView::ComputePageRect() {
     if (!dragging_) {
         QImage probe(1, 1, QImage::Format_RGB32);
         std::unique_ptr<DeviceContext> dc = MakeImageDevice(probe, logicalDpiY());
+        DeviceModeScope preview(device, scale);
         std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, device);
         FontSelection selection(*dc, font.get());
-        const bool previewMode = device.PreviewMode;
-        device.PreviewMode = true;
         const bool stacked = s.Fukurotoji == 2;
         const int64_t r = stacked ? 0 : s.Dangumi;
         const int64_t o = stacked ? 2 : 1;
@@ -163,7 +158,6 @@ void PreviewView::ComputePageRect() {
                                       int64_t(s.FooterMargin) * s.FooterPrint) +
                                  (o - 1) * s.DankanMargin + top + bottom;
         int64_t height = o * textHeight + Scaled(mmHeight, scale);
-        device.PreviewMode = previewMode;
         geometry_.pageWidth = ClampToInt(width);
         geometry_.pageHeight = ClampToInt(height);
     }
@@ -174,11 +168,9 @@ void PreviewView::ComputePageRect() {
     geometry_.bodyTop = ClampToInt(int64_t(origin.y) + Scaled(top, scale));
     geometry_.bodyRight = ClampToInt(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
     geometry_.bodyBottom = ClampToInt(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
-    const bool previewMode = device.PreviewMode;
-    device.PreviewMode = true;
+    DeviceModeScope preview(device, scale);
     geometry_.headerBand = HeaderFooterHeight(device, 0) + 2;
     geometry_.footerBand = HeaderFooterHeight(device, 1) + 2;
-    device.PreviewMode = previewMode;
 }
 
 // With AutoResize the window is made to fit the sheet: the client area 50 pixels wider and 80
@@ -358,13 +350,12 @@ void PreviewView::ZoomOut() { ZoomStep(false, false); }
 
 void PreviewView::ZoomStep(bool in, bool beep) {
     int& scale = context_.app.ScaleNumber;
-    scale = std::clamp(scale, kMinScale, kMaxScale);
-    if (in ? scale < kMaxScale : scale > kMinScale) {
+    scale = PreviewZoom(context_.app);
+    if (in ? scale < kMaxScaleNumber : scale > kMinScaleNumber) {
         scale += in ? 1 : -1;
     } else if (beep) {
         UiOf(context_).Beep(Sound::Warning);
     }
-    context_.device.ScaleNumber = scale;
     // Also at the limit the sheet goes back to its home position.
     context_.position.PreviewOrigin = DevicePoint{kHomeOrigin.x(), kHomeOrigin.y()};
     Refresh();

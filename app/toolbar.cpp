@@ -143,9 +143,9 @@ void LumekoToolBar::Rebuild() {
 }
 
 void LumekoToolBar::UpdateStates() {
-    const int scale = context_.app.ScaleNumber;
-    EnableButton(29, scale < 8);
-    EnableButton(30, scale > 1);
+    const int scale = PreviewZoom(context_.app);
+    EnableButton(29, scale < kMaxScaleNumber);
+    EnableButton(30, scale > kMinScaleNumber);
 }
 
 void LumekoToolBar::EnableButton(int command, bool enable) {

@@ -64,14 +64,14 @@ void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int 
     // is computed on the printer when printing (and counting) and kept for the preview.
     if (EvenSheet(context)) {
         if (s.EvenPageMargin == 1) {
-            if (!device.PreviewMode && device.PrinterDC) {
+            if (!device.PreviewMode() && device.PrinterDC) {
                 decor.KeptRightMargin =
                     ComputeRightMargin(*device.PrinterDC, s, device, context.ui, s.LeftMargin,
                                        s.Width, s.LetterSpace, s.Dangumi, s.DankanMargin);
             }
             left = decor.KeptRightMargin + frame;
         } else if (s.EvenPageMargin == 2) {
-            if (!device.PreviewMode && device.PrinterDC) {
+            if (!device.PreviewMode() && device.PrinterDC) {
                 decor.KeptBottomMargin =
                     ComputeBottomMargin(*device.PrinterDC, s, device, context.ui, s.TopMargin,
                                         s.Length, s.LineSpace, s.DankanMargin);
@@ -82,7 +82,7 @@ void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int 
 
     // The printer's position correction is given for portrait paper; on landscape paper the
     // printer's top edge is the sheet's left edge.
-    if (!device.PreviewMode) {
+    if (!device.PreviewMode()) {
         if (Portrait(context)) {
             left -= s.HoseiLeftMargin;
             top -= s.HoseiTopMargin;
@@ -95,7 +95,7 @@ void SetTextOrigin(const DecorContext& context, DecorState& decor, int xMm, int 
     DrawPosition& pos = context.position;
     int64_t x = static_cast<int64_t>(MX(context, xMm + left)) + xDevice;
     int64_t y = static_cast<int64_t>(MY(context, yMm + top)) + yDevice;
-    if (device.PreviewMode) {
+    if (device.PreviewMode()) {
         x += pos.PreviewOrigin.x;
         y += pos.PreviewOrigin.y;
     }
@@ -119,7 +119,7 @@ void DrawTextBorder(const DecorContext& context, DecorState& decor, DeviceContex
             firstRow += MY(context, s.TextBorderMargin);
         pos.RowY = ClampToInt(firstRow);
 
-        int p = context.device.PreviewMode ? 1 : s.TextBorderWidth;
+        int p = context.device.PreviewMode() ? 1 : s.TextBorderWidth;
         int64_t h = p / 2;
         int64_t ox = h + MX(context, s.TextBorderMargin) + kRuleGap;
         int64_t oy = h + MY(context, s.TextBorderMargin) + kRuleGap;
@@ -200,7 +200,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
 
     int64_t top = s.TopMargin;
     if (s.EvenPageMargin == 2 && EvenSheet(context)) top = decor.KeptBottomMargin;
-    if (!device.PreviewMode) top -= Portrait(context) ? s.HoseiTopMargin : s.HoseiLeftMargin;
+    if (!device.PreviewMode()) top -= Portrait(context) ? s.HoseiTopMargin : s.HoseiLeftMargin;
 
     ColumnSizes z = MeasureColumn(context, dc);
     int64_t headerMm = static_cast<int64_t>(s.HeaderMargin) * Flag(s.HeaderPrint);
@@ -211,7 +211,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
                                     static_cast<int64_t>(s.FooterMargin) * Flag(s.FooterPrint) +
                                     s.DankanMargin);
     }
-    if (device.PreviewMode) y += context.position.PreviewOrigin.y;
+    if (device.PreviewMode()) y += context.position.PreviewOrigin.y;
     y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + kLineGap;
     context.position.RowY = ClampToInt(y);
 
@@ -258,7 +258,7 @@ int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::st
     int64_t Wr = dc.TextExtent(texts.Right).cx;
 
     BrushSelection brushSelection(dc, Brush::White);
-    int p = device.PreviewMode ? 1 : (footer ? s.FooterKeisenWidth : s.HeaderKeisenWidth);
+    int p = device.PreviewMode() ? 1 : (footer ? s.FooterKeisenWidth : s.HeaderKeisenWidth);
     int64_t h = p / 2;
     std::unique_ptr<DevicePen> pen = dc.CreatePen(p);
     PenSelection penSelection(dc, pen.get());

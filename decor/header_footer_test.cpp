@@ -30,7 +30,6 @@ protected:
         ctx.device.PaperWidthMM = 210;
         ctx.device.PaperHeightMM = 297;
         ctx.device.ScreenDpiY = 96;
-        ctx.device.ScaleNumber = 2;
 
         StyleValues& s = style();
         s.Width = 10;
@@ -73,7 +72,7 @@ protected:
     void Origin(int a, int b, int c, int d) { SetTextOrigin(ctx, decor, a, b, c, d); }
     DevicePoint Position() const { return {ctx.position.ColumnX, ctx.position.RowY}; }
     void Preview() {
-        ctx.device.PreviewMode = true;
+        ctx.device.PreviewScale = 2;
         ctx.position.PreviewOrigin = {24, 54};
     }
 
@@ -110,7 +109,7 @@ TEST_F(HeaderFooterTest, PrintPositionCorrectionFollowsThePaperOrientation) {
     for (const Case& c : cases) {
         ctx.device.PaperWidthMM = c.paperW;
         ctx.device.PaperHeightMM = c.paperH;
-        ctx.device.PreviewMode = c.preview;
+        ctx.device.PreviewScale = c.preview ? std::optional<int32_t>(2) : std::nullopt;
         Origin(0, 0, 0, 0);
         EXPECT_EQ(Position(), c.expected) << c.paperW << "x" << c.paperH;
     }
@@ -134,7 +133,7 @@ TEST_F(HeaderFooterTest, EvenSheetsMirrorWithTheDerivedMargins) {
     Origin(0, 0, 0, 0);
     EXPECT_EQ(Position(), (DevicePoint{192 + 24, 20 + 54}));
 
-    ctx.device.PreviewMode = false;
+    ctx.device.PreviewScale.reset();
     style().EvenPageMargin = 2;
     Origin(0, 0, 0, 0);
     EXPECT_EQ(decor.KeptBottomMargin, 265);

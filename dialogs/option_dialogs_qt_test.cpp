@@ -148,9 +148,10 @@ void ChooseEditor(const QString& expectedFolder, const QString& file) {
         auto* chooser = qobject_cast<QFileDialog*>(d);
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->windowTitle(), QString("起動エディタの登録"));
-        if (!expectedFolder.isEmpty())
+        if (!expectedFolder.isEmpty()) {
             EXPECT_EQ(chooser->directory().absolutePath().toStdString(),
                       QDir(expectedFolder).absolutePath().toStdString());
+        }
         if (file.isEmpty()) {
             chooser->reject();
             return;

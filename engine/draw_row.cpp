@@ -115,7 +115,7 @@ void DrawSingleChar(DeviceContext& dc, const StyleValues& style, const DeviceSta
     std::string_view text(&c, 1);
     dc.TextOut(pos.ColumnX, pos.RowY, text);
     Advance(pos, dc.TextExtent(text).cx);
-    if (!device.PreviewMode) {
+    if (!device.PreviewMode()) {
         Advance(pos, style.LetterSpace);
     } else if (style.TextFont.lfWeight == 700 && style.TextFont.lfCharSet == kShiftJisCharSet) {
         // A bold screen font measures one pixel of overhang in every call; taken back, single
@@ -134,7 +134,7 @@ void DrawDoubleChar(DeviceContext& dc, const StyleValues& style, const DeviceSta
         dc.TextOut(pos.ColumnX, pos.RowY, text);
     Advance(pos, dc.TextExtent(text).cx);
     // One letter spacing per cell of the character.
-    if (!device.PreviewMode) Advance(pos, 2 * static_cast<int64_t>(style.LetterSpace));
+    if (!device.PreviewMode()) Advance(pos, 2 * static_cast<int64_t>(style.LetterSpace));
 }
 
 }  // namespace lumeko

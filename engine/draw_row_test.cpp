@@ -124,7 +124,7 @@ TEST_F(DrawRowTest, LetterSpacingIsAddedPerCellOnThePrinterOnly) {
     EXPECT_EQ(pos.ColumnX, 100);  // put back for the next row
     EXPECT_EQ(pos.RowY, 267);
 
-    device.PreviewMode = true;
+    device.PreviewScale = 2;
     pos.RowY = 200;
     EXPECT_EQ(Draw("a\x8a\xbf" "b"),
               (Lines{"Text 100 200 -20 \"a\"", "Text 110 200 -20 \"\\x8a\\xbf\"",
@@ -134,13 +134,13 @@ TEST_F(DrawRowTest, LetterSpacingIsAddedPerCellOnThePrinterOnly) {
 TEST_F(DrawRowTest, BoldJapanesePreviewPullsSingleCharactersBackOnePixel) {
     style.KeisenRenzoku = 1;  // the per-character path without letter spacing
     style.TextFont.lfWeight = 700;
-    device.PreviewMode = true;
+    device.PreviewScale = 2;
     EXPECT_EQ(Draw("ab\x8a\xbf" "c"),
               (Lines{"Text 100 200 -20 \"a\"", "Text 109 200 -20 \"b\"",
                      "Text 118 200 -20 \"\\x8a\\xbf\"", "Text 138 200 -20 \"c\""}));
-    device.PreviewMode = false;  // the printer is not adjusted
+    device.PreviewScale.reset();  // the printer is not adjusted
     EXPECT_EQ(Draw("ab"), (Lines{"Text 100 267 -20 \"a\"", "Text 110 267 -20 \"b\""}));
-    device.PreviewMode = true;  // nor is a bold single-byte font
+    device.PreviewScale = 2;  // nor is a bold single-byte font
     style.TextFont.lfCharSet = 0;
     EXPECT_EQ(Draw("ab"), (Lines{"Text 100 334 -20 \"a\"", "Text 110 334 -20 \"b\""}));
 }

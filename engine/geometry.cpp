@@ -50,17 +50,17 @@ int PreviewMmToPixels(int mm, int scale) {
     return ClampToInt(static_cast<int64_t>(mm) * scale / 2);
 }
 
-// The preview's font scale: ScaleNumber pixels per 2 mm, as points (1/72 inch) scaled by
-// ScaleNumber x 75 / 400.
+// The preview's font scale: PreviewScale pixels per 2 mm, as points (1/72 inch) scaled by
+// PreviewScale x 75 / 400.
 int PreviewFontScale(const DeviceState& device) {
-    return ClampToInt(static_cast<int64_t>(device.ScaleNumber) * 75);
+    return ClampToInt(static_cast<int64_t>(device.PreviewScale.value_or(0)) * 75);
 }
 
 int PointsFromStored(const DeviceState& device, int storedHeight) {
     return MulDiv(storedHeight, 72, device.ScreenDpiY);
 }
 
-int ModeSlot(const DeviceState& device) { return device.PreviewMode ? 1 : 0; }
+int ModeSlot(const DeviceState& device) { return device.PreviewMode() ? 1 : 0; }
 int WhichSlot(int which) { return which == 0 ? 0 : 1; }
 
 }  // namespace
@@ -85,18 +85,18 @@ void ReplacePrinterContext(DeviceState& device, std::unique_ptr<DeviceContext> d
 }
 
 int MmToDeviceX(const DeviceState& device, int mm) {
-    return device.PreviewMode ? PreviewMmToPixels(mm, device.ScaleNumber)
-                              : PrinterMmToDots(mm, device.PrinterDpiX);
+    return device.PreviewMode() ? PreviewMmToPixels(mm, *device.PreviewScale)
+                                : PrinterMmToDots(mm, device.PrinterDpiX);
 }
 
 int MmToDeviceY(const DeviceState& device, int mm) {
-    return device.PreviewMode ? PreviewMmToPixels(mm, device.ScaleNumber)
-                              : PrinterMmToDots(mm, device.PrinterDpiY);
+    return device.PreviewMode() ? PreviewMmToPixels(mm, *device.PreviewScale)
+                                : PrinterMmToDots(mm, device.PrinterDpiY);
 }
 
 int TenthMmToDeviceY(const DeviceState& device, int tenths) {
-    int64_t tenfold = device.PreviewMode
-                          ? static_cast<int64_t>(tenths) * device.ScaleNumber / 2
+    int64_t tenfold = device.PreviewMode()
+                          ? static_cast<int64_t>(tenths) * *device.PreviewScale / 2
                           : TenOver254(static_cast<int64_t>(tenths) * device.PrinterDpiY);
     return ClampToInt((tenfold + 5) / 10);
 }
@@ -131,7 +131,7 @@ int LineWidth(TextMeasurer& dc, const StyleValues& style, const DeviceState& dev
     int64_t c = static_cast<int64_t>(cells) + (style.LineNumber != 0 ? 6 : 0);
     int64_t width = c * CellWidth(dc, style);
     // Letter spacing is printer dots; the preview leaves it out, justification replaces it.
-    if (!device.PreviewMode && style.Justification == 0) width += letterSpace * (c - 1);
+    if (!device.PreviewMode() && style.Justification == 0) width += letterSpace * (c - 1);
     return ClampToInt(width);
 }
 
@@ -142,8 +142,8 @@ int LinePitch(TextMeasurer& dc, const StyleValues& style, const DeviceState& dev
 
 int DeviceFontHeight(const DeviceState& device, int storedHeight) {
     int points = PointsFromStored(device, storedHeight);
-    return device.PreviewMode ? MulDiv(points, PreviewFontScale(device), 400)
-                              : MulDiv(points, device.PrinterDpiY, 72);
+    return device.PreviewMode() ? MulDiv(points, PreviewFontScale(device), 400)
+                                : MulDiv(points, device.PrinterDpiY, 72);
 }
 
 int PrinterTextFontHeight(const DeviceState& device, const StyleValues& style) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,9 @@ struct PrinterFontHolder {
 };
 
 // The one description of the output device. Part of the program's context; the printer setup
-// fills the printer values, the main window the screen value, the preview painter sets
-// PreviewMode for the length of one paint. ScaleNumber is copied in from the application
-// state by the callers (preview pixels per 2 mm).
+// fills the printer values, the main window the screen value, and the preview painter puts
+// the device into the preview's mode, at the zoom of the paint, for the length of one paint
+// (DeviceModeScope).
 struct DeviceState {
     // Replace PrinterDC through ReplacePrinterContext, which first takes the text font out.
     std::unique_ptr<DeviceContext> PrinterDC;
@@ -36,8 +37,9 @@ struct DeviceState {
     int32_t PaperWidthMM = 0;
     int32_t PaperHeightMM = 0;
     int32_t ScreenDpiY = 96;  // the unit of the font heights stored in a style
-    bool PreviewMode = false;
-    int32_t ScaleNumber = 2;
+    // Empty in the printer's mode; in the preview's mode the zoom of the paint in progress, in
+    // preview pixels per 2 mm. The zoom itself is kept in the application state (ScaleNumber).
+    std::optional<int32_t> PreviewScale;
     // Header (0) and footer (1) font heights in device units, for the printer (0) and the
     // preview (1); refreshed by MeasureHeaderFooterFont only.
     int32_t HeaderFooterHeightCache[2][2] = {};
@@ -48,6 +50,25 @@ struct DeviceState {
     DeviceState& operator=(DeviceState&&) = delete;
     // Puts the font the text font replaced back into PrinterDC before both go.
     ~DeviceState();
+
+    bool PreviewMode() const { return PreviewScale.has_value(); }
+};
+
+// Puts the device into the preview's mode at `scale` (none: the printer's mode) for the
+// scope's life, and back into the mode it found after.
+class DeviceModeScope {
+public:
+    DeviceModeScope(DeviceState& device, std::optional<int32_t> scale)
+        : device_(device), saved_(device.PreviewScale) {
+        device.PreviewScale = scale;
+    }
+    ~DeviceModeScope() { device_.PreviewScale = saved_; }
+    DeviceModeScope(const DeviceModeScope&) = delete;
+    DeviceModeScope& operator=(const DeviceModeScope&) = delete;
+
+private:
+    DeviceState& device_;
+    std::optional<int32_t> saved_;
 };
 
 // Deletes the printer text font, after selecting back what it replaced (when it is still in
@@ -57,7 +78,7 @@ void ReplacePrinterContext(DeviceState& device, std::unique_ptr<DeviceContext> d
 void ReleasePrinterTextFont(DeviceState& device);
 
 // Style units to device units: printer dots from the printer resolution, or preview pixels at
-// ScaleNumber / 2 pixels per millimetre while PreviewMode is set. Divisions truncate toward
+// PreviewScale / 2 pixels per millimetre in the preview's mode. Divisions truncate toward
 // zero; results beyond the int range are clamped.
 int MmToDeviceX(const DeviceState& device, int mm);
 int MmToDeviceY(const DeviceState& device, int mm);
@@ -91,14 +112,15 @@ int LinePitch(TextMeasurer& dc, const StyleValues& style, const DeviceState& dev
 // current mode, without rounding: the header and footer fonts are made with this.
 int DeviceFontHeight(const DeviceState& device, int storedHeight);
 // The text font's height on the printer (rounded to even toward negative heights) and in the
-// preview (rounded to even toward positive heights).
+// preview at the zoom of the preview's mode (rounded to even toward positive heights).
 int PrinterTextFontHeight(const DeviceState& device, const StyleValues& style);
 int PreviewTextFontHeight(const DeviceState& device, const StyleValues& style);
 
 // Makes TextFont at printer size and selects it into PrinterDC, putting back and deleting the
 // one made before. Does nothing without a PrinterDC. The style's record is left unchanged.
 void SelectPrinterTextFont(DeviceState& device, const StyleValues& style);
-// TextFont at preview size, made on dc; the preview painter selects and deletes it.
+// TextFont at preview size (the device in the preview's mode), made on dc; the preview
+// painter selects and deletes it.
 std::unique_ptr<DeviceFont> MakePreviewTextFont(DeviceContext& dc, const StyleValues& style,
                                                 const DeviceState& device);
 

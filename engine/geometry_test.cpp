@@ -38,8 +38,7 @@ DeviceState PrinterState(int dpi) {
 
 DeviceState PreviewState(int scale) {
     DeviceState device = PrinterState(600);
-    device.PreviewMode = true;
-    device.ScaleNumber = scale;
+    device.PreviewScale = scale;
     return device;
 }
 
@@ -192,10 +191,9 @@ TEST(FontHeightTest, TextFontsRoundToEvenHeightsInOppositeDirections) {
         style.TextFont.lfHeight = c.stored;
         DeviceState device = PrinterState(c.printerDpi);
         device.ScreenDpiY = c.screenDpi;
-        device.ScaleNumber = c.scale;
         EXPECT_EQ(PrinterTextFontHeight(device, style), c.printer) << c.stored;
         EXPECT_EQ(DeviceFontHeight(device, c.stored), c.headerPrinter) << c.stored;
-        device.PreviewMode = true;
+        device.PreviewScale = c.scale;
         EXPECT_EQ(PreviewTextFontHeight(device, style), c.preview) << c.stored;
         EXPECT_EQ(DeviceFontHeight(device, c.stored), c.headerPreview) << c.stored;
     }
@@ -247,20 +245,34 @@ TEST(PreviewTextFontTest, MadeAtPreviewSizeOnTheGivenContext) {
     EXPECT_EQ(font->Record().lfCharSet, kShiftJisCharSet);
 }
 
+TEST(DeviceModeScopeTest, PutsBackTheModeItFound) {
+    DeviceState device = PrinterState(600);
+    {
+        DeviceModeScope preview(device, 3);
+        EXPECT_EQ(MmToDeviceX(device, 10), 15);
+        {
+            DeviceModeScope printer(device, std::nullopt);
+            EXPECT_EQ(MmToDeviceX(device, 10), 236);
+        }
+        EXPECT_EQ(MmToDeviceX(device, 10), 15);
+    }
+    EXPECT_FALSE(device.PreviewMode());
+    EXPECT_EQ(MmToDeviceX(device, 10), 236);
+}
+
 TEST(HeaderFooterFontTest, MeasuresIntoOneSlotPerFontAndMode) {
     RecordingDevice dc;
     StyleValues style = JapaneseStyle();
     style.HeaderFont.lfHeight = -16;  // -12 points
     style.FooterFont.lfHeight = -32;  // -24 points
     DeviceState device = PrinterState(600);
-    device.ScaleNumber = 3;
     EXPECT_EQ(MeasureHeaderFooterFont(dc, style, device, 0), 100);
     EXPECT_EQ(MeasureHeaderFooterFont(dc, style, device, 1), 200);
-    device.PreviewMode = true;
+    device.PreviewScale = 3;
     EXPECT_EQ(HeaderFooterHeight(device, 0), 0);  // the preview slots are not measured yet
     EXPECT_EQ(MeasureHeaderFooterFont(dc, style, device, 1), 14);  // -13.5 -> -14
     EXPECT_EQ(HeaderFooterHeight(device, 1), 14);
-    device.PreviewMode = false;
+    device.PreviewScale.reset();
     EXPECT_EQ(HeaderFooterHeight(device, 0), 100);
     EXPECT_EQ(HeaderFooterHeight(device, 1), 200);
     EXPECT_EQ(dc.SelectedFont(), nullptr);  // the measuring font is gone again

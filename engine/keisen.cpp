@@ -38,7 +38,7 @@ void DrawKeisen(DeviceContext& dc, const StyleValues& style, const DeviceState& 
     if (second < kFirstSecond || second > kLastSecond) return;
     int cw = CellWidth(dc, style);
     int ch = CellHeight(dc, style);
-    bool printing = !device.PreviewMode;
+    bool printing = !device.PreviewMode();
     // The right edge reaches through the letter spacing after the character, the bottom edge
     // through the line spacing below the row, so that neighbours join.
     int64_t right = static_cast<int64_t>(x) + 2 * static_cast<int64_t>(cw) +

@@ -124,7 +124,7 @@ TEST_F(KeisenTest, EveryCharacterReachesTheEdgesOfItsShape) {
 }
 
 TEST_F(KeisenTest, PreviewUsesOneAndTwoPixelsAndNoLetterSpacing) {
-    device.PreviewMode = true;
+    device.PreviewScale = 2;
     style.KeisenThinWidth = 5;
     style.KeisenThickWidth = 7;
     style.LetterSpace = 4;

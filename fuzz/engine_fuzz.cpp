@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.device.PaperWidthMM = p.Int32(210);
     c.device.PaperHeightMM = p.Int32(297);
     c.device.ScreenDpiY = p.Int32(96);
-    c.device.ScaleNumber = 1 + p.Byte() % 8;
+    c.app.ScaleNumber = 1 + p.Byte() % 8;
     ReplacePrinterContext(c.device, CreatePrinterContext(service, "Fuzz", c.printerSettings));
     if (!c.device.PrinterDC) return 0;
     SelectPrinterTextFont(c.device, c.style.work);

@@ -125,7 +125,7 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
 bool CheckpointsApply(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     FileStamp now;
     const bool stamped = StampOf(c.reader.file, now);
-    return CheckpointsFit(k, path, stamped ? &now : nullptr, c.style.work, c.device.PreviewMode,
+    return CheckpointsFit(k, path, stamped ? &now : nullptr, c.style.work, c.device.PreviewMode(),
                           dc.DpiX(), dc.DpiY());
 }
 

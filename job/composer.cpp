@@ -202,7 +202,7 @@ void BeginColumn(Context& c, DeviceContext& dc) {
     if (k.State != PageState::NotBegun && k.State != PageState::HalfPending) return;
     if (k.State == PageState::NotBegun && !k.Counting && k.PageSelected) dc.StartPage();
     // Starting a page resets the printer device context's selected objects.
-    if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, c.style.work);
+    if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, c.style.work);
     DrawColumnTop(c, c.decor, dc);
     k.State = PageState::Begun;
     k.ContentMarker = kContentBegun;
@@ -210,7 +210,7 @@ void BeginColumn(Context& c, DeviceContext& dc) {
 }
 
 void EndSheet(Context& c, DeviceContext& dc) {
-    if (!c.device.PreviewMode && !c.composer.Counting && c.composer.PageSelected) dc.EndPage();
+    if (!c.device.PreviewMode() && !c.composer.Counting && c.composer.PageSelected) dc.EndPage();
 }
 
 void EndColumn(Context& c, DeviceContext& dc) {
@@ -320,7 +320,7 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText
             DrawCurrentRow(c, dc);
             CountRow(c, dc);
         }
-        if (!c.device.PreviewMode && c.print.AbortPrinting) return SideEnd::Stopped;
+        if (!c.device.PreviewMode() && c.print.AbortPrinting) return SideEnd::Stopped;
     }
 }
 
@@ -371,7 +371,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     const StyleValues& s = c.style.work;
     // The row pitch and width, and the rows of a proportional font, are measured with the text
     // font, also on a printer context that was just made (a count after a print job).
-    if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, s);
+    if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
     k.RowPitch = LinePitch(*dc, s, c.device);
     k.TargetWidth = LineWidth(*dc, s, c.device, s.Width, s.LetterSpace);
     c.print.SecondPassWanted = 1;
@@ -394,7 +394,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
         // The second side's printer context is a new one.
-        if (!c.device.PreviewMode) SelectPrinterTextFont(c.device, s);
+        if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
         if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
         if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;

@@ -13,7 +13,7 @@ struct Context;
 class DeviceContext;
 
 // Composes the file at path on dc (a native path). The mode comes from the context: counting
-// (CountPages), PreviewMode of the device state, and the print settings (range, numbering,
+// (CountPages), the device state's mode (PreviewMode), and the print settings (range, numbering,
 // AbortPrinting, ProgressWindow). Returns 1 when the file cannot be opened (nothing drawn),
 // when printing was stopped (AbortPrinting) or when the second side's document cannot be
 // started; 0 otherwise. For the first side of a double-sided job the composer itself ends the

@@ -474,12 +474,11 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     RecordingDevice window(96, 96, 210, 297);
     c.print.RangeKind = 1;
     c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = 4;
-    c.device.ScaleNumber = 2;
+    c.device.PreviewScale = 2;
     std::unique_ptr<DeviceFont> font = MakePreviewTextFont(window, c.style.work, c.device);
     FontSelection selection(window, font.get());
-    c.device.PreviewMode = true;
     EXPECT_EQ(ComposePages(c, window, path_), 0);
-    c.device.PreviewMode = false;
+    c.device.PreviewScale.reset();
     // Sheets 1-3 are laid out without drawing, sheet 4 is drawn at PreviewOrigin plus the
     // margins (one pixel per millimetre), and the pass stops before sheet 5; no EndPage.
     EXPECT_THAT(window.Lines(), ElementsAre("StartPage", "Text 34 64 -4 \"L4\""));

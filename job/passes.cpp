@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "job/composer.h"
+#include "model/app_state.h"
 #include "platform/device.h"
 #include "platform/saturate.h"
 
@@ -59,15 +60,14 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
                                                        s.Length, s.LineSpace, s.DankanMargin);
     }
 
-    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(screen, s, c.device);
     {
+        DeviceModeScope preview(c.device, PreviewZoom(c.app));
+        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(screen, s, c.device);
         FontSelection selection(screen, font.get());
-        c.device.PreviewMode = true;
         if (s.Fukurotoji == 2) s.Dangumi = 1;
         MeasureHeaderFooterFont(screen, s, c.device, 1);
         MeasureHeaderFooterFont(screen, s, c.device, 0);
         if (!c.print.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
-        c.device.PreviewMode = false;
     }
     s.DoubleSide = savedDoubleSide;
     s.Dangumi = savedDangumi;

@@ -182,13 +182,41 @@ TEST_F(PassesTest, PreviewPaintsOneSheetAndKeepsThePrintSettings) {
     EXPECT_EQ(c.print.RangeKind, 4);
     EXPECT_EQ(c.print.ToPage, 3);
     EXPECT_EQ(c.style.work.DoubleSide, 1);
-    EXPECT_FALSE(c.device.PreviewMode);
+    EXPECT_FALSE(c.device.PreviewMode());
 
     // While a job runs the composer belongs to it: nothing is laid out.
     RecordingDevice during(96, 96, 210, 297);
     c.print.ProgressWindow = &listener;
     EXPECT_EQ(PaintPreviewSheet(c, during, 1), 0);
     for (const RecordedOp& op : during.Ops()) EXPECT_NE(op.kind, RecordedOp::Kind::Text);
+}
+
+TEST_F(PassesTest, PreviewPaintsAtTheApplicationStatesZoom) {
+    Write("one\n");
+    CountDocument(c);
+    // The first text's place and font height at a zoom, relative to the sheet's corner.
+    auto first = [&](int32_t scale) {
+        c.app.ScaleNumber = scale;
+        RecordingDevice screen(96, 96, 210, 297);
+        PaintPreviewSheet(c, screen, 1);
+        for (const RecordedOp& op : screen.Ops())
+            if (op.kind == RecordedOp::Kind::Text)
+                return std::vector<int>{op.v[0] - c.position.PreviewOrigin.x,
+                                        op.v[1] - c.position.PreviewOrigin.y, op.fontHeight};
+        return std::vector<int>{};
+    };
+    const std::vector<int> two = first(2);
+    ASSERT_EQ(two.size(), 3u);
+    const std::vector<int> four = first(4);
+    EXPECT_EQ(four[0], 2 * two[0]);  // the margins at twice the pixels per millimetre
+    EXPECT_EQ(four[1], 2 * two[1]);
+    EXPECT_GT(-four[2], -two[2]);
+    // A stored value outside the steps paints at the nearest step, and stays as stored.
+    const std::vector<int> twenty = first(20);
+    EXPECT_EQ(c.app.ScaleNumber, 20);
+    EXPECT_EQ(twenty, first(8));
+    EXPECT_EQ(first(-3), first(1));
+    EXPECT_FALSE(c.device.PreviewMode());
 }
 
 TEST(ApplyPrintRangeTest, KindsAndPageNumbers) {

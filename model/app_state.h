@@ -12,6 +12,9 @@ namespace lumeko {
 
 constexpr int32_t kCwUseDefault = INT32_MIN;  // 0x80000000: let the window system choose
 constexpr int kRecentFileCount = 5;
+// The preview's zoom steps: ScaleNumber pixels per 2 mm.
+constexpr int32_t kMinScaleNumber = 1;
+constexpr int32_t kMaxScaleNumber = 8;
 
 // Key Default (INI section "Lumeko"). Paths are native (UTF-8, not bounded to 260 bytes).
 struct AppState {
@@ -21,10 +24,19 @@ struct AppState {
     int32_t MainH = kCwUseDefault;
     int32_t StyleNumber = 0;   // the default style number, saved at exit
     int32_t CurrentStyle = 0;  // the style in the record now; set from StyleNumber at start-up
-    int32_t ScaleNumber = 2;   // preview zoom step, 1 to 8
+    // The preview's zoom step, kMinScaleNumber to kMaxScaleNumber; the one place it is kept
+    // (a stored value outside the steps is taken as the nearest step).
+    int32_t ScaleNumber = 2;
     std::string OpenFileDir;
     std::string RecentFile[kRecentFileCount];  // RecentFile1 ... RecentFile5, most recent first
 };
+
+// ScaleNumber brought into the zoom steps.
+inline int32_t PreviewZoom(const AppState& app) {
+    return app.ScaleNumber < kMinScaleNumber   ? kMinScaleNumber
+           : app.ScaleNumber > kMaxScaleNumber ? kMaxScaleNumber
+                                               : app.ScaleNumber;
+}
 
 // Subkey ToolBar of Option (INI section "TOOLBAR"): 1 when the button is shown.
 struct ToolBarFlags {

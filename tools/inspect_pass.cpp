@@ -60,7 +60,7 @@ bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceCo
     c.device.PaperWidthMM = options.paperW;
     c.device.PaperHeightMM = options.paperH;
     c.device.ScreenDpiY = options.screenDpi;
-    c.device.ScaleNumber = options.scale;
+    c.app.ScaleNumber = options.scale;
     ReplacePrinterContext(c.device, std::move(printer));
     // As a style load does: the text font on the printer, the header and footer heights.
     SelectPrinterTextFont(c.device, c.style.work);

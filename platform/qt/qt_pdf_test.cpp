@@ -116,10 +116,14 @@ TEST_F(QtPdfTest, EveryCp932CharacterComesBackAsItself) {
     ASSERT_EQ(dc->StartDoc("all"), 1);
     const int rowsPerPage = 60;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i % rowsPerPage == 0) ASSERT_EQ(dc->StartPage(), 1);
+        if (i % rowsPerPage == 0) {
+            ASSERT_EQ(dc->StartPage(), 1);
+        }
         FontSelection sel(*dc, mincho.get());
         dc->TextOut(300, 300 + int(i % rowsPerPage) * 110, rows[i]);
-        if (i % rowsPerPage == rowsPerPage - 1 || i + 1 == rows.size()) ASSERT_EQ(dc->EndPage(), 1);
+        if (i % rowsPerPage == rowsPerPage - 1 || i + 1 == rows.size()) {
+            ASSERT_EQ(dc->EndPage(), 1);
+        }
     }
     ASSERT_EQ(dc->EndDoc(), 1);
     dc.reset();
