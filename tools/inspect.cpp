@@ -86,15 +86,6 @@ bool OpenInput(const std::string& name, SpooledInput& input) {
     return false;
 }
 
-// The store-backed part of BuildStyle (--home, --style) is supplied by the store command's
-// file once the settings store exists; until then a weak default loads the slot's defaults.
-__attribute__((weak)) bool LoadStyleForInspect(const Options& options, Style& style) {
-    int slot = options.style.value_or(0);
-    style.work = DefaultStyleValues(slot, "");
-    style.saved = style.work;
-    return true;
-}
-
 bool BuildStyle(const Options& options, Style& style) {
     if (!LoadStyleForInspect(options, style)) return false;
     for (const auto& [name, value] : options.sets) {

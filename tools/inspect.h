@@ -59,6 +59,9 @@ int UsageError(const std::string& message);
 // the store at --home when a store exists), then every --set in order. Returns false after
 // printing the reason (exit status 2).
 bool BuildStyle(const Options& options, Style& style);
+// BuildStyle's first step, without the --set values (in inspect_store.cpp, beside the store
+// command).
+bool LoadStyleForInspect(const Options& options, Style& style);
 
 // The input file of a command ("-" for standard input) made readable by every pass: a pipe or
 // FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
