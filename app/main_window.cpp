@@ -66,16 +66,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     BuildMenus();
     BuildAccelerators();
 
-    contextMenu_ = new QMenu(this);
-    for (const MenuItem& item : ContextMenuTable()) {
-        QAction* action = contextMenu_->addAction(Q(item.text));
-        action->setData(item.command);
-        const int command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { Command(command); });
-    }
-
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
-    preview_->SetContextMenu(contextMenu_);
     // A click on the header or footer band opens its settings directly; the preview repaints.
     preview_->SetHeaderFooterOpener([this](bool footer) {
         RunSetHeaderDialog(*this, footer);
@@ -158,6 +149,8 @@ QAction* MainWindow::MenuAction(int command) const {
     auto it = menuActions_.find(command);
     return it == menuActions_.end() ? nullptr : it->second;
 }
+
+QMenu* MainWindow::ContextMenu() const { return preview_->ContextMenu(); }
 
 void MainWindow::RefreshRecentItems() {
     for (int k = 1; k <= kRecentFileCount; ++k) {

@@ -29,8 +29,8 @@ class MainWindow : public QMainWindow, public DialogHost {
     Q_OBJECT
 public:
     // Window creation: the start-up printer, the current style, the menus with the recent-file
-    // items, the context menu, the preview and the toolbar, and with ClipStart (and no file yet)
-    // the clipboard document. The session must outlive the window.
+    // items, the preview (with its context menu) and the toolbar, and with ClipStart (and no
+    // file yet) the clipboard document. The session must outlive the window.
     explicit MainWindow(Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -63,7 +63,7 @@ public:
     // The action of a menu item by command (nullptr for none), the context menu, the menu bar
     // menus, the accelerator actions.
     QAction* MenuAction(int command) const;
-    QMenu* ContextMenu() const { return contextMenu_; }
+    QMenu* ContextMenu() const;
     PreviewView* Preview() const { return preview_; }
 
     // What the open-file dialog asks (tests replace it): the Qt filters, the one selected, the
@@ -125,7 +125,6 @@ private:
 
     Session& session_;
     QLabel* pageIndicator_ = nullptr;
-    QMenu* contextMenu_ = nullptr;
     PreviewView* preview_ = nullptr;
     LumekoToolBar* toolbar_ = nullptr;
     HelpViewer* help_ = nullptr;

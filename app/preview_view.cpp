@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QWindow>
 
+#include "app/commands.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -488,25 +489,19 @@ void PreviewView::DragStep(int x, int y) {
 }
 
 QMenu* PreviewView::ContextMenu() {
-    if (contextMenu_) return contextMenu_;
-    if (!ownMenu_) {
-        ownMenu_ = new QMenu(this);
-        static const struct {
-            int command;
-            const char* text;
-        } kItems[] = {{400, "レイアウト"},   {601, "フォント"},     {500, "ヘッダ・フッタ"},
-                      {28, "フィルタ"},      {17, "プリンタ設定"}, {7, "ファイル編集"},
-                      {700, "印刷実行"}};
-        for (const auto& item : kItems) {
-            QAction* action = ownMenu_->addAction(QString::fromUtf8(item.text));
+    if (!contextMenu_) {
+        contextMenu_ = new QMenu(this);
+        for (const MenuItem& item : ContextMenuTable()) {
+            QAction* action = contextMenu_->addAction(QString::fromUtf8(item.text));
             action->setObjectName(QStringLiteral("c%1").arg(item.command));
+            action->setData(item.command);
             const int command = item.command;
             connect(action, &QAction::triggered, this, [this, command] {
                 if (sendCommand_) sendCommand_(command);
             });
         }
     }
-    return ownMenu_;
+    return contextMenu_;
 }
 
 }  // namespace lumeko

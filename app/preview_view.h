@@ -65,9 +65,8 @@ public:
     // What a click on the header (false) or footer (true) band opens: "SetHeader" or
     // "SetFooter". The preview repaints after it.
     void SetHeaderFooterOpener(std::function<void(bool footer)> opener) { openHeaderFooter_ = std::move(opener); }
-    // The menu a right click on the text area opens (built by the main window); without one
-    // the preview builds the standard one, whose items send their commands.
-    void SetContextMenu(QMenu* menu) { contextMenu_ = menu; }
+    // The menu a right click on the text area opens (made on first use): the context-menu
+    // table's items, each sending its command.
     QMenu* ContextMenu();
 
     // Hit tests on the rectangles of the last paint, client coordinates, bounds inclusive.
@@ -125,7 +124,6 @@ private:
     std::function<void(int)> sendCommand_;
     std::function<void(bool)> openHeaderFooter_;
     QMenu* contextMenu_ = nullptr;
-    QMenu* ownMenu_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     PreviewGeometry geometry_;
     QImage picture_;
