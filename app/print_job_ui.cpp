@@ -3,8 +3,6 @@
 #include "app/print_job_ui.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/field_text.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -73,22 +72,6 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
 }
 
 }  // namespace
-
-// ---- Range and numbering --------------------------------------------------------------------
-
-int32_t ParseUnsignedField(const std::string& text) {
-    size_t at = 0, end = text.size();
-    while (at < end && (text[at] == ' ' || text[at] == '\t')) ++at;
-    while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-    if (at == end) return 0;
-    int64_t value = 0;
-    for (size_t i = at; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') return 0;
-        value = value * 10 + (text[i] - '0');
-        if (value > INT32_MAX) return 0;
-    }
-    return static_cast<int32_t>(value);
-}
 
 // ---- "Print" --------------------------------------------------------------------------------
 
@@ -185,13 +168,12 @@ void PrintDialog::Spin(int spin, bool up) {
 void PrintDialog::Accept() {
     PrintSettings& p = context_.print;
     p.PrintCancelled = false;
-    p.FirstPageNumber = ParseSignedField(ui_->c701->text().toStdString());
+    p.FirstPageNumber = ReadSignedField(ui_->c701->text());
     p.NumberWithinRange = ui_->c711->isChecked();
-    ApplyPrintRange(p, p.RangeKind, ParseSignedField(ui_->c702->text().toStdString()),
-                    ParseSignedField(ui_->c703->text().toStdString()), context_.shell.CurrentPage,
-                    context_.shell.PageCount, context_.style.work.Fukurotoji);
+    ApplyPrintRange(p, p.RangeKind, ReadSignedField(ui_->c702->text()), ReadSignedField(ui_->c703->text()),
+                    context_.shell.CurrentPage, context_.shell.PageCount, context_.style.work.Fukurotoji);
     p.Collate = ui_->c1067->isChecked();
-    p.Copies = ParseUnsignedField(ui_->c709->text().toStdString());
+    p.Copies = ReadUnsignedField(ui_->c709->text());
     accept();
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -26,10 +25,6 @@ struct Context;
 // minimised window with DropPrint; the job then runs with the print settings as they stand.
 // Returns 0 when the job ran to its end, 1 when it was cancelled, stopped or could not start.
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog);
-
-// An unsigned decimal field as the dialog reads copies: digits only, blanks around them; text
-// that is not such a number, or beyond the 32-bit signed range, reads as 0.
-int32_t ParseUnsignedField(const std::string& text);
 
 // The "Print" dialog over the context's print settings. Radio buttons and spins work on the
 // settings themselves, as they are pressed; OK reads the fields.
