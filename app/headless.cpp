@@ -6,6 +6,7 @@
 
 #include <QPageSize>
 
+#include "app/print_job_ui.h"
 #include "app/recent_files.h"
 #include "job/composer.h"
 #include "job/passes.h"
@@ -83,12 +84,7 @@ private:
 class TurnPrompt final : public ProgressListener {
 public:
     void OnProgressCommand(Context& context, int command) override {
-        if (command != kProgressTurnPaper) return;
-        Ui& ui = UiOf(context);
-        ui.Beep(Sound::Information);
-        if (ui.Message(Utf8ToCp932("用紙を反転させてください"), kProductName, MessageIcon::Information,
-                       Buttons::OkCancel, Answer::Ok) == Answer::Cancel)
-            context.print.SecondPassWanted = 0;
+        if (command == kProgressTurnPaper) AskPaperTurn(context);
     }
 };
 
@@ -118,10 +114,10 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
         }
         device.copies = 1;
         device.resolution = kDefaultPrinterDpi;
-        std::string folder = pdfFolder_;
-        device.pdfOutputFor = [folder, log](std::string_view documentName, std::string* error) {
+        // The file goes into the current folder.
+        device.pdfOutputFor = [log](std::string_view documentName, std::string* error) {
             int fd = -1;
-            std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
+            std::string path = ReservePdfOutputFile("", documentName, &fd, error);
             if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false});
             return PdfOutput(fd, std::move(path));
         };
@@ -169,7 +165,7 @@ Overflow LayoutOverflow(Context& c) {
     return overflow;
 }
 
-int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
+int PrintWithoutDialog(Session& session) {
     Context& c = session.context;
     Ui& ui = session.ui();
     const std::string path = c.shell.CurrentFile;
@@ -189,19 +185,10 @@ int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting) {
     // Text that runs off the paper is lost from the printout: say so once, then print as laid
     // out.
     const Overflow overflow = LayoutOverflow(c);
-    if (overflow.right > 0 || overflow.bottom > 0) {
-        ui.Beep(Sound::Warning);
-        ui.Message(Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)), kErrorCaption,
-                   MessageIcon::Warning, Buttons::Ok, Answer::Ok);
-    }
+    if (overflow.right > 0 || overflow.bottom > 0)
+        ShowError(ui, Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)));
     TurnPrompt prompt;
-    int failed = RunPrintJob(c, prompt);
-    if (reporting) {
-        for (const PrintedDocument& doc : reporting->Take()) {
-            if (!doc.finished) failed = 1;
-        }
-    }
-    return failed;
+    return RunPrintJob(c, prompt);
 }
 
 int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const CommandLine& line) {
@@ -232,14 +219,8 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
         }
         session.Count();
         reporting.Take();
-        // PrintWithoutDialog takes the log itself; keep it here to say where things went.
-        std::vector<PrintedDocument> documents;
-        int result = 0;
-        {
-            ReportingPrinterService* none = nullptr;
-            result = PrintWithoutDialog(session, none);
-            documents = reporting.Take();
-        }
+        int result = PrintWithoutDialog(session);
+        const std::vector<PrintedDocument> documents = reporting.Take();
         for (const PrintedDocument& doc : documents) {
             if (!doc.finished) result = 1;
             std::fprintf(stderr, "lumeko: %s: %s %s\n",

@@ -45,12 +45,9 @@ public:
 
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();
-    // The folder the PDF printer writes into (empty: the current folder).
-    void SetPdfOutputFolder(std::string folder) { pdfFolder_ = std::move(folder); }
 
 private:
     PrinterService& inner_;
-    std::string pdfFolder_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 
@@ -72,7 +69,7 @@ Overflow LayoutOverflow(Context& context);
 // dialog: a file that cannot be opened gives the print job's message; a file without text
 // prints no sheet and says so; a layout running off the paper prints as laid out after one
 // warning. Returns 0 when it printed (or there was nothing to print), 1 when it could not.
-int PrintWithoutDialog(Session& session, ReportingPrinterService* reporting);
+int PrintWithoutDialog(Session& session);
 
 // "lumeko /q FILE...": the style, each file opened as the command line opens it (style by
 // extension unless a style number was given) and printed, where each document went written
