@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "app/command_line.h"
+#include "app/recent_files.h"
 #include "job/composer.h"
 #include "job/passes.h"
 #include "engine/geometry.h"
@@ -170,6 +172,26 @@ std::string Session::InputPath(const std::string& name) {
         context.shell.StandardInputCopy = standardInput.Path();
     }
     return standardInput.Path();
+}
+
+bool Session::OpenListItem(const FileListItem& item) {
+    const std::string path = item.opened ? InputPath(item.path) : "";
+    if (path.empty()) {
+        context.shell.CurrentFile.clear();
+        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+        return false;
+    }
+    context.shell.CurrentFile = path;
+    // The copy of standard input goes when the program ends: it is no recent file.
+    if (!IsStandardInputName(item.path)) {
+        PutRecentFile(context.app, item.path);
+        if (!StyleFromCommandLine) {
+            StyleCatalogue catalogue = Catalogue();
+            SelectStyleByExtension(catalogue, item.path);
+        }
+    }
+    Count();
+    return true;
 }
 
 }  // namespace lumeko

@@ -17,6 +17,8 @@
 
 namespace lumeko {
 
+struct FileListItem;
+
 // Command numbers.
 enum Command : int {
     kCmdExit = 2,
@@ -142,6 +144,12 @@ public:
     // The path to open for a name of the command line: "-" becomes the copy of standard input
     // (read at the first use); other names stay. Empty when standard input cannot be read.
     std::string InputPath(const std::string& name);
+    // One item of the command line's file list opened: CurrentFile set to it (standard input
+    // as its copy), the name put at the top of the recent files and the style chosen by its
+    // extension (neither for standard input; the style not when the command line named one),
+    // then the count. An item that cannot be opened clears CurrentFile, says so and returns
+    // false.
+    bool OpenListItem(const FileListItem& item);
 };
 
 // The messages of the shell (UTF-8; the Ui gets them in CP932).

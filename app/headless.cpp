@@ -7,7 +7,6 @@
 #include <QPageSize>
 
 #include "app/print_job_ui.h"
-#include "app/recent_files.h"
 #include "job/composer.h"
 #include "job/passes.h"
 #include "job/print_range.h"
@@ -192,32 +191,14 @@ int PrintWithoutDialog(Session& session) {
 }
 
 int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const CommandLine& line) {
-    Context& c = session.context;
     session.StartStyle();
     int status = 0;
     for (const FileListItem& item : SplitFileList(line.FileList, CanOpenForReading)) {
-        if (!item.opened) {
-            c.shell.CurrentFile.clear();
-            ShowError(session.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+        if (!session.OpenListItem(item)) {
             status = 1;
             continue;
         }
         const bool standardInput = IsStandardInputName(item.path);
-        const std::string path = session.InputPath(item.path);
-        if (path.empty()) {
-            c.shell.CurrentFile.clear();
-            ShowError(session.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
-            status = 1;
-            continue;
-        }
-        c.shell.CurrentFile = path;
-        // The copy of standard input goes when the program ends: it is no recent file.
-        if (!standardInput) PutRecentFile(c.app, item.path);
-        if (!session.StyleFromCommandLine && !standardInput) {
-            StyleCatalogue catalogue = session.Catalogue();
-            SelectStyleByExtension(catalogue, item.path);
-        }
-        session.Count();
         reporting.Take();
         int result = PrintWithoutDialog(session);
         const std::vector<PrintedDocument> documents = reporting.Take();

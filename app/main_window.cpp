@@ -362,33 +362,11 @@ void MainWindow::DropFile(const std::string& path) {
 }
 
 void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
-    Context& c = session_.context;
-    std::vector<FileListItem> items = SplitFileList(fileList, CanOpenForReading);
-    for (const FileListItem& item : items) {
-        if (!item.opened) {
-            c.shell.CurrentFile.clear();
-            ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
-            continue;
-        }
-        const bool standardInput = IsStandardInputName(item.path);
-        const std::string path = session_.InputPath(item.path);
-        if (path.empty()) {
-            c.shell.CurrentFile.clear();
-            ShowError(session_.ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
-            continue;
-        }
-        c.shell.CurrentFile = path;
-        // The copy of standard input goes when the program ends: it is no recent file.
-        if (!standardInput) {
-            PutRecentFile(c.app, item.path);
-            RefreshRecentItems();
-        }
-        if (!session_.StyleFromCommandLine && !standardInput) {
-            StyleCatalogue catalogue = session_.Catalogue();
-            SelectStyleByExtension(catalogue, path);
-        }
-        session_.Count();
-        if (c.options.QuickMode || c.options.DropPrint) Command(kCmdPrint);
+    const ProgramOptions& options = session_.context.options;
+    for (const FileListItem& item : SplitFileList(fileList, CanOpenForReading)) {
+        if (!session_.OpenListItem(item)) continue;
+        RefreshRecentItems();
+        if (options.QuickMode || options.DropPrint) Command(kCmdPrint);
     }
 }
 
