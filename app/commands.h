@@ -54,9 +54,6 @@ enum Command : int {
     kCmdLastPage = 4026,
 };
 
-// The help topic of the support page.
-constexpr int kSupportTopic = 998;
-
 // One menu item (command 0: a separator); texts are UTF-8, "\t" before the key shown.
 struct MenuItem {
     int command;

@@ -15,19 +15,9 @@ class QTextBrowser;
 
 namespace lumeko {
 
-// The help topic numbers of the program's dialogs.
+// The help topics the shell opens itself (the settings dialogs name their own).
 enum HelpTopic : int {
-    kHelpStartup = 987,
-    kHelpToolbar = 988,
-    kHelpSaveStyle = 989,
-    kHelpLoadStyle = 990,
-    kHelpOptions = 991,
     kHelpPrint = 992,
-    kHelpFilter = 993,
-    kHelpSetFooter = 994,
-    kHelpSetHeader = 995,
-    kHelpHeader = 996,
-    kHelpLayout = 997,
     kHelpSupport = 998,
 };
 

@@ -256,7 +256,7 @@ void MainWindow::Command(int id) {
         UpdateTitle();
         break;
     case kCmdHelpContents: HelpContents(); break;
-    case kCmdSupport: Help()->ShowTopic(kSupportTopic); break;
+    case kCmdSupport: Help()->ShowTopic(kHelpSupport); break;
     case kCmdHelpSearch: HelpSearch(); break;
     case kCmdToolbar:
         if (RunToolbarDialog(*this)) toolbar_->Rebuild();

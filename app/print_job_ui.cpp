@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/field_text.h"
@@ -36,7 +37,6 @@
 namespace lumeko {
 namespace {
 
-constexpr int kPrintHelpTopic = 992;
 constexpr int kPumpIntervalMs = 15;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -105,7 +105,7 @@ PrintDialog::PrintDialog(Context& context, QWidget* parent)
     connect(ui_->c1, &QPushButton::clicked, this, &PrintDialog::Accept);
     connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->c9, &QPushButton::clicked, this, [this] {
-        if (help_) help_(kPrintHelpTopic);
+        if (help_) help_(kHelpPrint);
     });
 }
 
