@@ -272,7 +272,6 @@ void MainWindow::Command(int id) {
             preview_->ZoomIn();
         else
             preview_->ZoomOut();
-        toolbar_->UpdateStates();
         break;
     case kCmdRecent1:
     case kCmdRecent1 + 1:

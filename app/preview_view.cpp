@@ -29,8 +29,6 @@
 namespace lumeko {
 namespace {
 
-constexpr QPoint kHomeOrigin{24, 54};
-
 // A millimetre sum at ScaleNumber / 2 pixels per millimetre, truncated toward zero.
 int64_t Scaled(int64_t mm, int scale) { return mm * scale / 2; }
 
@@ -358,7 +356,7 @@ void PreviewView::ZoomStep(bool in, bool beep) {
         UiOf(context_).Beep(Sound::Warning);
     }
     // Also at the limit the sheet goes back to its home position.
-    context_.position.PreviewOrigin = DevicePoint{kHomeOrigin.x(), kHomeOrigin.y()};
+    context_.position.PreviewOrigin = DrawPosition{}.PreviewOrigin;
     Refresh();
     emit Zoomed();
 }
@@ -403,15 +401,19 @@ namespace {
 int MouseCoordinate(int v) { return v & 0xFFFF; }
 }  // namespace
 
-void PreviewView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = ClientPoint(event->position().toPoint());
-    const int x = MouseCoordinate(p.x()), y = MouseCoordinate(p.y());
+void PreviewView::ShowCursorAt(int x, int y) {
     switch (CursorAt(x, y)) {
         case CursorKind::SizeWE: setCursor(Qt::SizeHorCursor); break;
         case CursorKind::Move: setCursor(MoveCursor()); break;
         case CursorKind::Zoom: setCursor(ZoomCursor()); break;
         case CursorKind::Arrow: setCursor(Qt::ArrowCursor); break;
     }
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = ClientPoint(event->position().toPoint());
+    const int x = MouseCoordinate(p.x()), y = MouseCoordinate(p.y());
+    ShowCursorAt(x, y);
     if (event->buttons() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && dragging_)
         DragStep(p.x(), p.y());
 }
@@ -443,12 +445,7 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event) {
     dragging_ = false;
     Refresh();
     const QPoint p = ClientPoint(event->position().toPoint());
-    switch (CursorAt(MouseCoordinate(p.x()), MouseCoordinate(p.y()))) {
-        case CursorKind::SizeWE: setCursor(Qt::SizeHorCursor); break;
-        case CursorKind::Move: setCursor(MoveCursor()); break;
-        case CursorKind::Zoom: setCursor(ZoomCursor()); break;
-        case CursorKind::Arrow: setCursor(Qt::ArrowCursor); break;
-    }
+    ShowCursorAt(MouseCoordinate(p.x()), MouseCoordinate(p.y()));
 }
 
 // One step of dragging the sheet: the picture's pixels move with it (what was uncovered keeps

@@ -114,6 +114,8 @@ private:
     void AutoResizeWindow();
     void ComputePageRect();
     void DragStep(int x, int y);
+    // The cursor CursorAt gives for a client point, shown.
+    void ShowCursorAt(int x, int y);
     void ZoomStep(bool in, bool beep);
     void UpdateScrollBar();
     void LayoutScrollBar();
