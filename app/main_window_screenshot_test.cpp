@@ -19,18 +19,12 @@
 #include "app/main_window.h"
 #include "dialogs/test_dialog_host.h"
 #include "platform/qt/printer_service.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
 
-int DarkPixels(const QImage& image, const QRect& rect) {
-    int dark = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 110) ++dark;
-    return dark;
-}
+int DarkPixels(const QImage& image, const QRect& rect) { return test::InkCount(image, rect, 110); }
 
 int LightPixels(const QImage& image, const QRect& rect) {
     int light = 0;

@@ -19,6 +19,7 @@
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
@@ -47,15 +48,8 @@ QImage Shot(QWidget& window) {
 
 int Gray(const QImage& image, QPoint p) { return qGray(image.pixel(p)); }
 
-// Dark pixels inside a rectangle of the image.
-int InkIn(const QImage& image, QRect area, int threshold = 210) {
-    int count = 0;
-    area = area.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < threshold) ++count;
-    return count;
-}
+// Dark pixels inside a rectangle of the image: anything clearly darker than the paper.
+int InkIn(const QImage& image, QRect area) { return test::InkCount(image, area, 210); }
 
 class PreviewScreens : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
 #include "job/composer.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
@@ -451,15 +452,6 @@ QImage Shot(QWidget& window, const std::string& name) {
     return image;
 }
 
-int InkIn(const QImage& image, QRect area) {
-    int count = 0;
-    area = area.intersected(image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++count;
-    return count;
-}
-
 TEST_F(PrintJobTest, ScreensOfTheDialogAndTheProgressWindow) {
     Context& c = host.context();
     c.print.RangeKind = 4;
@@ -475,7 +467,7 @@ TEST_F(PrintJobTest, ScreensOfTheDialogAndTheProgressWindow) {
     for (int number : {704, 705, 706, 707, 708, 711, 1, 2, 9}) {
         QWidget* control = Control<QWidget>(&dialog, number);
         const QRect area(control->mapTo(&dialog, QPoint(0, 0)) * ratio, control->size() * ratio);
-        EXPECT_GT(InkIn(shot, area), 20) << "control " << number;
+        EXPECT_GT(test::InkCount(shot, area), 20) << "control " << number;
     }
     EXPECT_EQ(Control<QLineEdit>(&dialog, 702)->text(), "2");
     // Collation forced on shows checked and greyed.
@@ -501,7 +493,7 @@ TEST_F(PrintJobTest, ScreensOfTheDialogAndTheProgressWindow) {
     QLabel* text = Control<QLabel>(&window, 4018);
     EXPECT_EQ(text->text(), "  Page 5 / 10  ");
     const QRect textArea(text->mapTo(&window, QPoint(0, 0)) * r, text->size() * r);
-    EXPECT_GT(InkIn(progress, textArea), 20);
+    EXPECT_GT(test::InkCount(progress, textArea), 20);
 }
 
 }  // namespace

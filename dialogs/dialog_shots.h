@@ -20,20 +20,12 @@
 
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko::test::shots {
 
 // Dark enough to be text rather than a frame or a shadow of the style.
-inline bool IsInk(QRgb pixel) { return qGray(pixel) < 110; }
-
-inline QRect InkBounds(const QImage& image, const QRect& area) {
-    QRect box;
-    const QRect clipped = area & image.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
-            if (IsInk(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
-    return box;
-}
+constexpr int kTextInk = 110;
 
 // The text as it is drawn: the mnemonic sign removed.
 inline QString Drawn(QString text) {
@@ -55,7 +47,7 @@ inline int SetWidth(const QString& text, const QFont& font, qreal ratio) {
     painter.setPen(Qt::black);
     painter.drawText(QPointF(10, 5 + metrics.ascent()), text);
     painter.end();
-    return InkBounds(image, image.rect()).width();
+    return InkBox(image, image.rect(), kTextInk).width();
 }
 
 inline bool NonAscii(const QString& text) {
@@ -101,7 +93,7 @@ inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio,
         if (!label->isVisibleTo(dialog) || !label->isEnabled() || label->text().isEmpty()) continue;
         const QString text = Drawn(label->text());
         const std::string name = label->objectName().toStdString();
-        const QRect ink = InkBounds(shot, area(label));
+        const QRect ink = InkBox(shot, area(label), kTextInk);
         ASSERT_FALSE(ink.isEmpty()) << name << ": no text drawn";
         const int expected = SetWidth(text, label->font(), ratio);
         EXPECT_NEAR(ink.width(), expected, 2 * ratio + 1) << name << ": " << text.toStdString();
@@ -114,7 +106,7 @@ inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio,
     }
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(dialog) || !button->isEnabled() || button->text().isEmpty()) continue;
-        const QRect ink = InkBounds(shot, area(button));
+        const QRect ink = InkBox(shot, area(button), kTextInk);
         // At least as wide as the text's own ink when set alone (a bar or a wide letter
         // inks much less than its advance).
         const int expected = SetWidth(Drawn(button->text()), button->font(), ratio);

@@ -38,18 +38,30 @@ inline LogFont Font(std::string_view faceUtf8, int height, uint8_t charSet = kSh
     return lf;
 }
 
-inline bool Ink(const QImage& image, int x, int y) {
+// Whether a pixel is dark: grey below `threshold` (pixels outside the image are not).
+inline bool Ink(const QImage& image, int x, int y, int threshold = 128) {
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return false;
-    return qGray(image.pixel(x, y)) < 128;
+    return qGray(image.pixel(x, y)) < threshold;
 }
 
 // The bounding box of the dark pixels inside `area` (empty when there are none).
-inline QRect InkBox(const QImage& image, QRect area) {
+inline QRect InkBox(const QImage& image, QRect area, int threshold = 128) {
     QRect box;
+    area &= image.rect();
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (Ink(image, x, y)) box |= QRect(x, y, 1, 1);
+            if (Ink(image, x, y, threshold)) box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// How many dark pixels lie inside `area`.
+inline int InkCount(const QImage& image, QRect area, int threshold = 128) {
+    int count = 0;
+    area &= image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Ink(image, x, y, threshold)) ++count;
+    return count;
 }
 
 inline QImage WhiteImage(int width, int height) {
