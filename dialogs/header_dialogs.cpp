@@ -29,19 +29,6 @@ namespace {
 constexpr int kHeaderHelpTopic = 996;
 constexpr int kConfirmFormatBytes = 259;  // what the confirmation takes of the format box
 
-// The caption with the working style's name in brackets.
-QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work) {
-    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + Cp932Text(FixedText(work.StyleName)) +
-           QStringLiteral("]");
-}
-
-template <typename T>
-T* Find(QWidget* dialog, int number) {
-    return dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
-}
-
-QString Unsigned(int32_t value) { return QString::number(static_cast<uint32_t>(value)); }
-
 // The macro buttons: the text each inserts and its numbers in the header and footer twins.
 struct MacroButton {
     const char* text;

@@ -79,7 +79,7 @@ public:
         ui_.setupUi(this);
         filling_ = true;
         StyleValues& work = Work();
-        setWindowTitle(QStringLiteral("印刷レイアウト [%1]").arg(Cp932Text(FixedText(work.StyleName))));
+        setWindowTitle(CaptionWithStyle("印刷レイアウト", work));
 
         ui_.c3014->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
         ui_.c3013->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
@@ -157,7 +157,7 @@ private:
     StyleValues& Work() { return host_.context().style.work; }
 
     static QString ValueText(const Field& f, int32_t value) {
-        return f.isUnsigned ? QString::number(static_cast<uint32_t>(value)) : QString::number(value);
+        return f.isUnsigned ? Unsigned(value) : QString::number(value);
     }
     static int32_t Read(const Field& f) {
         return f.isUnsigned ? ReadUnsignedField(f.edit->text()) : ReadSignedField(f.edit->text());
