@@ -35,8 +35,8 @@ T* Find(QWidget* dialog, int number) {
 // A value the style holds in 32 bits shown as unsigned.
 QString Unsigned(int32_t value);
 
-// A field read as an unsigned number: blanks around it allowed, digits only, at most
-// 2147483647; anything else is 0.
+// A field read as an unsigned number (ParseUnsignedField): spaces and tabs around it allowed,
+// digits only, at most 2147483647; anything else is 0.
 int32_t ReadUnsignedField(const QString& text);
 // A field read as a signed number: an optional sign and digits within the 32-bit range;
 // anything else is 0.
