@@ -1,9 +1,8 @@
 // Style texts and numbers as the settings dialogs show and read them.
 #include "dialogs/field_text.h"
 
-#include <climits>
-
 #include "platform/codec.h"
+#include "platform/saturate.h"
 #include "settings/printer_setup.h"
 
 namespace lumeko {
@@ -38,25 +37,21 @@ std::string Utf8Cut(const QString& text, int maxBytes) {
     return bytes;
 }
 
-int32_t ReadUnsignedField(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 10) return 0;
-    int64_t value = 0;
-    for (QChar c : t) {
-        if (c < u'0' || c > u'9') return 0;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value > INT32_MAX ? 0 : static_cast<int32_t>(value);
+QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work) {
+    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + Cp932Text(FixedText(work.StyleName)) +
+           QStringLiteral("]");
 }
+
+QString Unsigned(int32_t value) { return QString::number(static_cast<uint32_t>(value)); }
+
+int32_t ReadUnsignedField(const QString& text) { return ParseUnsignedField(text.toStdString()); }
 
 int32_t ReadSignedField(const QString& text) { return ParseSignedField(text.toStdString()); }
 
 int32_t StepValue(int32_t value, int delta, bool isUnsigned) {
     const int64_t next = static_cast<int64_t>(value) + delta;
     if (isUnsigned && next < 0) return 0;
-    if (next > INT32_MAX) return INT32_MAX;
-    if (next < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(next);
+    return ClampToInt(next);
 }
 
 }  // namespace lumeko

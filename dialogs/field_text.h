@@ -1,6 +1,7 @@
-// What the settings dialogs of the layout, filter and options share: style texts (CP932) shown
-// as Unicode and read back into their fixed fields, and numbers read from edit fields the way
-// the dialogs read them (an empty or non-numeric field counts as 0).
+// What the settings dialogs share: style texts (CP932) shown as Unicode and read back into
+// their fixed fields, captions with the style's name, controls found by number, and numbers
+// shown in and read from edit fields the way the dialogs read them (an empty or non-numeric
+// field counts as 0).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <string_view>
 
 #include <QString>
+#include <QWidget>
+
+#include "model/style.h"
 
 namespace lumeko {
 
@@ -19,8 +23,20 @@ std::string Cp932Cut(const QString& text, int maxBytes);
 // UTF-8 text cut to at most maxBytes without splitting a character.
 std::string Utf8Cut(const QString& text, int maxBytes);
 
-// A field read as an unsigned number: blanks around it allowed, digits only, at most
-// 2147483647; anything else is 0.
+// The caption (UTF-8) with the working style's name in brackets: "caption [name]".
+QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work);
+
+// The control numbered `number` of a dialog (its objectName "c<number>"), or nullptr.
+template <typename T>
+T* Find(QWidget* dialog, int number) {
+    return dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
+}
+
+// A value the style holds in 32 bits shown as unsigned.
+QString Unsigned(int32_t value);
+
+// A field read as an unsigned number (ParseUnsignedField): spaces and tabs around it allowed,
+// digits only, at most 2147483647; anything else is 0.
 int32_t ReadUnsignedField(const QString& text);
 // A field read as a signed number: an optional sign and digits within the 32-bit range;
 // anything else is 0.

@@ -25,7 +25,7 @@ public:
         ui_.setupUi(this);
         StyleValues& work = host_.context().style.work;
 
-        setWindowTitle(QStringLiteral("フィルタ [%1]").arg(Cp932Text(FixedText(work.StyleName))));
+        setWindowTitle(CaptionWithStyle("フィルタ", work));
 
         lineNumber_ = work.LineNumber;
         QRadioButton* lineNumberButtons[] = {ui_.c502, ui_.c503, ui_.c504};
@@ -75,8 +75,8 @@ private:
     void RefreshKeisenWidths() {
         const StyleValues& work = host_.context().style.work;
         const bool on = ui_.c519->isChecked();
-        ui_.c906->setText(on ? QString::number(static_cast<uint32_t>(work.KeisenThinWidth)) : QString());
-        ui_.c911->setText(on ? QString::number(static_cast<uint32_t>(work.KeisenThickWidth)) : QString());
+        ui_.c906->setText(on ? Unsigned(work.KeisenThinWidth) : QString());
+        ui_.c911->setText(on ? Unsigned(work.KeisenThickWidth) : QString());
         for (QWidget* w : {static_cast<QWidget*>(ui_.c906), static_cast<QWidget*>(ui_.c911),
                            static_cast<QWidget*>(ui_.c1025), static_cast<QWidget*>(ui_.c1029),
                            static_cast<QWidget*>(ui_.thinLabel), static_cast<QWidget*>(ui_.thickLabel)})

@@ -29,19 +29,6 @@ namespace {
 constexpr int kHeaderHelpTopic = 996;
 constexpr int kConfirmFormatBytes = 259;  // what the confirmation takes of the format box
 
-// The caption with the working style's name in brackets.
-QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work) {
-    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + Cp932Text(FixedText(work.StyleName)) +
-           QStringLiteral("]");
-}
-
-template <typename T>
-T* Find(QWidget* dialog, int number) {
-    return dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
-}
-
-QString Unsigned(int32_t value) { return QString::number(static_cast<uint32_t>(value)); }
-
 // The macro buttons: the text each inserts and its numbers in the header and footer twins.
 struct MacroButton {
     const char* text;
@@ -340,7 +327,7 @@ void SetHeaderDialog::InsertMacroText(const QString& text) {
 void SetHeaderDialog::ShowLetter(int index) {
     if (index < 0 || index >= kBodyReferenceCount) return;
     const BodyReference& r = host_.context().options.HeaderMacro[index];
-    c_->keyword->setText(Cp932Text(std::string_view(r.Keyword, strnlen(r.Keyword, kKeywordSize))));
+    c_->keyword->setText(Cp932Text(FixedText(r.Keyword)));
     c_->posKey->setText(Unsigned(r.PosKey));
     c_->posRef->setText(Unsigned(r.PosRef));
     c_->lenRef->setText(Unsigned(r.LenRef));
@@ -352,9 +339,7 @@ void SetHeaderDialog::UpdateLetter() {
     if (index < 0 || index >= kBodyReferenceCount) return;
     Context& context = host_.context();
     BodyReference& r = context.options.HeaderMacro[index];
-    const std::string keyword = Cp932Cut(c_->keyword->text(), kKeywordSize - 1);
-    std::fill(std::begin(r.Keyword), std::end(r.Keyword), '\0');
-    std::copy(keyword.begin(), keyword.end(), r.Keyword);
+    SetFixedText(r.Keyword, Cp932Cut(c_->keyword->text(), kKeywordSize - 1));
     // Columns count from 1: anything below, or not a number, is the first column.
     const int32_t posKey = ReadSignedField(c_->posKey->text());
     const int32_t posRef = ReadSignedField(c_->posRef->text());

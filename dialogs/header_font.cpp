@@ -11,6 +11,7 @@
 
 #include "dialogs/field_text.h"
 #include "job/context.h"
+#include "model/style.h"
 #include "platform/qt/qt_fonts.h"
 
 namespace lumeko {
@@ -39,10 +40,7 @@ QFont DialogFontFor(const LogFont& lf, int screenDpiY) {
 LogFont LogFontFor(const QFont& font, const LogFont& initial, int screenDpiY) {
     LogFont lf = initial;
     const QString family = font.family();
-    std::string face = FaceForFamily(family);
-    face = Cp932Cut(Cp932Text(face), sizeof lf.lfFaceName - 1);
-    std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
-    std::memcpy(lf.lfFaceName, face.data(), face.size());
+    SetFixedText(lf.lfFaceName, Cp932Cut(Cp932Text(FaceForFamily(family)), sizeof lf.lfFaceName - 1));
 
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     lf.lfHeight = -static_cast<int32_t>(std::lround(points * DpiOr96(screenDpiY) / 72.0));

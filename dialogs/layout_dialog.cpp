@@ -3,6 +3,7 @@
 // opens the font, header/footer, filter, printer and print-position dialogs.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include <QCloseEvent>
@@ -79,7 +80,7 @@ public:
         ui_.setupUi(this);
         filling_ = true;
         StyleValues& work = Work();
-        setWindowTitle(QStringLiteral("印刷レイアウト [%1]").arg(Cp932Text(FixedText(work.StyleName))));
+        setWindowTitle(CaptionWithStyle("印刷レイアウト", work));
 
         ui_.c3014->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
         ui_.c3013->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
@@ -109,8 +110,8 @@ public:
             connect(sides[i], &QRadioButton::clicked, this, [this, i] { Work().DoubleSide = i; });
         connect(ui_.c3013, &QComboBox::activated, this, [this](int i) { ChooseBagBinding(i); });
         connect(ui_.c3014, &QComboBox::activated, this, [this](int i) { ChooseEvenPageMargin(i); });
-        connect(ui_.c1049, &QPushButton::clicked, this, [this] { CentreVertically(); });
-        connect(ui_.c1054, &QPushButton::clicked, this, [this] { CentreHorizontally(); });
+        connect(ui_.c1049, &QPushButton::clicked, this, [this] { Centre(ui_.c407, &StyleValues::TopMargin, bottom_); });
+        connect(ui_.c1054, &QPushButton::clicked, this, [this] { Centre(ui_.c409, &StyleValues::LeftMargin, right_); });
         connect(ui_.c3002, &QPushButton::clicked, this, [this] { ChooseFont(); });
         connect(ui_.c3004, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
         connect(ui_.c3008, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
@@ -157,7 +158,7 @@ private:
     StyleValues& Work() { return host_.context().style.work; }
 
     static QString ValueText(const Field& f, int32_t value) {
-        return f.isUnsigned ? QString::number(static_cast<uint32_t>(value)) : QString::number(value);
+        return f.isUnsigned ? Unsigned(value) : QString::number(value);
     }
     static int32_t Read(const Field& f) {
         return f.isUnsigned ? ReadUnsignedField(f.edit->text()) : ReadSignedField(f.edit->text());
@@ -192,23 +193,18 @@ private:
         for (int i = 0; i < 4; ++i) columns[i]->setChecked(Work().Dangumi == i);
     }
 
-    // The letter-spacing field is empty while the text is justified. The filter dialog can
-    // switch justification while this dialog is open, so the field follows after it.
+    // A field whose value is not in use is empty, and neither it, its arrows nor its label
+    // takes input.
+    static void RefreshOptional(QLineEdit* edit, QWidget* arrows, QWidget* label, int32_t value, bool on) {
+        edit->setText(on ? QString::number(value) : QString());
+        for (QWidget* w : std::initializer_list<QWidget*>{edit, arrows, label}) w->setEnabled(on);
+    }
+    // Letter spacing is not in use while the text is justified. The filter dialog can switch
+    // justification while this dialog is open, so the field follows after it.
     void RefreshLetterSpace() {
-        const bool on = Work().Justification == 0;
-        ui_.c399->setText(on ? QString::number(Work().LetterSpace) : QString());
-        for (QWidget* w : {static_cast<QWidget*>(ui_.c399), static_cast<QWidget*>(ui_.c1028),
-                           static_cast<QWidget*>(ui_.letterLabel)})
-            w->setEnabled(on);
+        RefreshOptional(ui_.c399, ui_.c1028, ui_.letterLabel, Work().LetterSpace, Work().Justification == 0);
     }
-
-    void RefreshGap() {
-        const bool on = Work().Dangumi != 0;
-        ui_.c420->setText(on ? QString::number(Work().DankanMargin) : QString());
-        for (QWidget* w : {static_cast<QWidget*>(ui_.c420), static_cast<QWidget*>(ui_.c1024),
-                           static_cast<QWidget*>(ui_.gapLabel)})
-            w->setEnabled(on);
-    }
+    void RefreshGap() { RefreshOptional(ui_.c420, ui_.c1024, ui_.gapLabel, Work().DankanMargin, Work().Dangumi != 0); }
 
     void ChooseColumns(int index) {
         StyleValues& work = Work();
@@ -238,30 +234,22 @@ private:
         if (host_.context().shell.CurrentPage % 2 == 0) host_.RefreshPreview();
     }
 
-    void CentreVertically() {
-        if (!bottom_) return;
-        const int32_t top = static_cast<int32_t>((int64_t{ReadSigned(ui_.c407)} + *bottom_) / 2);
-        Work().TopMargin = top;
-        ui_.c407->setText(QString::number(top));
+    // Centres the text between the margin in `edit` and the one the values leave opposite it
+    // (none without a printer): the margin becomes the mean of the two.
+    void Centre(QLineEdit* edit, int32_t StyleValues::*margin, const std::optional<int>& opposite) {
+        if (!opposite) return;
+        const int32_t value = static_cast<int32_t>((int64_t{ReadSigned(edit)} + *opposite) / 2);
+        Work().*margin = value;
+        edit->setText(QString::number(value));
         Recompute();
     }
 
-    void CentreHorizontally() {
-        if (!right_) return;
-        const int32_t left = static_cast<int32_t>((int64_t{ReadSigned(ui_.c409)} + *right_) / 2);
-        Work().LeftMargin = left;
-        ui_.c409->setText(QString::number(left));
-        Recompute();
-    }
-
+    // The font dialog makes the chosen font on the printer and updates the title itself.
     void ChooseFont() {
         setEnabled(false);
         const int chosen = RunFontDialog(subHost_);
         setEnabled(true);
-        if (!chosen) return;
-        SelectPrinterTextFont(host_.context().device, Work());
-        Recompute();
-        host_.UpdateTitle();
+        if (chosen) Recompute();
     }
 
     void RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {

@@ -71,7 +71,7 @@ public:
         ui_.setupUi(this);
         const ProgramOptions& options = host_.context().options;
         ui_.c902->setText(QString::fromStdString(options.Editor));
-        ui_.c903->setText(QString::number(static_cast<uint32_t>(options.MaxStyleNumber)));
+        ui_.c903->setText(Unsigned(options.MaxStyleNumber));
         ui_.c909->setChecked(options.AutoResize != 0);
         connect(ui_.c922, &QPushButton::clicked, this, [this] { Browse(); });
         connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });

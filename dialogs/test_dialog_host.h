@@ -14,7 +14,6 @@
 #pragma once
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -43,9 +42,10 @@
 
 namespace lumeko::test {
 
-// A Ui that records every beep and message and answers from a queue of answers (the default
-// answer once the queue is empty). Texts are kept as they came (CP932) and as UTF-8.
-class ScriptedUi final : public Ui {
+// The recording Ui (every beep and message kept, answers from the queue `answers`, the default
+// answer once it is empty) that also keeps each message's texts as UTF-8: `shown` has them as
+// they came (CP932), `asked` as UTF-8.
+class ScriptedUi final : public RecordingUi {
 public:
     struct Asked {
         std::string text;     // UTF-8
@@ -54,19 +54,13 @@ public:
         Buttons buttons;
     };
 
-    void Beep(Sound sound) override { beeps.push_back(sound); }
     Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
                    Buttons buttons, Answer defaultAnswer) override {
         asked.push_back({Cp932ToUtf8(text), Cp932ToUtf8(caption), icon, buttons});
-        if (answers.empty()) return defaultAnswer;
-        Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return RecordingUi::Message(text, caption, icon, buttons, defaultAnswer);
     }
 
-    std::deque<Answer> answers;
     std::vector<Asked> asked;
-    std::vector<Sound> beeps;
 };
 
 // The host. Construction loads the application state and the options from the empty store

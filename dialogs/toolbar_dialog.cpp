@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/field_text.h"
 #include "job/context.h"
 #include "settings/store.h"
 #include "ui_Toolbar.h"
@@ -32,10 +33,6 @@ constexpr FlagBox kBoxes[] = {
     {1064, &ToolBarFlags::Page},
 };
 
-QCheckBox* Box(QDialog& dialog, int control) {
-    return dialog.findChild<QCheckBox*>(QStringLiteral("c%1").arg(control));
-}
-
 }  // namespace
 
 int RunToolbarDialog(DialogHost& host) {
@@ -44,13 +41,15 @@ int RunToolbarDialog(DialogHost& host) {
     ::Ui::ToolbarDialog form;
     form.setupUi(&dialog);
     for (const FlagBox& box : kBoxes)
-        if (QCheckBox* check = Box(dialog, box.control)) check->setChecked(c.options.ToolBar.*box.flag != 0);
+        if (QCheckBox* check = Find<QCheckBox>(&dialog, box.control))
+            check->setChecked(c.options.ToolBar.*box.flag != 0);
     QObject::connect(form.c1, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(form.c2, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(form.c9, &QPushButton::clicked, &dialog, [&host] { host.ShowHelp(kToolbarHelpTopic); });
     if (dialog.exec() != QDialog::Accepted) return 0;
     for (const FlagBox& box : kBoxes)
-        if (QCheckBox* check = Box(dialog, box.control)) c.options.ToolBar.*box.flag = check->isChecked() ? 1 : 0;
+        if (QCheckBox* check = Find<QCheckBox>(&dialog, box.control))
+            c.options.ToolBar.*box.flag = check->isChecked() ? 1 : 0;
     SaveOptions(host.store(), c.options);
     return 1;
 }

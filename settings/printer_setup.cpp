@@ -203,4 +203,18 @@ int32_t ParseSignedField(std::string_view text) {
     return static_cast<int32_t>(value);
 }
 
+int32_t ParseUnsignedField(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.empty()) return 0;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int32_t>::max()) return 0;
+    }
+    return static_cast<int32_t>(value);
+}
+
 }  // namespace lumeko

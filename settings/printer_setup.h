@@ -105,5 +105,8 @@ void AcceptPrintPosition(StyleValues& work, const PrintPositionFields& fields);
 // A signed decimal integer as a dialog field holds it: blanks around it allowed, an optional
 // sign, digits only, within the 32-bit range; anything else is 0.
 int32_t ParseSignedField(std::string_view text);
+// An unsigned decimal integer as a dialog field holds it: blanks around it allowed, digits
+// only (leading zeros of any length), at most 2147483647; anything else is 0.
+int32_t ParseUnsignedField(std::string_view text);
 
 }  // namespace lumeko
