@@ -739,7 +739,7 @@ protected:
         run_.reserve(laid_.size());
         auto flush = [&](int font, double size, int64_t at) {
             if (!run_.empty() && font >= 0)
-                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), 0, pf.slant);
+                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), pf.slant);
             run_.clear();
         };
         int64_t runStart = 0;
@@ -757,7 +757,7 @@ protected:
                 if (fb.font >= 0) {
                     flush(pf.font, pf.size, runStart);
                     RunGlyph g{fb.glyph, 0, chText};
-                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, 0, pf.slant);
+                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, pf.slant);
                     continue;
                 }
                 if (pf.font < 0) continue;
