@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <cstring>
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -542,16 +540,6 @@ private:
     QPainterPath callerClip_;
 };
 
-bool IsPdfPrinter(const std::string& name) { return IsPdfPrinterName(name); }
-
-// The last component of a path ("/home/a/report.txt" gives "report.txt").
-std::string_view FileNameOnly(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
-        path.remove_prefix(slash + 1);
-    return path;
-}
-
 QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
     if (s.paperSize != kPaperUser && s.paperSize > 0) {
         QPageSize::PageSizeId id = QPageSize::id(s.paperSize);
@@ -573,7 +561,7 @@ public:
         : QtDevice(printer.get(), nullptr, printer->logicalDpiX(), printer->logicalDpiY(),
                    printer->widthMM(), printer->heightMM()),
           printer_(std::move(printer)), settings_(settings) {
-        pdf_ = IsPdfPrinter(settings_.printerName);
+        pdf_ = IsPdfPrinterName(settings_.printerName);
     }
     ~PrinterDevice() override {
         if (inDoc_) AbortDoc();
@@ -588,7 +576,11 @@ public:
         if (inDoc_) return Fail("a document is already open");
         // A print queue shows its jobs' titles to every user of the server: a queued job is
         // titled with the document's file name only, never with the folders it lies in.
-        std::string_view title = pdf_ ? name : FileNameOnly(name);
+        std::string_view title = name;
+        if (!pdf_) {
+            title = LastPathComponent(name);
+            if (title.empty()) title = name.substr(0, 1);  // a name of slashes only stays "/"
+        }
         QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
@@ -926,7 +918,7 @@ void ConfigurePrinter(QPrinter& printer, const PrinterDeviceSettings& settings) 
     printer.setResolution(ValidDpi(settings.resolution, kDefaultPrinterDpi));
     QPageLayout::Orientation orientation =
         settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (IsPdfPrinter(settings.printerName)) {
+    if (IsPdfPrinterName(settings.printerName)) {
         printer.setFullPage(true);
         printer.setPageLayout(QPageLayout(PageSizeFor(settings), orientation, QMarginsF()));
         printer.setCopyCount(1);
@@ -963,7 +955,7 @@ PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer) {
 std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& settings,
                                                  std::string* error) {
     std::unique_ptr<QPrinter> printer;
-    if (IsPdfPrinter(settings.printerName)) {
+    if (IsPdfPrinterName(settings.printerName)) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
     } else {
