@@ -634,7 +634,7 @@ public:
         info.creator = "Lumeko";
         info.creationTime = pdf::DocumentTime();
         writer_ = std::make_unique<pdf::Writer>(fd_, dpiY_, std::move(info));
-        pdfFaces_.clear();
+        docFonts_ = {};
         inDoc_ = true;
         pagesStarted_ = 0;
         // The first sheet is open from the start, as on a device context.
@@ -822,8 +822,8 @@ private:
     }
 
     const PdfFace& PdfFaceOf(const FontFace& face) {
-        auto found = pdfFaces_.find(&face);
-        if (found != pdfFaces_.end()) return found->second;
+        auto found = docFonts_.faces.find(&face);
+        if (found != docFonts_.faces.end()) return found->second;
         PdfFace pf;
         const QRawFont& raw = face.Raw();
         pf.font = FontOf(raw);
@@ -831,13 +831,13 @@ private:
         // A bold face the file lacks is drawn upright and regular, as the Qt devices draw its
         // glyph runs (the preview shows the same); an italic one is leaned as Qt leans it.
         if (face.Font().italic() && !Slanted(raw)) pf.slant = 0.2126;
-        return pdfFaces_.emplace(&face, pf).first->second;
+        return docFonts_.faces.emplace(&face, pf).first->second;
     }
 
     const PdfFallback& FallbackOf(const FontFace& face, char32_t code) {
         auto key = std::make_pair(&face, code);
-        auto found = fallbacks_.find(key);
-        if (found != fallbacks_.end()) return found->second;
+        auto found = docFonts_.fallbacks.find(key);
+        if (found != docFonts_.fallbacks.end()) return found->second;
         PdfFallback fb;
         FallbackGlyph g = FallbackFor(face.Font(), code);
         if (g.glyph != 0) {
@@ -845,7 +845,7 @@ private:
             fb.size = g.raw.pixelSize();
             fb.glyph = g.glyph;
         }
-        return fallbacks_.emplace(key, fb).first->second;
+        return docFonts_.fallbacks.emplace(key, fb).first->second;
     }
 
     // Removes the output file, but only while its name still holds the file this device made.
@@ -907,8 +907,13 @@ private:
     double pageWidth_ = 0, pageHeight_ = 0;
     int64_t originX_ = 0, originY_ = 0;
     std::map<QString, std::shared_ptr<const std::string>> sfnts_;
-    std::map<const FontFace*, PdfFace> pdfFaces_;
-    std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks_;
+    // The faces as the document being written draws them: they name fonts of writer_, so a
+    // new document starts them afresh.
+    struct DocumentFonts {
+        std::map<const FontFace*, PdfFace> faces;
+        std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks;
+    };
+    DocumentFonts docFonts_;
     std::vector<RunGlyph> run_;
 };
 
