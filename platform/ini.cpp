@@ -2,7 +2,6 @@
 #include "platform/ini.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/ui.h"
 
@@ -23,10 +23,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -81,10 +77,10 @@ const IniEntry* FindIniEntry(const IniFile& file, std::string_view section,
     section = Trim(section);
     key = Trim(key);
     for (const IniSection& s : file.sections) {
-        if (!SameName(s.name, section)) continue;
+        if (!SameNameIgnoringCase(s.name, section)) continue;
         // Only the first section of a name is searched, as Windows does.
         for (const IniEntry& e : s.entries)
-            if (SameName(e.key, key)) return &e;
+            if (SameNameIgnoringCase(e.key, key)) return &e;
         return nullptr;
     }
     return nullptr;

@@ -3,7 +3,6 @@
 #include "platform/printers.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -68,11 +67,9 @@ std::string_view CutAtComma(std::string_view text) {
     return text.substr(0, text.find(','));
 }
 
-std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
-                                 std::string* error) {
-    int fd = -1;
-    std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
-    if (fd >= 0) ::close(fd);
+std::string_view LastPathComponent(std::string_view path) {
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    if (size_t slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
     return path;
 }
 
@@ -81,11 +78,7 @@ std::string ReservePdfOutputFile(const std::string& folder, std::string_view doc
     *fd = -1;
     // Only the last path component names the file: a document name must never lead the
     // output out of its folder.
-    std::string_view base = documentName;
-    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
-    if (size_t slash = base.rfind('/'); slash != std::string_view::npos)
-        base = base.substr(slash + 1);
-    std::string stem(base);
+    std::string stem(LastPathComponent(documentName));
     if (stem.empty() || stem == "." || stem == "..") stem = "document";
     // A byte sequence that is not a file name on this system (NUL) cannot reach open().
     std::replace(stem.begin(), stem.end(), '\0', '_');

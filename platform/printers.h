@@ -15,7 +15,6 @@
 #include "platform/ascii.h"
 #include "platform/device.h"
 #include "platform/paper.h"
-#include "platform/recording_device.h"
 
 namespace lumeko {
 
@@ -100,17 +99,18 @@ std::vector<std::string> SplitCommas(std::string_view text);
 // The device name of a printer entry or record: the text up to its first comma.
 std::string_view CutAtComma(std::string_view text);
 
+// The last component of a path, the slashes that end it left out ("/home/a/report.txt/"
+// gives "report.txt"); "" for a path of slashes only.
+std::string_view LastPathComponent(std::string_view path);
+
 // The PDF printer's output file for a print document: in `folder` (the current folder when
 // empty), named after the last path component of `documentName` with ".pdf" added (a name
 // that is empty, "." or ".." becomes "document"); when that file exists, " (2)", " (3)", ...
 // are added before ".pdf". The file is created empty and exclusively, so that a file that
 // appears meanwhile is never overwritten. Returns the path, or "" when no file can be created
-// (the reason in *error when given).
-std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
-                                 std::string* error = nullptr);
-// The same, keeping the file open: *fd is the descriptor of the file created (opened for
+// (the reason in *error when given). *fd is the descriptor of the file created (opened for
 // writing, no link followed), which the caller writes and closes, so that the file written is
-// the file reserved whatever its name's bytes are. *fd is -1 when "" is returned.
+// the file reserved whatever its name's bytes are; -1 when "" is returned.
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
                                  std::string* error = nullptr);
 

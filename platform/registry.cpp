@@ -50,10 +50,12 @@ bool Exists(const std::string& path) {
 // Something stands at the database's path that can never be opened as one: a folder, a
 // device or a dangling link. A regular file this user may not read is not in this class: it
 // may be a good database, and it stays where it is.
-bool Unopenable(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return lstat(path.c_str(), &st) == 0;  // dangling link
-    return !S_ISREG(st.st_mode);
+// `st` is what lstat() found there: only a link needs a second look, at what it points to.
+bool Unopenable(const std::string& path, const struct stat& st) {
+    if (!S_ISLNK(st.st_mode)) return !S_ISREG(st.st_mode);
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) return true;  // dangling link
+    return !S_ISREG(target.st_mode);
 }
 
 bool IsDamage(int rc) {
@@ -181,7 +183,7 @@ bool StoreTransaction::Open() {
             ReportUnavailable(std::strerror(errno));
             return false;
         }
-        if (exists && Unopenable(registry_.dbPath)) {
+        if (exists && Unopenable(registry_.dbPath, st)) {
             MoveAside();
             continue;
         }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/write_all.h"
+
 namespace lumeko {
 
 namespace {
@@ -34,14 +36,9 @@ int CopyAll(int from, int to, bool& writing) {
             return errno;
         }
         if (n == 0) return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to, buf + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                writing = true;
-                return errno;
-            }
-            done += w;
+        if (!WriteAll(to, buf, static_cast<size_t>(n))) {
+            writing = true;
+            return errno;
         }
     }
 }

@@ -106,21 +106,4 @@ uint16_t Cp932Of(char32_t codePoint) {
     return Table().bmp[codePoint];
 }
 
-void ApplyUserChars(std::u16string& text, const UserCharTable* table) {
-    if (!table || table->Size() == 0) return;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = table->CodePointOfUnit(text[i]);
-        if (cp == 0) continue;
-        if (cp < 0x10000) {
-            text[i] = static_cast<char16_t>(cp);
-        } else {
-            char32_t v = cp - 0x10000;
-            text[i] = static_cast<char16_t>(0xD800 + (v >> 10));
-            text.insert(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                        static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-            ++i;
-        }
-    }
-}
-
 }  // namespace lumeko

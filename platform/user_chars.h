@@ -52,8 +52,4 @@ uint16_t Cp932Of(char32_t codePoint);
 // The same table for U+0000-U+FFFF, to be indexed directly.
 const uint16_t* Cp932BmpTable();
 
-// Replaces, in text of UTF-16 units as CP932 conversion gives it, every user-defined area unit
-// that the table assigns by the character it stands for (two units beyond the BMP).
-void ApplyUserChars(std::u16string& text, const UserCharTable* table);
-
 }  // namespace lumeko

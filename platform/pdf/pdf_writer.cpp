@@ -12,12 +12,13 @@
 #include <map>
 #include <utility>
 
-#include <unistd.h>
-
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
 #include <libdeflate.h>
+
+#include "platform/utf8.h"
+#include "platform/write_all.h"
 
 namespace lumeko::pdf {
 namespace {
@@ -62,13 +63,19 @@ void AppendHex4(std::string& out, unsigned v) {
     out += digits[v & 15];
 }
 
+// The character code that stands for a CID in page text: one byte below kShortCodes, else
+// two bytes from 0x8000 up.
+uint32_t CodeOf(uint32_t cid) { return cid < kShortCodes ? cid : 0x8000 + (cid - kShortCodes); }
+
+// A CID's character code in hex, two digits or four as the code has bytes.
 void AppendCode(std::string& out, uint32_t cid) {
+    uint32_t code = CodeOf(cid);
     if (cid < kShortCodes) {
         static const char digits[] = "0123456789ABCDEF";
-        out += digits[cid >> 4];
-        out += digits[cid & 15];
+        out += digits[code >> 4];
+        out += digits[code & 15];
     } else {
-        AppendHex4(out, 0x8000 + (cid - kShortCodes));
+        AppendHex4(out, code);
     }
 }
 
@@ -76,34 +83,16 @@ void AppendCode(std::string& out, uint32_t cid) {
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        size_t n = 1;
-        auto cont = [&](size_t k) {
-            return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        };
-        if (c < 0x80) {
-            cp = c;
-        } else if (c >= 0xC2 && c < 0xE0 && cont(1)) {
-            cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3F);
-            n = 2;
-        } else if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
-            char32_t v = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3F);
-            if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, n = 3;
-        } else if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-            char32_t v = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
-                         ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3F);
-            if (v >= 0x10000 && v <= 0x10FFFF) cp = v, n = 4;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    while (!s.empty()) {
+        Utf8Char c = DecodeUtf8Char(s);
+        s.remove_prefix(c.length);
+        if (c.code >= 0x10000) {
+            char32_t v = c.code - 0x10000;
+            out += static_cast<char16_t>(0xD800 + (v >> 10));
+            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp);
+            out += static_cast<char16_t>(c.code);
         }
-        i += n;
     }
     return out;
 }
@@ -223,18 +212,8 @@ void Writer::Emit(std::string_view bytes) {
 }
 
 void Writer::Flush() {
-    const char* p = out_.data();
-    size_t left = out_.size();
-    while (left > 0 && error_.empty()) {
-        ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(std::string("cannot write the PDF file: ") + std::strerror(errno));
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (error_.empty() && !WriteAll(fd_, out_.data(), out_.size()))
+        Fail(std::string("cannot write the PDF file: ") + std::strerror(errno));
     offset_ += out_.size();
     out_.clear();
 }
@@ -354,11 +333,6 @@ int Writer::UnitsPerEm(int font) const {
     return static_cast<int>(fonts_[static_cast<size_t>(font)]->upem);
 }
 
-uint32_t Writer::GlyphCount(int font) const {
-    if (font < 0 || static_cast<size_t>(font) >= fonts_.size()) return 0;
-    return fonts_[static_cast<size_t>(font)]->glyphCount;
-}
-
 void Writer::BeginPage(double width, double height) {
     if (inPage_) EndPage();
     inPage_ = true;
@@ -392,19 +366,13 @@ void Writer::ApplyLineWidth(double width) {
 }
 
 void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGlyph* glyphs,
-                  size_t count, double emboldenWidth, double slant) {
+                  size_t count, double slant) {
     if (!inPage_ || count == 0 || fontIndex < 0 || static_cast<size_t>(fontIndex) >= fonts_.size() ||
         !(size > 0))
         return;
     Font& font = *fonts_[static_cast<size_t>(fontIndex)];
     ApplyFill(0);
-    bool embolden = emboldenWidth > 0;
-    if (embolden) ApplyLineWidth(emboldenWidth);
     content_ += "BT\n";
-    if (embolden != emboldened_) {
-        content_ += embolden ? "2 Tr\n" : "0 Tr\n";
-        emboldened_ = embolden;
-    }
     if (fontIndex != textFont_ || size != textSize_) {
         content_ += "/F";
         AppendInt(content_, fontIndex + 1);
@@ -447,7 +415,7 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
             }
         }
         uint16_t cid = font.CidFor(g.glyph, g.text);
-        uint32_t code = cid < kShortCodes ? cid : 0x8000 + (cid - kShortCodes);
+        uint32_t code = CodeOf(cid);
         char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
             switch (b) {
@@ -551,7 +519,6 @@ void Writer::ForgetGraphicsState() {
     lineWidth_ = 1;
     textFont_ = -1;
     textSize_ = 0;
-    emboldened_ = false;
 }
 
 void Writer::ClearClip() {

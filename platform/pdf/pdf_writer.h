@@ -51,17 +51,15 @@ public:
     // The font's advance of a glyph in font units, and its units per em (0 for no font).
     int GlyphAdvance(int font, uint32_t glyph) const;
     int UnitsPerEm(int font) const;
-    uint32_t GlyphCount(int font) const;
 
     // A page of the given size in device units (fractions kept: a sheet is rarely a whole
     // number of dots).
     void BeginPage(double width, double height);
     // Text with its baseline starting at (x, y), `size` device units to the em. Glyph places
-    // that differ from the font's own advances are kept exactly. `emboldenWidth` > 0 strokes
-    // the outlines too, and `slant` leans them to the right by that much of their height (a
-    // bold or italic face the font does not have).
+    // that differ from the font's own advances are kept exactly. `slant` leans the glyphs to
+    // the right by that much of their height (an italic face the font does not have).
     void Text(int font, double size, int64_t x, int64_t y, const RunGlyph* glyphs, size_t count,
-              double emboldenWidth = 0, double slant = 0);
+              double slant = 0);
     // Solid black lines of a width in device units (0: the thinnest the viewer draws), with
     // round ends and joins.
     void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width);
@@ -78,7 +76,6 @@ public:
     // not be written (the reason in Error()).
     bool Finish();
 
-    bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
     int PageCount() const { return static_cast<int>(pageObjects_.size()); }
 
@@ -137,7 +134,6 @@ private:
     double lineWidth_ = 1;       // as set in the content (1 at the start)
     int textFont_ = -1;          // font and size of the last Tf, -1 none
     double textSize_ = 0;
-    bool emboldened_ = false;
 };
 
 }  // namespace lumeko::pdf

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <cstring>
 
 #include <QDir>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -542,16 +540,6 @@ private:
     QPainterPath callerClip_;
 };
 
-bool IsPdfPrinter(const std::string& name) { return IsPdfPrinterName(name); }
-
-// The last component of a path ("/home/a/report.txt" gives "report.txt").
-std::string_view FileNameOnly(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (size_t slash = path.rfind('/'); slash != std::string_view::npos && path.size() > 1)
-        path.remove_prefix(slash + 1);
-    return path;
-}
-
 QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
     if (s.paperSize != kPaperUser && s.paperSize > 0) {
         QPageSize::PageSizeId id = QPageSize::id(s.paperSize);
@@ -573,7 +561,7 @@ public:
         : QtDevice(printer.get(), nullptr, printer->logicalDpiX(), printer->logicalDpiY(),
                    printer->widthMM(), printer->heightMM()),
           printer_(std::move(printer)), settings_(settings) {
-        pdf_ = IsPdfPrinter(settings_.printerName);
+        pdf_ = IsPdfPrinterName(settings_.printerName);
     }
     ~PrinterDevice() override {
         if (inDoc_) AbortDoc();
@@ -588,7 +576,11 @@ public:
         if (inDoc_) return Fail("a document is already open");
         // A print queue shows its jobs' titles to every user of the server: a queued job is
         // titled with the document's file name only, never with the folders it lies in.
-        std::string_view title = pdf_ ? name : FileNameOnly(name);
+        std::string_view title = name;
+        if (!pdf_) {
+            title = LastPathComponent(name);
+            if (title.empty()) title = name.substr(0, 1);  // a name of slashes only stays "/"
+        }
         QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
         printer_->setDocName(docName);
         printer_->setCreator(QStringLiteral("Lumeko"));
@@ -642,7 +634,7 @@ public:
         info.creator = "Lumeko";
         info.creationTime = pdf::DocumentTime();
         writer_ = std::make_unique<pdf::Writer>(fd_, dpiY_, std::move(info));
-        pdfFaces_.clear();
+        docFonts_ = {};
         inDoc_ = true;
         pagesStarted_ = 0;
         // The first sheet is open from the start, as on a device context.
@@ -739,7 +731,7 @@ protected:
         run_.reserve(laid_.size());
         auto flush = [&](int font, double size, int64_t at) {
             if (!run_.empty() && font >= 0)
-                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), 0, pf.slant);
+                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), pf.slant);
             run_.clear();
         };
         int64_t runStart = 0;
@@ -757,7 +749,7 @@ protected:
                 if (fb.font >= 0) {
                     flush(pf.font, pf.size, runStart);
                     RunGlyph g{fb.glyph, 0, chText};
-                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, 0, pf.slant);
+                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, pf.slant);
                     continue;
                 }
                 if (pf.font < 0) continue;
@@ -830,8 +822,8 @@ private:
     }
 
     const PdfFace& PdfFaceOf(const FontFace& face) {
-        auto found = pdfFaces_.find(&face);
-        if (found != pdfFaces_.end()) return found->second;
+        auto found = docFonts_.faces.find(&face);
+        if (found != docFonts_.faces.end()) return found->second;
         PdfFace pf;
         const QRawFont& raw = face.Raw();
         pf.font = FontOf(raw);
@@ -839,13 +831,13 @@ private:
         // A bold face the file lacks is drawn upright and regular, as the Qt devices draw its
         // glyph runs (the preview shows the same); an italic one is leaned as Qt leans it.
         if (face.Font().italic() && !Slanted(raw)) pf.slant = 0.2126;
-        return pdfFaces_.emplace(&face, pf).first->second;
+        return docFonts_.faces.emplace(&face, pf).first->second;
     }
 
     const PdfFallback& FallbackOf(const FontFace& face, char32_t code) {
         auto key = std::make_pair(&face, code);
-        auto found = fallbacks_.find(key);
-        if (found != fallbacks_.end()) return found->second;
+        auto found = docFonts_.fallbacks.find(key);
+        if (found != docFonts_.fallbacks.end()) return found->second;
         PdfFallback fb;
         FallbackGlyph g = FallbackFor(face.Font(), code);
         if (g.glyph != 0) {
@@ -853,7 +845,7 @@ private:
             fb.size = g.raw.pixelSize();
             fb.glyph = g.glyph;
         }
-        return fallbacks_.emplace(key, fb).first->second;
+        return docFonts_.fallbacks.emplace(key, fb).first->second;
     }
 
     // Removes the output file, but only while its name still holds the file this device made.
@@ -915,8 +907,13 @@ private:
     double pageWidth_ = 0, pageHeight_ = 0;
     int64_t originX_ = 0, originY_ = 0;
     std::map<QString, std::shared_ptr<const std::string>> sfnts_;
-    std::map<const FontFace*, PdfFace> pdfFaces_;
-    std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks_;
+    // The faces as the document being written draws them: they name fonts of writer_, so a
+    // new document starts them afresh.
+    struct DocumentFonts {
+        std::map<const FontFace*, PdfFace> faces;
+        std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks;
+    };
+    DocumentFonts docFonts_;
     std::vector<RunGlyph> run_;
 };
 
@@ -926,7 +923,7 @@ void ConfigurePrinter(QPrinter& printer, const PrinterDeviceSettings& settings) 
     printer.setResolution(ValidDpi(settings.resolution, kDefaultPrinterDpi));
     QPageLayout::Orientation orientation =
         settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (IsPdfPrinter(settings.printerName)) {
+    if (IsPdfPrinterName(settings.printerName)) {
         printer.setFullPage(true);
         printer.setPageLayout(QPageLayout(PageSizeFor(settings), orientation, QMarginsF()));
         printer.setCopyCount(1);
@@ -963,7 +960,7 @@ PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer) {
 std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& settings,
                                                  std::string* error) {
     std::unique_ptr<QPrinter> printer;
-    if (IsPdfPrinter(settings.printerName)) {
+    if (IsPdfPrinterName(settings.printerName)) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
     } else {

@@ -232,6 +232,30 @@ TEST_F(QtPrinterTest, UserDefinedCodesDrawTheCharactersTheyStandFor) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("森鷗剝外"))) << text.toStdString();
 }
 
+// A character the face lacks, drawn from another font, shows in every document of a device,
+// not only in its first: each document embeds the fonts it draws with.
+TEST_F(QtPrinterTest, FallbackCharactersDrawInEveryDocumentOfADevice) {
+    auto dc = MakePrinterDevice(Pdf("again.pdf"));
+    ASSERT_NE(dc, nullptr);
+    UserCharTable table;
+    ASSERT_EQ(table.CodeFor(U'\u2654'), 0xF040);  // the white chess king, which the IPA fonts lack
+    dc->SetUserChars(&table);
+    auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    for (int doc = 1; doc <= 2; ++doc) {
+        ASSERT_EQ(dc->StartDoc("again.txt"), 1);
+        ASSERT_EQ(dc->StartPage(), 1);
+        {
+            FontSelection sel(*dc, mincho.get());
+            dc->TextOut(600, 600, Sjis("森") + "\xF0\x40");
+        }
+        EXPECT_EQ(dc->EndPage(), 1);
+        ASSERT_EQ(dc->EndDoc(), 1);
+        const QString text = RunTool("pdftotext", {Path("again.pdf"), "-"});
+        EXPECT_TRUE(text.contains(QString::fromUtf8("森\u2654")))
+            << "document " << doc << ": " << text.toStdString();
+    }
+}
+
 TEST_F(QtPrinterTest, FullSheetOfTextStaysSmallVectorText) {
     std::vector<std::string> kanji;
     for (int lead = 0x89; kanji.size() < 400; ++lead)
