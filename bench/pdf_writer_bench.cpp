@@ -24,8 +24,10 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include "bench_corpus.h"
 #include "platform/codec.h"
 #include "platform/pdf/pdf_writer.h"
+#include "platform/spooled_input.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ struct Row {
     std::vector<uint32_t> glyphs;
     std::vector<int64_t> x;
     std::u16string text;         // one UTF-16 unit per glyph here (the corpus is in the BMP)
+    std::string bytes;           // the row's Shift-JIS bytes
     std::string utf8;
 };
 
@@ -55,8 +58,7 @@ struct Corpus {
 const Corpus& Load() {
     static Corpus corpus = [] {
         Corpus c;
-        const char* path = std::getenv("LUMEKO_CORPUS");
-        std::ifstream in(path ? path : LUMEKO_SOURCE_DIR "/bench/corpus/ja-sjis.txt", std::ios::binary);
+        std::ifstream in(lumeko::bench::CorpusPath(), std::ios::binary);
         std::string bytes(1 << 20, '\0');
         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<size_t>(in.gcount()));
@@ -69,7 +71,8 @@ const Corpus& Load() {
         hb_face_t* face = hb_face_create(blob, 0);
         hb_font_t* font = hb_font_create(face);
         unsigned upem = hb_face_get_upem(face);
-        std::u16string text = lumeko::Cp932ToUtf16(bytes);
+        std::string byteCounts;
+        std::u16string text = lumeko::Cp932ToUtf16(bytes, &byteCounts);
         Row row;
         int cells = 0;
         int64_t at = 0;
@@ -79,32 +82,28 @@ const Corpus& Load() {
             cells = 0;
             at = 0;
         };
-        for (char16_t ch : text) {
+        size_t from = 0;
+        for (size_t i = 0; i < text.size(); from += size_t(byteCounts[i]), ++i) {
+            const char16_t ch = text[i];
             if (ch == u'\r') continue;
             if (ch == u'\n') {
                 push();
                 continue;
             }
-            int width = ch < 0x80 || (ch >= 0xFF61 && ch <= 0xFF9F) ? 1 : 2;
+            // A character takes as many cells as it has bytes.
+            const int width = byteCounts[i];
             if (cells + width > kCells) push();
             hb_codepoint_t g = 0;
             hb_font_get_nominal_glyph(font, ch, &g);
             row.glyphs.push_back(g);
             row.x.push_back(at);
             row.text += ch;
+            row.bytes.append(bytes, from, size_t(width));
             at += std::lround(hb_font_get_glyph_h_advance(font, g) * double(kEm) / upem);
             cells += width;
         }
         if (!row.glyphs.empty()) push();
-        for (Row& r : c.rows) {
-            std::string utf8;
-            for (char16_t ch : r.text) {
-                if (ch < 0x80) utf8 += char(ch);
-                else if (ch < 0x800) utf8 += char(0xC0 | (ch >> 6)), utf8 += char(0x80 | (ch & 0x3F));
-                else utf8 += char(0xE0 | (ch >> 12)), utf8 += char(0x80 | ((ch >> 6) & 0x3F)), utf8 += char(0x80 | (ch & 0x3F));
-            }
-            r.utf8 = utf8;
-        }
+        for (Row& r : c.rows) r.utf8 = lumeko::Cp932ToUtf8(r.bytes);
         hb_font_destroy(font);
         hb_face_destroy(face);
         hb_blob_destroy(blob);
@@ -114,8 +113,7 @@ const Corpus& Load() {
 }
 
 std::string OutPath(const char* name) {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/lumeko-bench-" + name + ".pdf";
+    return lumeko::TemporaryFolder() + "/lumeko-bench-" + name + ".pdf";
 }
 
 void Report(benchmark::State& state, const std::string& path, int pages) {

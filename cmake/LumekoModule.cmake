@@ -45,20 +45,16 @@ function(lumeko_check_layer target folder allowed)
   add_dependencies(${target} ${target}_layers)
 endfunction()
 
-# One folder's library: its sources but tests, the folders it may include (below it) and the
-# libraries it links (those of the folders right below it).
+# One folder's library, lumeko_<the folder's own name> (platform/pdf: lumeko_pdf): its sources
+# but tests, the folders it may include (below it) and the libraries it links (those of the
+# folders right below it).
 function(lumeko_add_layer folder allowed)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
-  set(target lumeko_${folder})
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARGN})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARGN})
-  endif()
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  get_filename_component(name ${folder} NAME)
+  set(target lumeko_${name})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARGN})
   lumeko_check_layer(${target} ${folder} "${allowed}")
 endfunction()

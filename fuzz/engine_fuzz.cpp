@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -19,6 +18,7 @@
 #include "job/passes.h"
 #include "model/style_fields.h"
 #include "platform/recording_device.h"
+#include "platform/spooled_input.h"
 #include "testsupport/fake_printers.h"
 #include "testsupport/test_support.h"
 
@@ -159,9 +159,7 @@ std::vector<Row> Rows(const std::string& path, const StyleValues& style, DeviceC
 
 const std::string& TextPath() {
     static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/lumeko-fuzz-" +
-               std::to_string(::getpid()) + ".txt";
+        return TemporaryFolder() + "/lumeko-fuzz-" + std::to_string(::getpid()) + ".txt";
     }();
     return path;
 }

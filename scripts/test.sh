@@ -11,13 +11,16 @@ trap 'rm -rf "$logs"' EXIT
 # Services the tests need.
 bash scripts/start-services.sh
 
+# A failing test run does not stop the script: the other runs still go, the summary counts the
+# failures and the script fails at the end.
+status=0
 BUILD_DIR=build bash scripts/build.sh
-(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$logs/normal.log"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$logs/normal.log" || status=1
 
 BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DLUMEKO_SANITIZE=ON \
   -DLUMEKO_WITH_QT=OFF -DLUMEKO_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$jobs" -L core --timeout 600) | tee "$logs/asan.log"
+  ctest --output-on-failure -j "$jobs" -L core --timeout 600) | tee "$logs/asan.log" || status=1
 
 bash scripts/fuzz.sh
 
@@ -26,9 +29,15 @@ bash scripts/fuzz.sh
 total=0
 failed=0
 for log in "$logs/normal.log" "$logs/asan.log"; do
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    echo "suite: no test summary in $(basename "$log" .log) run" >&2
+    status=1
+    continue
+  fi
   total=$((total + $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")))
   failed=$((failed + $(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")))
 done
 total=$((total + 2))
 echo "suite: $((total - failed)) passed, $failed failed"
+exit "$status"

@@ -165,13 +165,17 @@ int main(int argc, char** argv) {
             if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
         } else if (a == "--encoding") {
             // The style's InputEncoding by name; count then tells the encoding it read.
-            static const std::pair<const char*, const char*> kModes[] = {
-                {"sjis", "0"}, {"filters", "0"}, {"utf-8", "1"}, {"utf8", "1"}, {"detect", "2"}};
-            const char* code = nullptr;
+            static const std::pair<const char*, int32_t> kModes[] = {
+                {"sjis", lumeko::kInputEncodingFilters},
+                {"filters", lumeko::kInputEncodingFilters},
+                {"utf-8", lumeko::kInputEncodingUtf8},
+                {"utf8", lumeko::kInputEncodingUtf8},
+                {"detect", lumeko::kInputEncodingDetect}};
+            std::optional<int32_t> code;
             for (const auto& [name, value] : kModes)
                 if (v == name) code = value;
             if (!code) return UsageError(both + ": expected sjis, utf-8 or detect");
-            o.sets.emplace_back("InputEncoding", code);
+            o.sets.emplace_back("InputEncoding", std::to_string(*code));
             o.showEncoding = true;
         } else {
             return UsageError("unknown option: " + std::string(a));

@@ -29,7 +29,9 @@ namespace {
 
 // The PDF printer of the command: the first document goes to OUT, a second one (the other side
 // of a double-sided job) to the first free "OUT-stem (N).pdf" from N = 2, as the PDF printer
-// never writes over a file; the tool says which file it chose.
+// never writes over a file; the tool says which file it chose. The names are the tool's own
+// (OUT as given, folders and all, and no try of the bare name), not ReservePdfOutputFile's; the
+// file made is handed to the device open, so the file written is the file reserved.
 struct PdfPrinter {
     std::string output;
     int dpi = 600;
@@ -39,27 +41,26 @@ struct PdfPrinter {
     int nextNumber = 2;
     std::string lastError;
 
-    std::string NextFile(std::string* error) {
+    PdfOutput NextFile(std::string* error) {
         ++documents;
-        if (documents == 1) return output;
+        if (documents == 1) return PdfOutput(output);
         std::string stem = output;
         if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".pdf") == 0) stem.resize(stem.size() - 4);
         for (; nextNumber < 10000; ++nextNumber) {
             std::string name = stem + " (" + std::to_string(nextNumber) + ").pdf";
             int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
             if (fd >= 0) {
-                ::close(fd);
                 ++nextNumber;
                 std::fprintf(stderr, "lumeko-inspect: document %d written to %s\n", documents, name.c_str());
-                return name;
+                return PdfOutput(fd, std::move(name));
             }
             if (errno != EEXIST) {
                 if (error) *error = name + ": " + std::strerror(errno);
-                return "";
+                return {};
             }
         }
         if (error) *error = stem + " (N).pdf: too many files of that name";
-        return "";
+        return {};
     }
 };
 
