@@ -2,7 +2,7 @@
 // mode 0600, emptied only after those checks.
 #include "app/clipboard_document.h"
 
-#include "platform/spooled_input.h"
+#include "platform/write_all.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,8 +16,6 @@ namespace lumeko {
 
 const char kClipboardFileName[] = "~LMKCLIP.TMP";
 
-std::string TempFolder() { return TemporaryFolder(); }
-
 std::string ClipboardDocumentPath(std::string_view folder) {
     std::string path(folder);
     if (path.empty() || path.back() != '/') path += '/';
@@ -29,19 +27,6 @@ namespace {
 bool Fail(std::string* error, const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     return false;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace

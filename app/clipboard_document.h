@@ -10,9 +10,6 @@ namespace lumeko {
 // The file name of the clipboard document.
 extern const char kClipboardFileName[];  // "~LMKCLIP.TMP"
 
-// The temporary folder: $TEMP, else $TMPDIR, else /tmp.
-std::string TempFolder();
-
 // The clipboard document's path in `folder`: one "/" between the folder and the name.
 std::string ClipboardDocumentPath(std::string_view folder);
 

@@ -27,6 +27,7 @@
 #include "dialogs/dialogs.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
+#include "platform/spooled_input.h"
 
 #include "app/preview_view.h"
 #include "app/print_job_ui.h"
@@ -391,7 +392,7 @@ bool MainWindow::StartUp(const CommandLine& line) {
 
 void MainWindow::ClipboardDocument(bool append) {
     QString text = QGuiApplication::clipboard()->text();
-    const std::string path = ClipboardDocumentPath(TempFolder());
+    const std::string path = ClipboardDocumentPath(TemporaryFolder());
     if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append)) {
         ShowError(session_.ui(), Utf8ToCp932(kClipboardWriteFailed));
         return;

@@ -24,6 +24,7 @@
 #include "app/clipboard_document.h"
 #include "app/recent_files.h"
 #include "dialogs/test_dialog_host.h"
+#include "platform/spooled_input.h"
 
 namespace lumeko {
 namespace {
@@ -430,11 +431,11 @@ TEST(MainWindowTest, ClipboardPathFromTheTemporaryFolder) {
     EXPECT_EQ(ClipboardDocumentPath("/tmp/x"), "/tmp/x/~LMKCLIP.TMP");
     setenv("TEMP", "/t1", 1);
     setenv("TMPDIR", "/t2", 1);
-    EXPECT_EQ(TempFolder(), "/t1");
+    EXPECT_EQ(TemporaryFolder(), "/t1");
     unsetenv("TEMP");
-    EXPECT_EQ(TempFolder(), "/t2");
+    EXPECT_EQ(TemporaryFolder(), "/t2");
     unsetenv("TMPDIR");
-    EXPECT_EQ(TempFolder(), "/tmp");
+    EXPECT_EQ(TemporaryFolder(), "/tmp");
 }
 
 TEST(MainWindowTest, EditorCommandLine) {

@@ -321,5 +321,17 @@ TEST(PrintPosition, FieldTextThatIsNotAWholeNumberIsZero) {
     for (const Case& c : cases) EXPECT_EQ(ParseSignedField(c.text), c.want) << c.text;
 }
 
+TEST(PrintPosition, UnsignedFieldTakesDigitsOnly) {
+    struct Case {
+        const char* text;
+        int32_t want;
+    } cases[] = {
+        {"12", 12},   {"\t12 ", 12},  {"", 0},        {"  ", 0},     {"+5", 0},
+        {"-1", 0},    {"1 2", 0},     {"0000000000002", 2},          {"2147483647", 2147483647},
+        {"2147483648", 0},            {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseUnsignedField(c.text), c.want) << c.text;
+}
+
 }  // namespace
 }  // namespace lumeko
