@@ -100,7 +100,7 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
                                                                  const PrinterSettings& settings) {
     std::unique_ptr<DeviceContext> dc;
     auto log = log_;
-    if (SameNameIgnoringCase(deviceName, kPdfPrinterName)) {
+    if (IsPdfPrinterName(deviceName)) {
         // The PDF printer made here as the printer service makes it, so that the file each
         // document goes to is known when it is reserved.
         PrinterDeviceSettings device;
