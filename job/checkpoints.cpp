@@ -2,8 +2,6 @@
 // the style and the measuring device, and resumed from by the passes that draw a sheet.
 #include "job/checkpoints.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <limits>
 
@@ -12,21 +10,6 @@
 
 namespace lumeko {
 namespace {
-
-bool StampOfInfo(const struct stat& info, FileStamp& stamp) {
-    if (!S_ISREG(info.st_mode)) return false;
-    stamp.device = static_cast<uint64_t>(info.st_dev);
-    stamp.inode = static_cast<uint64_t>(info.st_ino);
-    stamp.size = static_cast<int64_t>(info.st_size);
-    stamp.modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    return true;
-}
-
-bool StampOf(int fd, FileStamp& stamp) {
-    struct stat info;
-    return fd >= 0 && ::fstat(fd, &info) == 0 && StampOfInfo(info, stamp);
-}
 
 // Rows are measured on the device only with justification of a variable-pitch text font; in
 // every other case they depend on the style and the text alone.
@@ -61,7 +44,7 @@ void DropCheckpoints(PageCheckpoints& k) {
 
 void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     DropCheckpoints(k);
-    if (!StampOf(c.reader.file, k.file)) return;
+    if (!FileStampOf(c.reader.file, k.file)) return;
     k.path.assign(path);
     k.style = c.style.work;
     k.measureDpiX = dc.DpiX();
@@ -124,15 +107,9 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
 
 bool CheckpointsApply(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     FileStamp now;
-    const bool stamped = StampOf(c.reader.file, now);
+    const bool stamped = FileStampOf(c.reader.file, now);
     return CheckpointsFit(k, path, stamped ? &now : nullptr, c.style.work, c.device.PreviewMode(),
                           dc.DpiX(), dc.DpiY());
-}
-
-bool FileStampOf(const std::string& path, FileStamp& stamp) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return false;
-    return StampOfInfo(info, stamp);
 }
 
 int StartCheckpoint(const PageCheckpoints& k, const Context& c, int64_t firstSheet) {
