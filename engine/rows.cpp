@@ -111,7 +111,7 @@ struct RowRules {
     RowRules r;
     r.shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
     r.dropOrCount = style.WordWrapping != 0 || style.Justification != 0;
-    r.proportional = style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
+    r.proportional = RowsAreProportional(style);
     r.kinsoku = style.Kinsoku != 0;
     r.wordWrapping = style.WordWrapping != 0;
     // A row narrower than one cell cannot hold anything; such a row holds one character.

@@ -11,12 +11,6 @@
 namespace lumeko {
 namespace {
 
-// Rows are measured on the device only with justification of a variable-pitch text font; in
-// every other case they depend on the style and the text alone.
-bool RowsAreMeasured(const StyleValues& s) {
-    return s.Justification != 0 && (s.TextFont.lfPitchAndFamily & 3) == 2;
-}
-
 bool SameFont(const StyleFont& a, const StyleFont& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Whether two styles lay a text out alike. Double-sided printing only chooses which sheets a
@@ -100,7 +94,7 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
         DropCheckpoints(k);  // the shell counts again after a change of layout
         return false;
     }
-    if (RowsAreMeasured(style) && (previewMode || dpiX != k.measureDpiX || dpiY != k.measureDpiY))
+    if (RowsAreProportional(style) && (previewMode || dpiX != k.measureDpiX || dpiY != k.measureDpiY))
         return false;
     return true;
 }
