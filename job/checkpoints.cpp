@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "job/composer.h"
 #include "job/context.h"
 #include "platform/device.h"
 
@@ -131,8 +132,7 @@ bool ResumeAtCheckpoint(Context& c, const PageCheckpoints& k, int index) {
     const SheetCounters& n = p.composer;
     s.SheetNumber = n.SheetNumber;
     // The displayed number starts at the pass's base and moves with the logical page.
-    s.DisplayedPageNumber = static_cast<int32_t>(static_cast<uint32_t>(s.DisplayedPageNumber) +
-                                                 static_cast<uint32_t>(n.LogicalPageNumber - 1));
+    s.DisplayedPageNumber = WrapAdd(s.DisplayedPageNumber, int64_t{n.LogicalPageNumber} - 1);
     s.LogicalPageNumber = n.LogicalPageNumber;
     s.RowsInColumn = n.RowsInColumn;
     s.ColumnsLeft = n.ColumnsLeft;

@@ -27,13 +27,6 @@ private:
     TextReader& reader_;
 };
 
-
-// The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
-// counter does rather than overflowing.
-int32_t WrapAdd(int32_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // A row that the breaking rules ended full while it holds nothing would be built again from
 // the same input for ever. The row builder avoids that itself; should it ever not, the next
 // character is put on the row here, so that every pass moves through the text.
