@@ -47,12 +47,9 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
     int result = 0;
     if (c.device.PrinterDC) {
         // The derived margins on the printer, kept for the even-sheet origin of the preview.
-        DeviceContext& printer = *c.device.PrinterDC;
-        c.decor.KeptRightMargin = ComputeRightMargin(printer, s, c.device, UiOf(c), s.LeftMargin,
-                                                     s.Width, s.LetterSpace, s.Dangumi,
-                                                     s.DankanMargin);
-        c.decor.KeptBottomMargin = ComputeBottomMargin(printer, s, c.device, UiOf(c), s.TopMargin,
-                                                       s.Length, s.LineSpace, s.DankanMargin);
+        const DerivedMargins kept = ComputeStyleMargins(*c.device.PrinterDC, s, c.device, UiOf(c));
+        c.decor.KeptRightMargin = kept.right;
+        c.decor.KeptBottomMargin = kept.bottom;
     }
 
     {
