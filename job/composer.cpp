@@ -382,12 +382,12 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     else if (c.print.RangeKind != 0 && CheckpointsApply(c.checkpoints, c, *dc, path))
         checkpoint = StartCheckpoint(c.checkpoints, c, c.print.FromPage);
 
+    bool renewed = false;  // the printer context is a new one, for the second side
     for (;;) {
         // One side: every pass (also the second side) starts here.
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
-        // The second side's printer context is a new one.
-        if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
+        if (renewed && !c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
         if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
         if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
@@ -396,6 +396,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.
         dc = RenewPrinterDocument(c);
+        renewed = true;
         if (k.SheetNumber > 2) Notify(c, kProgressTurnPaper);
         if (c.print.SecondPassWanted == 0) return 0;
         if (!dc) return 1;
