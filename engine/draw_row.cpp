@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/keisen.h"
+#include "engine/rows.h"
 #include "platform/codec.h"
 #include "platform/saturate.h"
 
@@ -17,31 +18,55 @@ namespace {
 
 void Advance(DrawPosition& pos, int64_t by) { pos.ColumnX = ClampToInt(pos.ColumnX + by); }
 
+// Where a justified row's text begins and how it is placed: the line-number prefix is drawn
+// here, the text is left for the caller's way of drawing it.
+struct JustifiedRow {
+    std::string_view bytes;
+    size_t textAt;  // the byte the text begins at, after the prefix
+};
+
+JustifiedRow DrawLinePrefix(DeviceContext& dc, const StyleValues& style, const DrawPosition& pos,
+                            const RowView& row) {
+    std::string_view bytes = row.bytes;
+    size_t i = style.LineNumber != 0 ? kLinePrefixSize : 0;
+    if (i > bytes.size()) i = bytes.size();
+    // The prefix without its last place (the blank or colon after the digits).
+    if (style.LineNumber != 0)
+        dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, kLinePrefixSize - 1));
+    return {bytes, i};
+}
+
+// The drawn width the text from byte i on is justified to.
+int TargetWidth(DeviceContext& dc, const StyleValues& style, const DeviceState& device, size_t i) {
+    return LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)), style.LetterSpace);
+}
+
+// Where the text from byte i on begins.
+int64_t TextX(DeviceContext& dc, const StyleValues& style, const DrawPosition& pos, size_t i) {
+    return pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
+}
+
 void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
                    const DrawPosition& pos, const RowView& row) {
-    std::string_view bytes = row.bytes;
-    size_t i = style.LineNumber != 0 ? 6 : 0;
-    if (i > bytes.size()) i = bytes.size();
+    const JustifiedRow r = DrawLinePrefix(dc, style, pos, row);
+    size_t i = r.textAt;
     int gaps = row.gaps;
     // Leading blanks of the text are neither drawn nor widened.
-    while (i < bytes.size() && bytes[i] == ' ') {
+    while (i < r.bytes.size() && r.bytes[i] == ' ') {
         ++i;
         --gaps;
     }
-    if (style.LineNumber != 0) dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, 5));
 
-    std::string_view text = bytes.substr(i);
+    std::string_view text = r.bytes.substr(i);
     bool justified = false;
     // The last row of a paragraph keeps its natural width; so does a row without blanks.
     if (gaps > 0 && !row.endedByLineFeed) {
         int measured = dc.TextExtent(text).cx;
-        int target = LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)),
-                               style.LetterSpace);
+        int target = TargetWidth(dc, style, device, i);
         dc.SetTextJustification(ClampToInt(int64_t(target) - measured), gaps);
         justified = true;
     }
-    int64_t x = pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
-    dc.TextOut(ClampToInt(x), pos.RowY, text);
+    dc.TextOut(ClampToInt(TextX(dc, style, pos, i)), pos.RowY, text);
     if (justified) dc.SetTextJustification(0, gaps);
 }
 
@@ -49,11 +74,8 @@ void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceStat
 // it lacks spread evenly between them, the first (extra mod gaps) gaps one unit wider.
 void DrawSpread(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
                 const DrawPosition& pos, const RowView& row) {
-    std::string_view bytes = row.bytes;
-    size_t i = style.LineNumber != 0 ? 6 : 0;
-    if (i > bytes.size()) i = bytes.size();
-    if (style.LineNumber != 0) dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, 5));
-    std::string_view text = bytes.substr(i);
+    const JustifiedRow r = DrawLinePrefix(dc, style, pos, row);
+    std::string_view text = r.bytes.substr(r.textAt);
     const bool shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
     std::vector<std::string_view> chars;
     for (size_t k = 0; k < text.size();) {
@@ -61,10 +83,10 @@ void DrawSpread(DeviceContext& dc, const StyleValues& style, const DeviceState& 
         chars.push_back(text.substr(k, n));
         k += n;
     }
-    const int target = LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)), style.LetterSpace);
+    const int target = TargetWidth(dc, style, device, r.textAt);
     const int64_t extra = std::max<int64_t>(0, int64_t(target) - dc.TextExtent(text).cx);
     const int64_t gaps = chars.size() > 1 ? static_cast<int64_t>(chars.size()) - 1 : 1;
-    int64_t x = pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
+    int64_t x = TextX(dc, style, pos, r.textAt);
     for (size_t k = 0; k < chars.size(); ++k) {
         dc.TextOut(ClampToInt(x), pos.RowY, chars[k]);
         x += dc.TextExtent(chars[k]).cx + extra / gaps + (static_cast<int64_t>(k) < extra % gaps ? 1 : 0);

@@ -226,6 +226,23 @@ int ComputeRightMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& 
     return ClampToInt(result);
 }
 
+DerivedMargins ComputeStyleMargins(TextMeasurer& dc, const StyleValues& s, DeviceState& device,
+                                   Ui& ui) {
+    DerivedMargins m;
+    m.right = ComputeRightMargin(dc, s, device, ui, s.LeftMargin, s.Width, s.LetterSpace,
+                                 s.Dangumi, s.DankanMargin);
+    m.bottom = ComputeBottomMargin(dc, s, device, ui, s.TopMargin, s.Length, s.LineSpace,
+                                   s.DankanMargin);
+    return m;
+}
+
+void RebuildStyleFonts(DeviceState& device, const StyleValues& style) {
+    if (!device.PrinterDC) return;
+    SelectPrinterTextFont(device, style);
+    MeasureHeaderFooterFont(*device.PrinterDC, style, device, 0);
+    MeasureHeaderFooterFont(*device.PrinterDC, style, device, 1);
+}
+
 std::unique_ptr<DeviceContext> CreatePrinterContext(PrinterService& printers,
                                                     std::string_view deviceName,
                                                     const PrinterSettings& settings) {

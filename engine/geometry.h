@@ -140,6 +140,19 @@ int ComputeBottomMargin(TextMeasurer& dc, const StyleValues& style, DeviceState&
 int ComputeRightMargin(TextMeasurer& dc, const StyleValues& style, DeviceState& device, Ui& ui,
                        int left, int width, int letterSpace, int cols, int gap);
 
+// Both derived margins of the style's own values, right then bottom, as the preview's even
+// sheets and the print job's mirrored margins use them.
+struct DerivedMargins {
+    int right = 0;
+    int bottom = 0;
+};
+DerivedMargins ComputeStyleMargins(TextMeasurer& dc, const StyleValues& style, DeviceState& device,
+                                   Ui& ui);
+
+// The printer fonts of the style made again: the text font selected into PrinterDC and the
+// header and footer heights measured on it. Does nothing without a PrinterDC.
+void RebuildStyleFonts(DeviceState& device, const StyleValues& style);
+
 // Makes a printer device context: reads the printer's `devices` profile entry (at most 63
 // bytes, "" when missing), splits it at commas into driver and port (further parts ignored)
 // and lets the printer service make the context from them, the device name and the settings

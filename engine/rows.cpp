@@ -111,7 +111,7 @@ struct RowRules {
     RowRules r;
     r.shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
     r.dropOrCount = style.WordWrapping != 0 || style.Justification != 0;
-    r.proportional = style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
+    r.proportional = RowsAreProportional(style);
     r.kinsoku = style.Kinsoku != 0;
     r.wordWrapping = style.WordWrapping != 0;
     // A row narrower than one cell cannot hold anything; such a row holds one character.
@@ -411,6 +411,22 @@ void UnreadCharacter(TextReader& reader, const Character& c) {
     for (int i = c.size - 1; i >= 0; --i) UnreadChar(reader, c.bytes[i]);
 }
 
+// Where the run of the row's characters of a class that ends at `end` begins, no further back
+// than the text's start.
+template <typename Class>
+int RunStart(const RowState& row, const RowRules& rules, int end, Class inClass) {
+    int start = 0;
+    while (end > row.textStart && inClass(CharBefore(row, rules, end, start))) end = start;
+    return end;
+}
+
+// Puts a character read after the full row on it: it hangs beyond the width.
+void HangCharacter(RowState& row, const Character& c) {
+    for (int i = 0; i < c.size; ++i) PutByte(row, c.bytes[i]);
+    row.width += c.size;
+    if (c.size != 0) row.lastDouble = c.size == 2;
+}
+
 // Moves the row's bytes from `cut` on back to the reader; they begin the next row.
 void MoveTailToNextRow(RowState& row, TextReader& reader, const RowRules& rules, int cut) {
     for (int i = row.length - 1; i >= cut; --i) {
@@ -434,8 +450,7 @@ void MoveTailToNextRow(RowState& row, TextReader& reader, const RowRules& rules,
 bool ApplyJlreq(RowState& row, TextReader& reader, const RowRules& rules) {
     int start = 0;
     if (row.length > row.textStart && JlreqNoEnd(CharBefore(row, rules, row.length, start))) {
-        int cut = row.length;
-        while (cut > row.textStart && JlreqNoEnd(CharBefore(row, rules, cut, start))) cut = start;
+        int cut = RunStart(row, rules, row.length, JlreqNoEnd);
         // A row of opening brackets alone keeps its first one.
         if (cut <= row.textStart) {
             const bool pair = rules.shiftJis && IsLeadByte(ByteAt(row, row.textStart)) &&
@@ -462,10 +477,7 @@ bool ApplyJlreq(RowState& row, TextReader& reader, const RowRules& rules) {
         const bool runGoesOn = after.size != 0 && JlreqNoStart(after);
         UnreadCharacter(reader, after);
         if (!runGoesOn) {
-            // One closing character hangs.
-            for (int i = 0; i < next.size; ++i) PutByte(row, next.bytes[i]);
-            row.width += next.size;
-            row.lastDouble = next.size == 2;
+            HangCharacter(row, next);  // one closing character
             return false;
         }
     }
@@ -478,19 +490,14 @@ bool ApplyJlreq(RowState& row, TextReader& reader, const RowRules& rules) {
     } else {
         // Closing characters at the row's end stay with the run, and the character before them
         // goes with it too.
-        while (cut > row.textStart && JlreqNoStart(CharBefore(row, rules, cut, start))) cut = start;
+        cut = RunStart(row, rules, cut, JlreqNoStart);
         if (cut > row.textStart) CharBefore(row, rules, cut, cut);
     }
     // The row must not end in an opening bracket either.
-    while (cut > row.textStart && JlreqNoEnd(CharBefore(row, rules, cut, start))) cut = start;
+    cut = RunStart(row, rules, cut, JlreqNoEnd);
     if (cut <= row.textStart) {
         // Nothing would be left: the row keeps its characters, and one closing mark hangs.
-        if (!inseparable) {
-            Character hung = ReadCharacter(reader, rules);
-            for (int i = 0; i < hung.size; ++i) PutByte(row, hung.bytes[i]);
-            row.width += hung.size;
-            if (hung.size != 0) row.lastDouble = hung.size == 2;
-        }
+        if (!inseparable) HangCharacter(row, ReadCharacter(reader, rules));
         return false;
     }
     MoveTailToNextRow(row, reader, rules, cut);

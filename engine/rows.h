@@ -75,6 +75,12 @@ void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
 void AssembleRowByteWise(RowState& row, TextReader& reader, const StyleValues& style,
                          TextMeasurer& measurer, int targetWidth);
 
+// Whether rows are fitted by measuring them on the device: justification with a variable-pitch
+// text font. In every other case rows depend on the style and the text alone.
+inline bool RowsAreProportional(const StyleValues& style) {
+    return style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
+}
+
 // The whole row, prefix included.
 inline std::string_view RowText(const RowState& row) {
     return std::string_view(row.buffer.data(), static_cast<size_t>(row.length));

@@ -2,13 +2,12 @@
 // opening brackets at a line end, inseparable characters and push-out of closing runs.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/rows.h"
 #include "platform/codec.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
@@ -34,11 +33,8 @@ void PrintTo(const Row& r, std::ostream* os) {
 }
 
 std::vector<Row> Pass(std::string_view input, const StyleValues& style) {
-    static int counter = 0;
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
-                                       ("rows_jlreq_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(counter++));
-    std::ofstream(path, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+    test::TempDir dir("lumeko-rows-jlreq");
+    const std::string path = dir.Write("input.txt", input);
     FixedMeasurer measurer;
     TextReader reader;
     EXPECT_TRUE(ResetReader(reader, path.c_str(), style));
@@ -51,7 +47,6 @@ std::vector<Row> Pass(std::string_view input, const StyleValues& style) {
         rows.push_back({row.endKind, row.width, std::string(RowText(row)), row.pushedOut});
     }
     Close(reader);
-    std::filesystem::remove(path);
     return rows;
 }
 

@@ -2,37 +2,15 @@
 // the style and the measuring device, and resumed from by the passes that draw a sheet.
 #include "job/checkpoints.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <limits>
 
+#include "job/composer.h"
 #include "job/context.h"
 #include "platform/device.h"
 
 namespace lumeko {
 namespace {
-
-bool StampOfInfo(const struct stat& info, FileStamp& stamp) {
-    if (!S_ISREG(info.st_mode)) return false;
-    stamp.device = static_cast<uint64_t>(info.st_dev);
-    stamp.inode = static_cast<uint64_t>(info.st_ino);
-    stamp.size = static_cast<int64_t>(info.st_size);
-    stamp.modifiedSeconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-    stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    return true;
-}
-
-bool StampOf(int fd, FileStamp& stamp) {
-    struct stat info;
-    return fd >= 0 && ::fstat(fd, &info) == 0 && StampOfInfo(info, stamp);
-}
-
-// Rows are measured on the device only with justification of a variable-pitch text font; in
-// every other case they depend on the style and the text alone.
-bool RowsAreMeasured(const StyleValues& s) {
-    return s.Justification != 0 && (s.TextFont.lfPitchAndFamily & 3) == 2;
-}
 
 bool SameFont(const StyleFont& a, const StyleFont& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -61,7 +39,7 @@ void DropCheckpoints(PageCheckpoints& k) {
 
 void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     DropCheckpoints(k);
-    if (!StampOf(c.reader.file, k.file)) return;
+    if (!FileStampOf(c.reader.file, k.file)) return;
     k.path.assign(path);
     k.style = c.style.work;
     k.measureDpiX = dc.DpiX();
@@ -117,22 +95,16 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
         DropCheckpoints(k);  // the shell counts again after a change of layout
         return false;
     }
-    if (RowsAreMeasured(style) && (previewMode || dpiX != k.measureDpiX || dpiY != k.measureDpiY))
+    if (RowsAreProportional(style) && (previewMode || dpiX != k.measureDpiX || dpiY != k.measureDpiY))
         return false;
     return true;
 }
 
 bool CheckpointsApply(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
     FileStamp now;
-    const bool stamped = StampOf(c.reader.file, now);
+    const bool stamped = FileStampOf(c.reader.file, now);
     return CheckpointsFit(k, path, stamped ? &now : nullptr, c.style.work, c.device.PreviewMode(),
                           dc.DpiX(), dc.DpiY());
-}
-
-bool FileStampOf(const std::string& path, FileStamp& stamp) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return false;
-    return StampOfInfo(info, stamp);
 }
 
 int StartCheckpoint(const PageCheckpoints& k, const Context& c, int64_t firstSheet) {
@@ -160,8 +132,7 @@ bool ResumeAtCheckpoint(Context& c, const PageCheckpoints& k, int index) {
     const SheetCounters& n = p.composer;
     s.SheetNumber = n.SheetNumber;
     // The displayed number starts at the pass's base and moves with the logical page.
-    s.DisplayedPageNumber = static_cast<int32_t>(static_cast<uint32_t>(s.DisplayedPageNumber) +
-                                                 static_cast<uint32_t>(n.LogicalPageNumber - 1));
+    s.DisplayedPageNumber = WrapAdd(s.DisplayedPageNumber, int64_t{n.LogicalPageNumber} - 1);
     s.LogicalPageNumber = n.LogicalPageNumber;
     s.RowsInColumn = n.RowsInColumn;
     s.ColumnsLeft = n.ColumnsLeft;

@@ -11,23 +11,13 @@
 #include "engine/rows.h"
 #include "model/composer_state.h"
 #include "model/style.h"
+#include "text/file_stamp.h"
 #include "text/reader.h"
 
 namespace lumeko {
 
 struct Context;
 class DeviceContext;
-
-// The file a count read, as the system describes it: a change of any of these after the count
-// means the text may differ and the checkpoints are of no use.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedSeconds = 0;
-    int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
 
 // The composer's counters at a sheet start. The displayed page number is not kept: it is the
 // pass's own base plus the logical pages before the sheet. Side parity and page selection are
@@ -62,7 +52,7 @@ struct PageCheckpoints {
     bool recording = false;  // a counting pass is recording into sheets
     bool valid = false;      // a counting pass recorded every sheet start of the file
     std::string path;
-    FileStamp file;
+    FileStamp file;  // the file the count read: once it changes, the checkpoints are of no use
     StyleValues style;
     // Where rows were measured: rows of a proportional font with justification depend on the
     // device's metrics, so in that mode only a pass on the same kind of device may use them.
@@ -90,9 +80,6 @@ void FinishRecording(PageCheckpoints& checkpoints, const Context& context);
 
 // The size in bytes that the checkpoints take, for the benchmarks.
 size_t CheckpointBytes(const PageCheckpoints& checkpoints);
-
-// The stamp of the regular file at path; false when there is none.
-bool FileStampOf(const std::string& path, FileStamp& stamp);
 
 // Whether the checkpoints were recorded for the file at path, as `now` describes it (none: it
 // cannot be found), under a style that lays the text out like `style`, for a pass in preview

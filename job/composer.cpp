@@ -27,13 +27,6 @@ private:
     TextReader& reader_;
 };
 
-
-// The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
-// counter does rather than overflowing.
-int32_t WrapAdd(int32_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
 // A row that the breaking rules ended full while it holds nothing would be built again from
 // the same input for ever. The row builder avoids that itself; should it ever not, the next
 // character is put on the row here, so that every pass moves through the text.
@@ -389,12 +382,12 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     else if (c.print.RangeKind != 0 && CheckpointsApply(c.checkpoints, c, *dc, path))
         checkpoint = StartCheckpoint(c.checkpoints, c, c.print.FromPage);
 
+    bool renewed = false;  // the printer context is a new one, for the second side
     for (;;) {
         // One side: every pass (also the second side) starts here.
         Notify(c, kProgressPassStart);
         ResetPassCounters(c);
-        // The second side's printer context is a new one.
-        if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
+        if (renewed && !c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
         if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
         SetTextOrigin(c, c.decor, 0, 0, 0, 0);
         if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
@@ -403,6 +396,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.
         dc = RenewPrinterDocument(c);
+        renewed = true;
         if (k.SheetNumber > 2) Notify(c, kProgressTurnPaper);
         if (c.print.SecondPassWanted == 0) return 0;
         if (!dc) return 1;

@@ -12,6 +12,12 @@ namespace lumeko {
 struct Context;
 class DeviceContext;
 
+// The displayed page number is a 32-bit counter from a base the user types: it wraps as such a
+// counter does rather than overflowing.
+inline int32_t WrapAdd(int32_t a, int64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 // Composes the file at path on dc (a native path). The mode comes from the context: counting
 // (CountPages), the device state's mode (PreviewMode), and the print settings (range, numbering,
 // AbortPrinting, ProgressWindow). Returns 1 when the file cannot be opened (nothing drawn),

@@ -76,9 +76,7 @@ protected:
         std::ofstream(path_, std::ios::binary) << text;
         c.shell.CurrentFile = path_;
         ReplacePrinterContext(c.device, service.CreateDC("rec", "Rec", "REC:", c.printerSettings));
-        SelectPrinterTextFont(c.device, c.style.work);
-        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
-        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+        RebuildStyleFonts(c.device, c.style.work);
     }
 
     // The print job for one copy without a dialog: count, document, pass(es), renewal.

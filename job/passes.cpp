@@ -17,24 +17,19 @@ const char kCannotOpenFileMessage[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x83\x49\x81\x5b\x83\x76"
     "\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
 
-namespace {
-
-// Whether the document can be opened for reading (a folder cannot).
-bool CanOpen(const std::string& path) {
+bool CanOpenDocument(const std::string& path) {
     if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
-    const bool isDirectory = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     ::close(fd);
-    return !isDirectory;
+    return ok;
 }
-
-}  // namespace
 
 int CountDocument(Context& c) {
     const std::string path = c.shell.CurrentFile;
-    const bool readable = CanOpen(path);
+    const bool readable = CanOpenDocument(path);
     CountPages(c, path);
     return readable ? 0 : 1;
 }
@@ -52,12 +47,9 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
     int result = 0;
     if (c.device.PrinterDC) {
         // The derived margins on the printer, kept for the even-sheet origin of the preview.
-        DeviceContext& printer = *c.device.PrinterDC;
-        c.decor.KeptRightMargin = ComputeRightMargin(printer, s, c.device, UiOf(c), s.LeftMargin,
-                                                     s.Width, s.LetterSpace, s.Dangumi,
-                                                     s.DankanMargin);
-        c.decor.KeptBottomMargin = ComputeBottomMargin(printer, s, c.device, UiOf(c), s.TopMargin,
-                                                       s.Length, s.LineSpace, s.DankanMargin);
+        const DerivedMargins kept = ComputeStyleMargins(*c.device.PrinterDC, s, c.device, UiOf(c));
+        c.decor.KeptRightMargin = kept.right;
+        c.decor.KeptBottomMargin = kept.bottom;
     }
 
     {
@@ -93,7 +85,7 @@ int32_t EditorTopLine(Context& c, int sheet) {
 
 int RunPrintJob(Context& c, ProgressListener& listener) {
     const std::string path = c.shell.CurrentFile;
-    if (!CanOpen(path)) {
+    if (!CanOpenDocument(path)) {
         ShowError(UiOf(c), kCannotOpenFileMessage);
         return 1;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "job/context.h"
 
@@ -14,6 +15,10 @@ class ProgressListener;
 
 // "ファイルがオープンできません" (CP932): the print job's message for a document it cannot read.
 extern const char kCannotOpenFileMessage[];
+
+// Whether the document at path can be opened for reading: it opens, and it is no folder. A
+// FIFO is opened without waiting for a writer, so that the question never blocks.
+bool CanOpenDocument(const std::string& path);
 
 // The counting pass over shell.CurrentFile on the printer device context: sets PageCount
 // (sheets), LogicalPageCount and LineCount and captures the body references. Returns 0, or 1

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -217,6 +218,21 @@ TEST_F(PassesTest, PreviewPaintsAtTheApplicationStatesZoom) {
     EXPECT_EQ(twenty, first(8));
     EXPECT_EQ(first(-3), first(1));
     EXPECT_FALSE(c.device.PreviewMode());
+}
+
+// A FIFO without a writer would hold a plain open for reading until one came: the question is
+// answered at once.
+TEST(CanOpenDocumentTest, FilesFoldersAndFifos) {
+    test::TempDir dir("lumeko-canopen");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(CanOpenDocument(dir.Write("doc.txt", "text\n")));
+    EXPECT_TRUE(CanOpenDocument(dir.Write("empty.txt", "")));
+    EXPECT_TRUE(CanOpenDocument(fifo));
+    EXPECT_FALSE(CanOpenDocument(dir.Path()));
+    EXPECT_FALSE(CanOpenDocument(dir.Path() + "/none.txt"));
+    EXPECT_FALSE(CanOpenDocument(""));
 }
 
 TEST(ApplyPrintRangeTest, KindsAndPageNumbers) {

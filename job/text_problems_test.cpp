@@ -2,8 +2,6 @@
 // document after its counting pass, with the counts and the first line.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "job/context.h"
 #include "platform/codec.h"
 #include "platform/recording_device.h"
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
@@ -30,8 +29,6 @@ public:
 class TextProblemsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("text_problems_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
         c.style.work = DefaultStyleValues(0, "Rec");
         c.device.PrinterDpiX = c.device.PrinterDpiY = 600;
         c.device.PaperWidthMM = 210;
@@ -40,14 +37,9 @@ protected:
         ReplacePrinterContext(c.device, std::make_unique<RecordingDevice>(600, 600, 210, 297));
         SelectPrinterTextFont(c.device, c.style.work);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return dir_.Write(name, bytes); }
 
-    std::filesystem::path dir_;
+    test::TempDir dir_{"lumeko-text-problems"};
     RecordingUi ui;
     Context c;
 };

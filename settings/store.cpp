@@ -454,50 +454,20 @@ void ApplyStyleRecord(StyleValues v, int n, Style& style, const StyleLoadHooks& 
     if (hooks.RebuildStyleFonts) hooks.RebuildStyleFonts();
 }
 
-// Whether `read` holds every value that SaveStyle wrote from `written`: each field as it is
-// stored (texts up to their NUL, within their field), the user paper lengths only with user
-// paper, the seven stored fields of each font.
-bool ReadsBackAsWritten(const StyleValues& written, const StyleValues& read) {
+// The values as the store holds them: every text cut to its field less one byte, the NUL.
+StyleValues AsStored(StyleValues v) {
     for (size_t i = 0; i < kStyleFieldCount; ++i) {
         const StyleField& f = kStyleFields[i];
-        if (IsUserPaperLength(f) && written.PaperSize != kPaperUser) continue;
-        switch (f.kind) {
-            case FieldKind::Int32:
-                if (Int32At(const_cast<StyleValues&>(written), f) !=
-                    Int32At(const_cast<StyleValues&>(read), f))
-                    return false;
-                break;
-            case FieldKind::Int16:
-                if (Int16At(const_cast<StyleValues&>(written), f) !=
-                    Int16At(const_cast<StyleValues&>(read), f))
-                    return false;
-                break;
-            case FieldKind::Text:
-                if (std::strncmp(TextAt(written, f), TextAt(read, f), kStyleTextSize - 1) != 0)
-                    return false;
-                break;
-        }
+        if (f.kind == FieldKind::Text) TextAt(v, f)[kStyleTextSize - 1] = '\0';
     }
-    for (const FontSlot& slot : kFonts) {
-        const char* a = reinterpret_cast<const char*>(&(written.*slot.font));
-        const char* b = reinterpret_cast<const char*>(&(read.*slot.font));
-        for (size_t i = 0; i < kFontFieldCount; ++i) {
-            const FontField& f = kFontFields[i];
-            switch (f.kind) {
-                case FontFieldKind::Int32:
-                    if (std::memcmp(a + f.offset, b + f.offset, 4) != 0) return false;
-                    break;
-                case FontFieldKind::Int8:
-                    if (a[f.offset] != b[f.offset]) return false;
-                    break;
-                case FontFieldKind::FaceName:
-                    if (std::strncmp(a + f.offset, b + f.offset, kFaceNameSize - 1) != 0)
-                        return false;
-                    break;
-            }
-        }
-    }
-    return true;
+    for (const FontSlot& slot : kFonts) (v.*slot.font).lfFaceName[kFaceNameSize - 1] = '\0';
+    return v;
+}
+
+// Whether `read` holds every value that SaveStyle wrote from `written`: each field as it is
+// stored, the user paper lengths only with user paper, the stored fields of each font.
+bool ReadsBackAsWritten(const StyleValues& written, const StyleValues& read) {
+    return !StyleChanged(Style{AsStored(written), AsStored(read)});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // prefixes where uchardet takes Shift-JIS and EUC-JP for single-byte encodings, and cheaper.
 #include "text/detect_encoding.h"
 
+#include "platform/utf8.h"
+
 namespace lumeko {
 namespace {
 
@@ -25,7 +27,7 @@ Reading ReadUtf8(std::span<const uint8_t> s, bool atEnd) {
             ++i;
             continue;
         }
-        int length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        const int length = Utf8SequenceLength(b);
         if (length == 0) {
             ++r.errors;
             ++i;
@@ -36,12 +38,7 @@ Reading ReadUtf8(std::span<const uint8_t> s, bool atEnd) {
             for (size_t k = i + 1; k < n; ++k) fits = fits && (s[k] & 0xC0) == 0x80;
             if (fits) break;
         }
-        uint8_t lo = 0x80, hi = 0xBF;
-        if (b == 0xE0) lo = 0xA0;
-        if (b == 0xED) hi = 0x9F;
-        if (b == 0xF0) lo = 0x90;
-        if (b == 0xF4) hi = 0x8F;
-        bool ok = i + 1 < n && s[i + 1] >= lo && s[i + 1] <= hi;
+        bool ok = i + 1 < n && Utf8SecondByteFits(b, s[i + 1]);
         for (int k = 2; ok && k < length; ++k) ok = i + k < n && (s[i + k] & 0xC0) == 0x80;
         if (!ok) {
             ++r.errors;

@@ -292,21 +292,11 @@ TextEncoding DetectFileEncoding(int fd) {
 
 // DetectFileEncoding, taken from the last detection while the file is the same.
 TextEncoding DetectedEncoding(TextReader& reader, int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return DetectFileEncoding(fd);
-    TextReader::DetectedFile now;
-    now.device = static_cast<uint64_t>(info.st_dev);
-    now.inode = static_cast<uint64_t>(info.st_ino);
-    now.size = static_cast<int64_t>(info.st_size);
-    now.seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-    now.nanoseconds = static_cast<int64_t>(info.st_mtim.tv_nsec);
-    const TextReader::DetectedFile& last = reader.detected;
-    if (now.device == last.device && now.inode == last.inode && now.size == last.size &&
-        now.seconds == last.seconds && now.nanoseconds == last.nanoseconds)
-        return last.encoding;
-    now.encoding = DetectFileEncoding(fd);
-    reader.detected = now;
-    return now.encoding;
+    FileStamp now;
+    if (!FileStampOf(fd, now)) return DetectFileEncoding(fd);
+    if (now == reader.detected.file) return reader.detected.encoding;
+    reader.detected = {now, DetectFileEncoding(fd)};
+    return reader.detected.encoding;
 }
 
 // The filters the encoding needs, over those the style chose.

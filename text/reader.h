@@ -13,6 +13,7 @@
 #include "model/style.h"
 #include "platform/user_chars.h"
 #include "text/detect_encoding.h"
+#include "text/file_stamp.h"
 #include "text/utf8_filter.h"
 
 namespace lumeko {
@@ -117,11 +118,7 @@ struct TextReader {
     // modification time, so that the passes over an unchanged file (every preview paint) do not
     // read and weigh its start again.
     struct DetectedFile {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = -1;
-        int64_t seconds = 0;
-        int64_t nanoseconds = 0;
+        FileStamp file{.size = -1};  // a size no file has: nothing detected yet
         TextEncoding encoding = TextEncoding::Unknown;
     } detected;
     int64_t utf8BlockStart = 0;

@@ -6,13 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "model/style.h"
+#include "testsupport/test_support.h"
 #include "testsupport/utf8_decoded.h"
 #include "text/reader.h"
 #include "text/utf8_filter.h"
@@ -230,8 +229,7 @@ TEST(Utf8FilterRandomTest, BlockDecodingMatchesByteAtATime) {
 }
 
 TEST(Utf8FilterRandomTest, ReaderInSmallBlocksMatchesByteAtATime) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("lumeko-utf8-random-" + std::to_string(::getpid()) + ".txt");
+    test::TempDir dir("lumeko-utf8-random");
     StyleValues style;
     style.InputEncoding = kInputEncodingUtf8;
     style.SkipCtrlZ = 1;  // 0x1A is text here, not the end
@@ -239,7 +237,7 @@ TEST(Utf8FilterRandomTest, ReaderInSmallBlocksMatchesByteAtATime) {
     for (int round = 0; round < 150; ++round) {
         // Now and then a text longer than the blocks the file is read in.
         const std::string text = RandomText(rng, round % 10 == 0 ? 4000 : 1 + rng() % 400);
-        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        const std::string path = dir.Write("text.txt", text);
         const Decoded expected = Simple(text);
         for (int block : {kReaderBlockSize, 1 + static_cast<int>(rng() % 3), 4 + static_cast<int>(rng() % 60)}) {
             TextReader reader;
@@ -263,7 +261,6 @@ TEST(Utf8FilterRandomTest, ReaderInSmallBlocksMatchesByteAtATime) {
             EXPECT_EQ(reader.utf8.problems.firstOffset, expected.firstOffset) << "round " << round;
         }
     }
-    std::filesystem::remove(path);
 }
 
 }  // namespace
