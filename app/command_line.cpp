@@ -2,9 +2,7 @@
 // file list, grown blank by blank until a name opens.
 #include "app/command_line.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -178,16 +176,6 @@ std::string AbsolutePath(std::string_view path) {
     }
     if (out.empty()) out = "/";
     return out;
-}
-
-bool CanOpenForReading(const std::string& path) {
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return ok;
 }
 
 std::string UsageText() {

@@ -65,8 +65,6 @@ std::vector<FileListItem> SplitFileList(std::string_view fileList,
 // and repeated slashes dropped; links are not resolved).
 std::string AbsolutePath(std::string_view path);
 
-// Whether a file exists and opens for reading (a folder does not).
-bool CanOpenForReading(const std::string& path);
 
 // The short usage text of --help (UTF-8).
 std::string UsageText();

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+#include "job/passes.h"
+
 namespace lumeko {
 namespace {
 
@@ -170,15 +172,15 @@ TEST(CommandLineTest, ArgumentsWithBlanksRoundTripThroughTheFileList) {
     EXPECT_EQ(items[1].path, "/d/b.txt");
 }
 
-TEST(CommandLineTest, CanOpenForReading) {
+TEST(CommandLineTest, CanOpenDocument) {
     char dir[] = "/tmp/lumeko-open-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string file = std::string(dir) + "/a.txt";
     std::ofstream(file) << "x";
-    EXPECT_TRUE(CanOpenForReading(file));
-    EXPECT_FALSE(CanOpenForReading(dir));
-    EXPECT_FALSE(CanOpenForReading(std::string(dir) + "/none.txt"));
-    EXPECT_FALSE(CanOpenForReading(""));
+    EXPECT_TRUE(CanOpenDocument(file));
+    EXPECT_FALSE(CanOpenDocument(dir));
+    EXPECT_FALSE(CanOpenDocument(std::string(dir) + "/none.txt"));
+    EXPECT_FALSE(CanOpenDocument(""));
     std::filesystem::remove_all(dir);
 }
 

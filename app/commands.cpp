@@ -142,12 +142,7 @@ void Session::StartStyle() {
     LoadStyle(store, context.app.CurrentStyle, context.style, context.app, hooks);
 }
 
-void Session::RebuildFonts() {
-    if (!context.device.PrinterDC) return;
-    SelectPrinterTextFont(context.device, context.style.work);
-    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 0);
-    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 1);
-}
+void Session::RebuildFonts() { RebuildStyleFonts(context.device, context.style.work); }
 
 void Session::Count() { CountDocument(context); }
 

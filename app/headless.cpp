@@ -148,19 +148,11 @@ std::string OverflowMessage(int rightMM, int bottomMM) {
 Overflow LayoutOverflow(Context& c) {
     Overflow overflow;
     if (!c.device.PrinterDC) return overflow;
-    const StyleValues& s = c.style.work;
-    Ui& ui = UiOf(c);
-    DeviceContext& dc = *c.device.PrinterDC;
-    int right = 0, bottom = 0;
-    {
-        DeviceModeScope printer(c.device, std::nullopt);
-        right = ComputeRightMargin(dc, s, c.device, ui, s.LeftMargin, s.Width, s.LetterSpace,
-                                   s.Dangumi, s.DankanMargin);
-        bottom = ComputeBottomMargin(dc, s, c.device, ui, s.TopMargin, s.Length, s.LineSpace,
-                                     s.DankanMargin);
-    }
-    if (right < 0) overflow.right = -right;
-    if (bottom < 0) overflow.bottom = -bottom;
+    DeviceModeScope printer(c.device, std::nullopt);
+    const DerivedMargins derived =
+        ComputeStyleMargins(*c.device.PrinterDC, c.style.work, c.device, UiOf(c));
+    if (derived.right < 0) overflow.right = -derived.right;
+    if (derived.bottom < 0) overflow.bottom = -derived.bottom;
     return overflow;
 }
 
@@ -168,7 +160,7 @@ int PrintWithoutDialog(Session& session) {
     Context& c = session.context;
     Ui& ui = session.ui();
     const std::string path = c.shell.CurrentFile;
-    if (!CanOpenForReading(path)) {
+    if (!CanOpenDocument(path)) {
         ShowError(ui, kCannotOpenFileMessage);
         return 1;
     }
@@ -193,7 +185,7 @@ int PrintWithoutDialog(Session& session) {
 int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const CommandLine& line) {
     session.StartStyle();
     int status = 0;
-    for (const FileListItem& item : SplitFileList(line.FileList, CanOpenForReading)) {
+    for (const FileListItem& item : SplitFileList(line.FileList, CanOpenDocument)) {
         if (!session.OpenListItem(item)) {
             status = 1;
             continue;

@@ -26,6 +26,7 @@
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "engine/geometry.h"
+#include "job/passes.h"
 #include "platform/codec.h"
 #include "platform/spooled_input.h"
 
@@ -168,7 +169,7 @@ void MainWindow::UpdateMenuStates() {
     const bool hasText = data && data->hasText();
     MenuAction(kCmdClipboard)->setEnabled(hasText);
     MenuAction(kCmdClipboardAdd)->setEnabled(hasText);
-    MenuAction(kCmdEdit)->setEnabled(CanOpenForReading(session_.context.shell.CurrentFile));
+    MenuAction(kCmdEdit)->setEnabled(CanOpenDocument(session_.context.shell.CurrentFile));
 }
 
 QString MainWindow::PageIndicatorText() const {
@@ -363,7 +364,7 @@ void MainWindow::DropFile(const std::string& path) {
 
 void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
     const ProgramOptions& options = session_.context.options;
-    for (const FileListItem& item : SplitFileList(fileList, CanOpenForReading)) {
+    for (const FileListItem& item : SplitFileList(fileList, CanOpenDocument)) {
         if (!session_.OpenListItem(item)) continue;
         RefreshRecentItems();
         if (options.QuickMode || options.DropPrint) Command(kCmdPrint);

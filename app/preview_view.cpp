@@ -120,10 +120,9 @@ void PreviewView::ComputePageRect() {
     // The derived margins on the printer, kept for the composer's even sheets.
     int right = 0, bottom = 0;
     if (device.PrinterDC) {
-        right = ComputeRightMargin(*device.PrinterDC, s, device, UiOf(c), s.LeftMargin, s.Width,
-                                   s.LetterSpace, s.Dangumi, s.DankanMargin);
-        bottom = ComputeBottomMargin(*device.PrinterDC, s, device, UiOf(c), s.TopMargin, s.Length,
-                                     s.LineSpace, s.DankanMargin);
+        const DerivedMargins derived = ComputeStyleMargins(*device.PrinterDC, s, device, UiOf(c));
+        right = derived.right;
+        bottom = derived.bottom;
         c.decor.KeptRightMargin = right;
         c.decor.KeptBottomMargin = bottom;
     }

@@ -3,9 +3,6 @@
 #include "app/print_job_ui.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAbstractSlider>
 #include <QApplication>
@@ -45,17 +42,6 @@ std::string Sjis(const char* utf8) { return Utf8ToCp932(utf8); }
 
 // The path as a caption shows it (native paths are UTF-8).
 QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
-
-// Whether the document can be opened for reading (a folder cannot).
-bool CanOpenForReading(const std::string& path) {
-    if (path.empty()) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return ok;
-}
 
 // The spins are scroll bars whose arrows alone count: the bar never moves.
 void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
@@ -304,7 +290,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
             return 1;
         }
     }
-    if (!CanOpenForReading(c.shell.CurrentFile)) {
+    if (!CanOpenDocument(c.shell.CurrentFile)) {
         ShowError(UiOf(c), kCannotOpenFileMessage);
         return 1;
     }

@@ -43,9 +43,7 @@ struct Fixture {
         c.device.PrinterDpiY = c.device.PrinterDC->DpiY();
         c.device.PaperWidthMM = 210;
         c.device.PaperHeightMM = 297;
-        SelectPrinterTextFont(c.device, c.style.work);
-        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
-        MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+        RebuildStyleFonts(c.device, c.style.work);
         c.shell.CurrentFile = path;
         CountPages(c, path);
         c.options.AutoResize = 1;

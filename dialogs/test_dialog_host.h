@@ -145,12 +145,7 @@ public:
 
     // As the program does after every style load: the text font on the printer, the header
     // and footer heights measured.
-    void RebuildFonts() {
-        if (!context_.device.PrinterDC) return;
-        SelectPrinterTextFont(context_.device, context_.style.work);
-        MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 0);
-        MeasureHeaderFooterFont(*context_.device.PrinterDC, context_.style.work, context_.device, 1);
-    }
+    void RebuildFonts() { RebuildStyleFonts(context_.device, context_.style.work); }
 
     ScriptedUi ui;
     FakePrinterService printers;

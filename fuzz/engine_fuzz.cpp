@@ -203,9 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.app.ScaleNumber = 1 + p.Byte() % 8;
     ReplacePrinterContext(c.device, CreatePrinterContext(service, "Fuzz", c.printerSettings));
     if (!c.device.PrinterDC) return 0;
-    SelectPrinterTextFont(c.device, c.style.work);
-    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
-    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+    RebuildStyleFonts(c.device, c.style.work);
     for (BodyReference& ref : c.options.HeaderMacro) {
         if (p.Byte() % 8 != 1) continue;
         p.Text(ref.Keyword, kKeywordSize);

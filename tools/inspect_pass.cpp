@@ -63,9 +63,7 @@ bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceCo
     c.app.ScaleNumber = options.scale;
     ReplacePrinterContext(c.device, std::move(printer));
     // As a style load does: the text font on the printer, the header and footer heights.
-    SelectPrinterTextFont(c.device, c.style.work);
-    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 0);
-    MeasureHeaderFooterFont(*c.device.PrinterDC, c.style.work, c.device, 1);
+    RebuildStyleFonts(c.device, c.style.work);
 
     for (const MacroOption& m : options.macros) {
         BodyReference& ref = BodyReferenceFor(c.options.HeaderMacro, m.letter);

@@ -134,9 +134,7 @@ int RunPdf(Options& options) {
     // The printer of the style, as a style load selects it: its paper and orientation, the page
     // metrics read back, the fonts made again.
     if (SelectStylePrinter(PrinterOf(context), nullptr, "") != 0) return 1;
-    SelectPrinterTextFont(context.device, context.style.work);
-    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 0);
-    MeasureHeaderFooterFont(*context.device.PrinterDC, context.style.work, context.device, 1);
+    RebuildStyleFonts(context.device, context.style.work);
     // All pages: the range of the count, as the print dialog sets it.
     if (!options.range) PrepareRangeWithoutDialog(context);
     ApplyPageOptions(options, context);
