@@ -1,6 +1,6 @@
 // lumeko /q from a fresh configuration folder without a display: PDFs with the pages the
 // engine counts, the exit status, the messages on standard error, nothing waiting for input;
-// and the real CUPS test queue receiving the job.
+// and the test print system's queue receiving the job.
 #include "app/headless.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/codec.h"
+#include "testsupport/test_print_system.h"
 #include "testsupport/test_support.h"
 
 namespace lumeko {
@@ -258,12 +259,11 @@ TEST(HeadlessTest, HelpAndVersion) {
 
 TEST(HeadlessTest, CupsQueueReceivesTheJob) {
     const char* queueEnv = getenv("LUMEKO_CUPS_QUEUE");
-    const QString queue = queueEnv ? queueEnv : "LumekoTest";
+    const QString queue = queueEnv ? queueEnv : test::kTestQueue;
     QString out;
-    if (Tool("lpstat", {"-p", queue}, &out) != 0)
-        GTEST_SKIP() << "CUPS queue " << queue.toStdString() << " is not there (scripts/start-services.sh)";
-    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
-    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    if (test::CaptureFolder().empty() || Tool("lpstat", {"-p", queue}, &out) != 0)
+        GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
+    QDir capture(QString::fromStdString(test::CaptureFolder()));
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
     std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=" << queue.toStdString() << "\n";

@@ -8,8 +8,8 @@ jobs=$(nproc)
 logs=$(mktemp -d "${TMPDIR:-/tmp}/lumeko-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
-# Services the tests need.
-bash scripts/start-services.sh
+# The print system the printer tests use is their own: CTest starts and stops it around them
+# (scripts/start-services.sh), so the machine's CUPS queues are never changed.
 
 # A failing test run does not stop the script: the other runs still go, the summary counts the
 # failures and the script fails at the end.
