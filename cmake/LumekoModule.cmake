@@ -2,6 +2,9 @@
 # "core", also run under the sanitizers); files named *_qt_test.cpp need the Qt backends and real
 # fonts or services (label "qt").
 function(lumeko_add_tests dir)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   string(REPLACE "/" "_" name ${dir})
   file(GLOB allTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
   set(coreTests ${allTests})
@@ -81,6 +84,9 @@ endfunction()
 # queues, scripts/start-services.sh) before the first test that needs it and stops it after the
 # last, whether the whole suite runs or a part of it.
 function(lumeko_add_print_system_fixture)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   add_test(NAME test_print_system_start
            COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/start-services.sh ${LUMEKO_TEST_CUPS})
   add_test(NAME test_print_system_stop
