@@ -51,7 +51,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     Context& c = session_.context;
     setObjectName("Lumeko");
     setWindowTitle("Lumeko");
-    setWindowIcon(QIcon::fromTheme("lumeko", QIcon(":/desktop/lumeko.png")));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(LUMEKO_APP_ID), QIcon(":/desktop/lumeko.png")));
     // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
     if (c.options.AutoResize) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
