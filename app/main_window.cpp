@@ -431,11 +431,10 @@ void MainWindow::StartEditor() {
     Context& c = session_.context;
     std::vector<std::string> args =
         EditorArguments(c.options.Editor, c.composer.TopLine, c.shell.CurrentFile);
-    // Whether it started is not reported.
-    if (startEditor_)
-        startEditor_(args);
-    else
-        StartDetached(args);
+    // An editor that cannot be started (xdg-open not installed, a mistyped command) is named
+    // to the user; nothing else changes.
+    const bool started = startEditor_ ? startEditor_(args) : StartDetached(args);
+    if (!started) ShowError(session_.ui(), Utf8ToCp932(EditorFailedText(args)));
     Recount();
     UpdatePageIndicator();
     RefreshPreview();
