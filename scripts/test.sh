@@ -5,7 +5,7 @@
 # machine's own CUPS queues are as they were. Ends with one line counting what passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/lumeko-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
