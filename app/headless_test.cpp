@@ -344,6 +344,7 @@ TEST(InstallTest, EverythingAUserFindsUnderThePrefix) {
          {"/share/icons/hicolor/48x48/apps/" + id + ".png", "/share/icons/hicolor/256x256/apps/" + id + ".png",
           "/share/icons/hicolor/scalable/apps/" + id + ".svg", "/share/metainfo/" + id + ".metainfo.xml",
           std::string("/share/doc/lumeko/help/index.html"), std::string("/share/doc/lumeko/copyright"),
+          std::string("/share/doc/lumeko/changelog.gz"),
           std::string("/share/man/man1/lumeko.1.gz"), std::string("/share/man/man1/lumeko-inspect.1.gz"),
           std::string("/share/bash-completion/completions/lumeko"),
           std::string("/share/bash-completion/completions/lumeko-inspect")})

@@ -22,7 +22,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${desktopDir}/${L
 set(manPages "")
 set(VERSION ${PROJECT_VERSION})
 foreach(page IN ITEMS lumeko.1 lumeko-inspect.1)
-  
   configure_file(${CMAKE_SOURCE_DIR}/resources/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
                      COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/man/${page}
@@ -30,7 +29,17 @@ foreach(page IN ITEMS lumeko.1 lumeko-inspect.1)
                      COMMENT "Compressing the manual page ${page}")
   list(APPEND manPages ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
-add_custom_target(lumeko_man_pages ALL DEPENDS ${manPages})
+
+# Debian's changelog of the package, from the metainfo's releases, compressed as well.
+include(${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake)
+lumeko_debian_changelog("${metainfo}" lumeko "${LUMEKO_PACKAGE_CONTACT}" changelog)
+file(WRITE ${CMAKE_BINARY_DIR}/changelog.new "${changelog}")
+configure_file(${CMAKE_BINARY_DIR}/changelog.new ${CMAKE_BINARY_DIR}/changelog COPYONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+                   COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/changelog
+                   DEPENDS ${CMAKE_BINARY_DIR}/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(lumeko_package_docs ALL DEPENDS ${manPages} ${CMAKE_BINARY_DIR}/changelog.gz)
 
 # The licence as Debian's machine-readable copyright file: the MIT licence is "Expat" there.
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE licenceLines)
@@ -73,7 +82,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/completion/lumeko
               ${CMAKE_SOURCE_DIR}/resources/completion/lumeko-inspect
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${docDir}/help)
-install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${docDir})
+install(FILES ${CMAKE_BINARY_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${docDir})
 
 # The Debian package: lumeko_VERSION_ARCH.deb. dpkg-shlibdeps finds the libraries' packages;
 # the fonts of the default styles and the CUPS client that sends the jobs (lp) are named here.

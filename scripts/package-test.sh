@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The package as a user or a distribution gets it: a user build without tests (as the README's
-# first command makes it), `cpack -G DEB`, the package's control data and contents, the desktop
-# entry, the metainfo, the manual pages and the completions checked with the system's own
-# validators, then the package installed with dpkg into a throwaway root and its `lumeko /q`
+# first command makes it), `cpack -G DEB`, the package's control data and contents, lintian, the
+# changelog, the desktop entry, the metainfo, the manual pages and the completions checked with
+# the system's own validators, then the package installed with dpkg into a throwaway root and its `lumeko /q`
 # printing the sample there. Nothing outside the build folder and a private temporary folder
 # changes.
 #
@@ -75,6 +75,7 @@ expected=(
   ./usr/share/bash-completion/completions/lumeko
   ./usr/share/bash-completion/completions/lumeko-inspect
   ./usr/share/doc/lumeko/copyright
+  ./usr/share/doc/lumeko/changelog.gz
   ./usr/share/doc/lumeko/help/index.html
 )
 for path in "${expected[@]}"; do
@@ -100,6 +101,16 @@ else
   dpkg-deb -x "$deb" "$root"
   pass "dpkg-deb -x into a throwaway root (not root: dpkg -i needs it)"
 fi
+
+# Debian's own checks of the package, and its changelog's newest entry is this version.
+if lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1; then
+  pass "lintian: $(grep -cE "^[EWIPX]: " "$work/lintian.log" || true) tag(s)"
+else
+  cat "$work/lintian.log" >&2
+  fail "lintian"
+fi
+zcat "$root/usr/share/doc/lumeko/changelog.gz" >"$work/changelog"
+[[ $(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) == "$version" ]] || fail "the changelog's version: $(dpkg-parsechangelog -l "$work/changelog" 2>&1)"
 
 # The system's validators on the installed files.
 appstreamcli validate --no-net --strict "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/as.log" 2>&1 &&

@@ -54,6 +54,7 @@ if [[ "${1:-}" == "--test" ]]; then
     appstream
     desktop-file-utils
     man-db
+    lintian
   )
 fi
 SUDO=""
