@@ -330,7 +330,7 @@ void MainWindow::Command(int id) {
 
 void MainWindow::OpenDocument(std::string path, bool recent) {
     ShellState& shell = session_.context.shell;
-    shell.CurrentFile = path;
+    shell.CurrentFile = session_.DocumentPath(path);
     UpdateTitle();
     if (recent) {
         PutRecentFile(session_.context.app, path);
@@ -343,7 +343,7 @@ void MainWindow::OpenDocument(std::string path, bool recent) {
 
 void MainWindow::DropFile(const std::string& path) {
     Context& c = session_.context;
-    c.shell.CurrentFile = path;
+    c.shell.CurrentFile = session_.DocumentPath(path);
     StyleCatalogue catalogue = session_.Catalogue();
     SelectStyleByExtension(catalogue, path);
     UpdateTitle();
