@@ -394,8 +394,11 @@ bool MainWindow::StartUp(const CommandLine& line) {
 void MainWindow::ClipboardDocument(bool append) {
     QString text = QGuiApplication::clipboard()->text();
     const std::string path = ClipboardDocumentPath(TemporaryFolder());
-    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append)) {
-        ShowError(session_.ui(), Utf8ToCp932(kClipboardWriteFailed));
+    std::string why;
+    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append, &why)) {
+        // Which file, and why: a name held by another user's file in a shared folder is for
+        // the user to see to (or to choose another TEMP).
+        ShowError(session_.ui(), Utf8ToCp932(std::string(kClipboardWriteFailed) + "\n" + why));
         return;
     }
     OpenDocument(path, false);
