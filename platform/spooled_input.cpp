@@ -21,8 +21,13 @@ namespace {
 
 bool Set(const char* v) { return v != nullptr && *v != '\0'; }
 
+// CopyAll's result for input longer than the limit: no errno, so that a write that fails with
+// EFBIG (a file size limit, a file system's largest file) keeps its own reason.
+constexpr int kPastTheLimit = -1;
+
 // Copies what `from` gives into `to`, at most `limit` bytes. Returns 0, or the errno of the
-// failed call (`writing` tells which side failed); EFBIG when the input goes on past `limit`.
+// failed call (`writing` tells which side failed); kPastTheLimit when the input goes on past
+// `limit`.
 int CopyAll(int from, int to, uint64_t limit, bool& writing) {
     char buf[65536];
     uint64_t total = 0;
@@ -40,7 +45,7 @@ int CopyAll(int from, int to, uint64_t limit, bool& writing) {
             return errno;
         }
         if (n == 0) return 0;
-        if (static_cast<uint64_t>(n) > limit - total) return EFBIG;
+        if (static_cast<uint64_t>(n) > limit - total) return kPastTheLimit;
         total += static_cast<uint64_t>(n);
         if (!WriteAll(to, buf, static_cast<size_t>(n))) {
             writing = true;
@@ -192,7 +197,7 @@ bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error
     }
     if (e != 0) {
         ::unlink(pattern.c_str());
-        if (e == EFBIG)
+        if (e == kPastTheLimit)
             return fail("the input is longer than " + SizeText(limit) + ", the most its copy may take in " +
                         folder + (basis.empty() ? "" : " (" + basis + ")"));
         if (writing) return fail("cannot write the temporary copy " + pattern + ": " + std::strerror(e));

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -212,6 +213,30 @@ TEST_F(SpooledInputTest, InputPastTheLimitStopsAndNamesIt) {
     options.limit = 4096;
     ASSERT_TRUE(SpoolInput("/dev/null", input, nullptr, options));
     EXPECT_EQ(FileBytes(input.Path()), "");
+}
+
+// A copy whose write fails says so with the system's reason, also when that reason is "File
+// too large" (here a file size limit; on a full disk "No space left on device"): it is not
+// taken for input past the copy's own limit.
+TEST_F(SpooledInputTest, AFailedWriteOfTheCopyKeepsItsReason) {
+    const std::string folder = temp.Path();
+    std::string failures = test::RunInChild([&]() -> std::string {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{16 * 1024, 16 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no file size limit";
+        SpooledInput input;
+        std::string error;
+        SpoolOptions options;
+        options.limit = 3 << 20;
+        if (SpoolInput("/dev/zero", input, &error, options)) return "spooled";
+        const std::string expected = "cannot write the temporary copy " + folder + "/lumeko-input-";
+        if (error.rfind(expected, 0) != 0) return "message: " + error;
+        if (error.find(std::string(": ") + std::strerror(EFBIG)) == std::string::npos)
+            return "reason: " + error;
+        return "";
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(SpooledInputTest, TheLimitIsHalfTheFreeSpaceOrWhatTheEnvironmentSets) {
