@@ -140,6 +140,10 @@ std::vector<PrintedDocument> ReportingPrinterService::Take() {
     return documents;
 }
 
+std::string PrintFailedMessage(std::string_view document, std::string_view reason) {
+    return "[" + NameOf(document) + "] を印刷できませんでした。\n" + std::string(reason);
+}
+
 std::string NothingToPrintMessage(std::string_view path) {
     return "[" + NameOf(path) + "] には印刷する内容がありません。";
 }

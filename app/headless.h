@@ -52,6 +52,9 @@ private:
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 
+// The message that `document` could not be printed, with the printer's reason (UTF-8).
+std::string PrintFailedMessage(std::string_view document, std::string_view reason);
+
 // The shell's message that a document has nothing to print (UTF-8).
 std::string NothingToPrintMessage(std::string_view path);
 // The warning for a layout that runs off the paper by `rightMM` / `bottomMM` millimetres
