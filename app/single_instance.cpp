@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -98,6 +99,8 @@ bool InstanceChannel::TryLock() {
 HandOver InstanceChannel::Claim(Ask ask) {
     // Without a safe folder there is neither socket nor lock: every start runs alone.
     if (path_.empty()) return HandOver::NoneRunning;
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
     for (;;) {
         if (TryLock()) return HandOver::NoneRunning;
         const HandOver answer = ask == Ask::Raise ? AskToRaise() : AskToClose();
@@ -107,7 +110,12 @@ HandOver InstanceChannel::Claim(Ask ask) {
         }
         if (answer == HandOver::Raised || answer == HandOver::Stayed) return answer;
         // Closed: the holder is on its way out. NoneRunning: the holder does not listen (yet).
-        // Either way its lock is taken again in a moment.
+        // Either way its lock is taken again in a moment, unless it is printing a long job.
+        if (!told && std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) {
+            std::fprintf(stderr, "lumeko: waiting for the Lumeko that is starting or printing "
+                                 "with this configuration folder\n");
+            told = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(answer == HandOver::Closed ? 5 : 25));
     }
 }
