@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/headless.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
@@ -309,6 +310,9 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     p.ProgressWindow = &progress;
     if (preview) preview->SetPrinting(true);
 
+    // The program's printer service notes why a document could not be started or finished.
+    auto* reporting = dynamic_cast<ReportingPrinterService*>(c.printers);
+    if (reporting) reporting->Take();
     const int result = RunPrintJob(c, progress);
 
     progress.WindowGone();
@@ -319,7 +323,18 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();
-    return result != 0 ? 1 : 0;
+    bool refused = false;
+    if (reporting) {
+        // A document the printer could not take is not left unsaid: which, and why (a folder
+        // that may not be written, a full disk, a queue that refused the job), and the command
+        // failed. A stopped document was cancelled, not refused, and has no reason.
+        for (const PrintedDocument& doc : reporting->Take()) {
+            if (doc.finished || doc.error.empty()) continue;
+            if (!refused) ShowError(UiOf(c), Utf8ToCp932(PrintFailedMessage(doc.document, doc.error)));
+            refused = true;
+        }
+    }
+    return result != 0 || refused ? 1 : 0;
 }
 
 }  // namespace lumeko
