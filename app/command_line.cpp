@@ -30,7 +30,8 @@ bool PathExists(const std::string& path) {
 
 }  // namespace
 
-void ParseOptionGroup(std::string_view group, CommandLine& line) {
+bool ParseOptionGroup(std::string_view group, CommandLine& line) {
+    bool known = true;
     bool hasJump = false;
     bool hasDigits = false;
     int64_t number = 0;
@@ -47,13 +48,17 @@ void ParseOptionGroup(std::string_view group, CommandLine& line) {
         } else if (int* option = OptionOf(line, ch)) {
             const bool off = i + 1 < group.size() && group[i + 1] == '-';
             *option = off ? 0 : 1;
+        } else if (ch != '-') {
+            known = false;
         }
     }
-    if (!hasDigits) return;
-    if (hasJump)
-        line.JumpLine = static_cast<int32_t>(number);
-    else
-        line.Style = static_cast<int32_t>(number);
+    if (hasDigits) {
+        if (hasJump)
+            line.JumpLine = static_cast<int32_t>(number);
+        else
+            line.Style = static_cast<int32_t>(number);
+    }
+    return known;
 }
 
 CommandLine ParseArguments(const std::vector<std::string>& args) {
@@ -66,11 +71,11 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
                 optionsEnded = true;
                 continue;
             }
-            if (arg == "--help" || arg == "/?" || arg == "-?") {
+            if (arg == "--help" || arg == "-h" || arg == "/?" || arg == "-?") {
                 line.Help = true;
                 continue;
             }
-            if (arg == "--version") {
+            if (arg == "--version" || arg == "-V") {
                 line.Version = true;
                 continue;
             }
@@ -80,7 +85,7 @@ CommandLine ParseArguments(const std::vector<std::string>& args) {
             }
             const bool groupStart = arg.size() > 1 && (arg[0] == '-' || arg[0] == '/');
             if (groupStart && arg.find('/', 1) == std::string::npos && !PathExists(arg)) {
-                ParseOptionGroup(std::string_view(arg).substr(1), line);
+                if (!ParseOptionGroup(std::string_view(arg).substr(1), line)) line.Ignored.push_back(arg);
                 continue;
             }
         }
@@ -180,16 +185,39 @@ std::string AbsolutePath(std::string_view path) {
 
 std::string UsageText() {
     return "Usage: lumeko [OPTIONS] [FILE]...\n"
-           "Prints plain-text files (Shift-JIS or single-byte) with the layout of a style.\n"
-           "Options, in groups after \"-\" or \"/\" (a minus after a letter switches it off):\n"
-           "  q  quick mode: print the files without the print dialog, then exit\n"
-           "  p  print each file as it is opened\n"
-           "  c  read the clipboard at start\n"
-           "  m  start minimised\n"
-           "  s  choose the style at start\n"
-           "  N  use style N;  jN  show the page holding line N\n"
-           "  --  end of options;  --help, /?  this text;  --version  the version\n"
-           "Example: lumeko /q report.txt   (prints report.txt; PDFs go to the current folder)\n";
+           "Prints plain-text files with the page layout of a style: in its window after a\n"
+           "preview, or at once without a window (/q).\n"
+           "\n"
+           "Options come in groups after \"-\" or \"/\" (/qp, -q); a minus after a letter switches\n"
+           "it off for this run (/p-):\n"
+           "  q     quick mode: print the files without the print dialog, then exit; needs no\n"
+           "        display (PDFs of the PDF printer go to the current folder)\n"
+           "  p     print each file as it is opened\n"
+           "  c     read the clipboard at start\n"
+           "  m     start minimised\n"
+           "  s     choose the style at start\n"
+           "  N     use style number N (/3)\n"
+           "  jN    show the page holding line N (/j120)\n"
+           "  --             end of options: every later argument is a file\n"
+           "  -h, --help     show this text (also /?)\n"
+           "  -V, --version  show the version\n"
+           "\n"
+           "A FILE is read as UTF-8, Shift-JIS, EUC-JP or JIS (ISO-2022-JP), found by itself or\n"
+           "as the style says, or as single-byte text; \"-\" reads standard input.\n"
+           "\n"
+           "Exit status: 0 done; 1 a file could not be opened or printed (or no window could\n"
+           "open); 2 a usage error.\n"
+           "\n"
+           "Settings: in $LUMEKO_HOME when it is set, else in $XDG_CONFIG_HOME/Ondrilo/Lumeko\n"
+           "(~/.config/Ondrilo/Lumeko).\n"
+           "Example: lumeko /q report.txt   (prints report.txt)\n";
+}
+
+std::string WithoutDisplayError(const CommandLine& line) {
+    if (!line.Ignored.empty()) return "unknown option " + line.Ignored.front();
+    if (!line.FileList.empty()) return "";
+    if (line.QuickMode == 1) return "no file to print";
+    return "no display, and no file to print (lumeko /q FILE...)";
 }
 
 }  // namespace lumeko

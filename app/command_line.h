@@ -23,22 +23,26 @@ struct CommandLine {
     std::optional<int32_t> Style;  // a group's number without J
     int32_t JumpLine = 0;          // a group's number with J; 0: none
     std::string FileList;          // what is not options, leading blanks removed
-    bool Help = false;             // --help, -h, /?
-    bool Version = false;          // --version
+    bool Help = false;             // --help, -h, /?, -?
+    bool Version = false;          // --version, -V
     std::vector<std::string> Unknown;  // long options the program does not know
+    // Option groups holding characters that are no option (/x): the window ignores those
+    // characters; without a display they are a usage error.
+    std::vector<std::string> Ignored;
 };
 
 // Reads one option group (the text after its "-" or "/"): letters set options (a minus sign
 // right after the letter switches it off), digits make the group's number, everything else is
-// ignored; the group closes at the end of the text.
-void ParseOptionGroup(std::string_view group, CommandLine& line);
+// ignored; the group closes at the end of the text. Returns false when the group held a
+// character that is no option, digit or minus sign.
+bool ParseOptionGroup(std::string_view group, CommandLine& line);
 
 // The arguments as they arrive, split: an argument that begins with "-" or "/", holds no
 // further "/" and does not name an existing path is an option group; "--" ends the options; a
 // lone "-" is a file name. The others, joined by blanks (an argument holding a blank in
 // double quotes), form FileList.
-// "--help", "-?" and "/?" ask for the usage text, "--version" for the version; other
-// arguments beginning with "--" are unknown options.
+// "--help", "-h", "-?" and "/?" ask for the usage text, "--version" and "-V" for the version;
+// other arguments beginning with "--" are unknown options.
 CommandLine ParseArguments(const std::vector<std::string>& args);
 
 // The options of the command line applied to the stored ones for this run, and the style
@@ -66,7 +70,16 @@ std::vector<FileListItem> SplitFileList(std::string_view fileList,
 std::string AbsolutePath(std::string_view path);
 
 
-// The short usage text of --help (UTF-8).
+// The usage text of --help (UTF-8): every option, the encodings read, "-", the exit statuses and
+// the configuration folder.
 std::string UsageText();
+
+// Without a display only `lumeko /q FILE...` can run. The usage error of a command line that
+// cannot (an unknown option, or no file named), or empty when it may go on: with files, the
+// quick mode, stored or given, decides.
+std::string WithoutDisplayError(const CommandLine& line);
+
+// The exit status of a usage error.
+constexpr int kUsageExitStatus = 2;
 
 }  // namespace lumeko

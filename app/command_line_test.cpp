@@ -62,13 +62,39 @@ TEST(CommandLineTest, OptionGroups) {
 }
 
 TEST(CommandLineTest, HelpVersionAndUnknownLongOptions) {
-    EXPECT_TRUE(ParseArguments({"--help"}).Help);
-    EXPECT_TRUE(ParseArguments({"/?"}).Help);
-    EXPECT_TRUE(ParseArguments({"--version"}).Version);
+    for (const char* help : {"--help", "-h", "/?", "-?"}) EXPECT_TRUE(ParseArguments({help}).Help) << help;
+    for (const char* version : {"--version", "-V"}) EXPECT_TRUE(ParseArguments({version}).Version) << version;
+    EXPECT_FALSE(ParseArguments({"--", "-h"}).Help);
     CommandLine line = ParseArguments({"--frobnicate", "a.txt"});
     ASSERT_EQ(line.Unknown.size(), 1u);
     EXPECT_EQ(line.Unknown[0], "--frobnicate");
     EXPECT_EQ(line.FileList, "a.txt");
+}
+
+// The window ignores what in a group is no option; without a display, where only the quick
+// mode can run, that and a missing file are usage errors.
+TEST(CommandLineTest, WithoutADisplay) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"/q", "a.txt"}, ""},
+        {{"a.txt"}, ""},  // the stored quick mode may print it
+        {{"/q"}, "no file to print"},
+        {{"/qp-", "/3"}, "no file to print"},
+        {{}, "no display, and no file to print (lumeko /q FILE...)"},
+        {{"/qx", "a.txt"}, "unknown option /qx"},
+        {{"-k"}, "unknown option -k"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseArguments(c.args);
+        EXPECT_EQ(WithoutDisplayError(line), c.error) << ::testing::PrintToString(c.args);
+    }
+    // The group's known letters still count.
+    const CommandLine line = ParseArguments({"/qx"});
+    EXPECT_EQ(line.QuickMode, 1);
+    EXPECT_EQ(line.Ignored, std::vector<std::string>{"/qx"});
 }
 
 TEST(CommandLineTest, AnArgumentNamingAnExistingPathIsAFile) {

@@ -1,6 +1,6 @@
 // lumeko /q from a fresh configuration folder without a display: PDFs with the pages the
 // engine counts, the exit status, the messages on standard error, nothing waiting for input;
-// and the real CUPS test queue receiving the job.
+// and the test print system's queue receiving the job.
 #include "app/headless.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/codec.h"
+#include "testsupport/test_print_system.h"
 #include "testsupport/test_support.h"
 
 namespace lumeko {
@@ -237,33 +238,69 @@ TEST(HeadlessTest, OverflowMessage) {
 
 TEST(HeadlessTest, HelpAndVersion) {
     TempDir home("lumeko-q-home");
-    for (const char* option : {"--help", "/?"}) {
+    for (const char* option : {"--help", "-h", "/?"}) {
         QProcess p;
         p.start(LUMEKO_EXE, {option});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_TRUE(out.contains("Usage: lumeko")) << option;
-        EXPECT_LE(out.count('\n'), 12);
+        EXPECT_TRUE(out.startsWith("Usage: lumeko")) << option;
+        // Short enough for a terminal, and naming what a user needs to know.
+        EXPECT_LE(out.count('\n'), 40);
+        for (const char* word : {"-V, --version", "jN", "UTF-8", "Shift-JIS", "EUC-JP", "JIS", "\"-\" reads standard input",
+                                 "Exit status", "2 a usage error", "LUMEKO_HOME"})
+            EXPECT_TRUE(out.contains(QString::fromUtf8(word))) << word;
     }
-    QProcess p;
-    p.start(LUMEKO_EXE, {"--version"});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith("lumeko "));
-    QProcess bad;
-    bad.start(LUMEKO_EXE, {"--bogus"});
-    ASSERT_TRUE(bad.waitForFinished(30000));
-    EXPECT_EQ(bad.exitCode(), 2);
+    // The build's one version, which the About box shows too.
+    for (const char* option : {"--version", "-V"}) {
+        QProcess p;
+        p.start(LUMEKO_EXE, {option});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), "lumeko " LUMEKO_VERSION "\n") << option;
+    }
+}
+
+// Usage errors, with or without a display: status 2, the reason and the usage on standard
+// error, nothing on standard output, and never "no display" for what no display would mend.
+TEST(HeadlessTest, UsageErrors) {
+    struct Case {
+        QStringList args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--bogus", "a.txt"}, "lumeko: unknown option --bogus\n"},
+        {{"/q"}, "lumeko: no file to print\n"},
+        {{"/qx", "a.txt"}, "lumeko: unknown option /qx\n"},
+    };
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    dir.Write("a.txt", Sample());
+    for (const Case& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+        p.start(LUMEKO_EXE, c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(err.startsWith(c.reason)) << err.toStdString();
+        EXPECT_TRUE(err.contains("Usage: lumeko")) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path() + "/a.txt.pdf")));
+    }
 }
 
 TEST(HeadlessTest, CupsQueueReceivesTheJob) {
     const char* queueEnv = getenv("LUMEKO_CUPS_QUEUE");
-    const QString queue = queueEnv ? queueEnv : "LumekoTest";
+    const QString queue = queueEnv ? queueEnv : test::kTestQueue;
     QString out;
-    if (Tool("lpstat", {"-p", queue}, &out) != 0)
-        GTEST_SKIP() << "CUPS queue " << queue.toStdString() << " is not there (scripts/start-services.sh)";
-    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
-    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    if (test::CaptureFolder().empty() || Tool("lpstat", {"-p", queue}, &out) != 0)
+        GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
+    QDir capture(QString::fromStdString(test::CaptureFolder()));
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
     std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=" << queue.toStdString() << "\n";

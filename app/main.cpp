@@ -18,10 +18,6 @@
 #include "platform/config_dir.h"
 #include "platform/qt/printer_service.h"
 
-#ifndef LUMEKO_VERSION
-#define LUMEKO_VERSION "0.1.0"
-#endif
-
 namespace {
 
 // Qt's notes about the environment (a missing runtime folder) are no message of ours: in
@@ -53,16 +49,23 @@ int main(int argc, char** argv) {
         std::printf("lumeko %s\n", LUMEKO_VERSION);
         return 0;
     }
-    if (!line.Unknown.empty()) {
-        std::fprintf(stderr, "lumeko: unknown option %s\n", line.Unknown.front().c_str());
+    // Usage errors are told before anything else happens (no running instance is asked to
+    // close).
+    auto usageError = [](const std::string& message) {
+        std::fprintf(stderr, "lumeko: %s\n", message.c_str());
         std::fputs(UsageText().c_str(), stderr);
-        return 2;
-    }
+        return kUsageExitStatus;
+    };
+    if (!line.Unknown.empty()) return usageError("unknown option " + line.Unknown.front());
 
     // Without a display the quick mode still prints; the window itself needs one.
     const bool quickRequested = line.QuickMode == 1 && !line.FileList.empty();
     const bool noDisplay = !std::getenv("QT_QPA_PLATFORM") && !HaveDisplay();
-    if (noDisplay) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (noDisplay) {
+        const std::string error = WithoutDisplayError(line);
+        if (!error.empty()) return usageError(error);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
 
     qInstallMessageHandler(FilterQtMessages);
     QApplication app(argc, argv);

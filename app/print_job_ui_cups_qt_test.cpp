@@ -1,5 +1,5 @@
-// The print command through the real print system: the CUPS test queue of
-// scripts/start-services.sh (which stores every job it receives) and the built-in PDF printer.
+// The print command through the real print system: the test print system's queue (which
+// stores every job it receives) and the built-in PDF printer.
 // Double-sided jobs, collated copies, and a stopped job that must deliver nothing.
 #include <algorithm>
 #include <string>
@@ -21,13 +21,14 @@
 #include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"
+#include "testsupport/test_print_system.h"
 
 namespace lumeko {
 namespace {
 
 using test::TestDialogHost;
 
-const QString kQueue = QStringLiteral("LumekoTest");
+const QString kQueue = QString::fromLatin1(test::kTestQueue);
 
 // Five lines a sheet, each sheet saying which it is.
 std::string Sheets(int sheets) {
@@ -59,8 +60,7 @@ QString CaptureTitle(const std::string& documentName) {
 class RealPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* env = getenv("LUMEKO_CUPS_CAPTURE");
-        capture = QDir(QString::fromUtf8(env ? env : "/tmp/lumeko-cups-capture"));
+        capture = QDir(QString::fromStdString(test::CaptureFolder()));
     }
 
     void UsePrinter(const std::string& name) {
@@ -141,8 +141,8 @@ protected:
 class CupsPrintTest : public RealPrintTest {
 protected:
     void SetUp() override {
-        if (QPrinterInfo::printerInfo(kQueue).isNull())
-            GTEST_SKIP() << "CUPS queue LumekoTest not available (scripts/start-services.sh)";
+        if (test::CaptureFolder().empty() || QPrinterInfo::printerInfo(kQueue).isNull())
+            GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
         RealPrintTest::SetUp();
         UsePrinter(kQueue.toStdString());
     }

@@ -2,6 +2,9 @@
 # "core", also run under the sanitizers); files named *_qt_test.cpp need the Qt backends and real
 # fonts or services (label "qt").
 function(lumeko_add_tests dir)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   string(REPLACE "/" "_" name ${dir})
   file(GLOB allTests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
   set(coreTests ${allTests})
@@ -25,6 +28,7 @@ function(lumeko_add_tests dir)
       LUMEKO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_qt_tests PROPERTIES LABELS qt
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" DISCOVERY_TIMEOUT 60)
+    lumeko_use_test_print_system(${name}_qt_tests)
   endif()
 endfunction()
 
@@ -57,4 +61,36 @@ function(lumeko_add_layer folder allowed)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARGN})
   lumeko_check_layer(${target} ${folder} "${allowed}")
+endfunction()
+
+# The tests that may reach a printer talk to the tests' own print system only, never to the
+# machine's scheduler: CTest starts it before them as the fixture "cups" (see
+# lumeko_add_print_system_fixture) and CUPS_SERVER names its socket. gtest_discover_tests
+# passes no list in a property, so this environment is set by a script that CTest runs once the
+# discovered tests of `target` are known.
+function(lumeko_use_test_print_system target)
+  set(environment "QT_QPA_PLATFORM=offscreen" "CUPS_SERVER=${LUMEKO_TEST_CUPS}/cups.sock"
+                  "LUMEKO_CUPS_CAPTURE=${LUMEKO_TEST_CUPS}/capture")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${script}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES FIXTURES_REQUIRED cups\n"
+    "    ENVIRONMENT \"${environment}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# The fixture that starts the tests' print system (a private CUPS scheduler with the test
+# queues, scripts/start-services.sh) before the first test that needs it and stops it after the
+# last, whether the whole suite runs or a part of it.
+function(lumeko_add_print_system_fixture)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  add_test(NAME test_print_system_start
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/start-services.sh ${LUMEKO_TEST_CUPS})
+  add_test(NAME test_print_system_stop
+           COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/start-services.sh --stop ${LUMEKO_TEST_CUPS})
+  set_tests_properties(test_print_system_start PROPERTIES FIXTURES_SETUP cups LABELS qt)
+  set_tests_properties(test_print_system_stop PROPERTIES FIXTURES_CLEANUP cups LABELS qt)
 endfunction()

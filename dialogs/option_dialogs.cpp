@@ -28,7 +28,6 @@ constexpr int kStartupHelpTopic = 987;
 constexpr int kOptionsHelpTopic = 991;
 // The store reads the editor command back up to 4096 bytes.
 constexpr int kEditorBytes = 4095;
-constexpr char kProgramVersion[] = "Version 1.80";
 
 class StartupDialog final : public QDialog {
 public:
@@ -114,7 +113,8 @@ class AboutDialog final : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent) : QDialog(parent) {
         ui_.setupUi(this);
-        ui_.c998->setText(QString::fromLatin1(kProgramVersion));
+        // The build's one version, the one `lumeko --version` gives.
+        ui_.c998->setText(QStringLiteral("Version " LUMEKO_VERSION));
         connect(ui_.c1, &QPushButton::clicked, this, &QDialog::accept);
     }
     // Esc closes the box as OK does.

@@ -237,7 +237,7 @@ TEST(AboutDialog, ShowsNameAndVersionAndClosesWithOkOrEsc) {
         TestDialogHost host;
         OnNextDialog([&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), QString("ﾊﾞｰｼﾞｮﾝ情報"));
-            EXPECT_EQ(Control<QLabel>(d, 998)->text(), "Version 1.80");
+            EXPECT_EQ(Control<QLabel>(d, 998)->text(), "Version " LUMEKO_VERSION);
             auto* name = d->findChild<QLabel*>("productName");
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->text(), "Lumeko95");

@@ -1,23 +1,58 @@
 #!/usr/bin/env bash
-# Installs every Debian package Lumeko needs to build and run; with --test also what the test
-# suite and the benchmarks use (CUPS, poppler, qpdf, the Japanese manual pages for the corpus,
-# paps, cairo for the PDF writer's comparison).
+# Installs every Debian package Lumeko needs to build, run and package it; with --test also
+# what the test suite and the benchmarks use (GoogleTest, Google Benchmark, CUPS, poppler,
+# qpdf, the Japanese manual pages for the corpus, paps, cairo for the PDF writer's comparison,
+# the package test's debootstrap and validators). One package a line.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev
+  qt6-base-dev-tools
+  libgl-dev
   libsqlite3-dev
-  fonts-ipafont-mincho fonts-ipafont-gothic fontconfig
-  libgtest-dev libgmock-dev googletest
-  cups-client libcups2-dev
-  libharfbuzz-dev libdeflate-dev
+  fonts-ipafont-mincho
+  fonts-ipafont-gothic
+  fontconfig
+  cups-client
+  libcups2-dev
+  libharfbuzz-dev
+  libdeflate-dev
   qt6-translations-l10n
+  xdg-utils
+  # cpack -G DEB: the package's library dependencies
+  dpkg-dev
+  file
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
-    poppler-utils cups cups-client cups-bsd cups-filters
-    libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
-    libuchardet-dev debian-faq-ja clang libclang-rt-14-dev openbox
+    libgtest-dev
+    libgmock-dev
+    googletest
+    libbenchmark-dev
+    poppler-utils
+    cups
+    cups-bsd
+    cups-filters
+    manpages-ja
+    paps
+    time
+    xvfb
+    xauth
+    qpdf
+    libcairo2-dev
+    libfreetype-dev
+    libuchardet-dev
+    debian-faq-ja
+    clang
+    libclang-rt-14-dev
+    openbox
+    # scripts/package-test.sh
+    debootstrap
+    appstream
+    desktop-file-utils
   )
 fi
 SUDO=""

@@ -8,16 +8,16 @@ jobs=$(nproc)
 logs=$(mktemp -d "${TMPDIR:-/tmp}/lumeko-test.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
 
-# Services the tests need.
-bash scripts/start-services.sh
+# The print system the printer tests use is their own: CTest starts and stops it around them
+# (scripts/start-services.sh), so the machine's CUPS queues are never changed.
 
 # A failing test run does not stop the script: the other runs still go, the summary counts the
 # failures and the script fails at the end.
 status=0
-BUILD_DIR=build bash scripts/build.sh
+BUILD_DIR=build bash scripts/build.sh -DBUILD_TESTING=ON
 (cd build && ctest --output-on-failure -j "$jobs" --timeout 300) | tee "$logs/normal.log" || status=1
 
-BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DLUMEKO_SANITIZE=ON \
+BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DBUILD_TESTING=ON -DLUMEKO_SANITIZE=ON \
   -DLUMEKO_WITH_QT=OFF -DLUMEKO_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs" -L core --timeout 600) | tee "$logs/asan.log" || status=1

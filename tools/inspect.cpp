@@ -58,11 +58,55 @@ bool ParseMacro(std::string_view text, MacroOption& m) {
     return true;
 }
 
-int PrintUsage() {
-    std::fprintf(stderr, "usage: lumeko-inspect COMMAND [OPTION]... ARG...\ncommands:\n");
-    for (const auto& [name, command] : Commands())
-        std::fprintf(stderr, "  %s\n", command.usage);
-    return 2;
+// The style's InputEncoding by the names --encoding takes; count then tells the encoding it
+// read.
+constexpr std::pair<const char*, int32_t> kEncodingModes[] = {
+    {"sjis", lumeko::kInputEncodingFilters},
+    {"filters", lumeko::kInputEncodingFilters},
+    {"utf-8", lumeko::kInputEncodingUtf8},
+    {"utf8", lumeko::kInputEncodingUtf8},
+    {"detect", lumeko::kInputEncodingDetect}};
+
+// The synopsis: one line for each command.
+void PrintSynopsis(FILE* out) {
+    std::fprintf(out, "Usage: lumeko-inspect COMMAND [OPTION]... ARG...\nCommands:\n");
+    for (const auto& [name, command] : Commands()) std::fprintf(out, "  %s\n", command.usage);
+}
+
+void PrintHelp() {
+    PrintSynopsis(stdout);
+    std::string encodings;
+    for (const auto& [name, code] : kEncodingModes) encodings += std::string(encodings.empty() ? "" : ", ") + name;
+    std::printf(
+        "Runs Lumeko's page engine on a text file and prints what it produces: rows, the count of\n"
+        "sheets, pages and lines, the drawing operations of a pass, a PDF, or the settings store.\n"
+        "\n"
+        "Options (each takes its value as the next argument; \"--\" ends them):\n"
+        "  --set NAME=VALUE   a style value by its store name (texts in UTF-8); FontHeight ...\n"
+        "                     FontFaceName are the text font, HeaderFont. or FooterFont. before\n"
+        "                     them the other two\n"
+        "  --home DIR         the configuration folder (default $LUMEKO_HOME, else\n"
+        "                     $XDG_CONFIG_HOME/Ondrilo/Lumeko)\n"
+        "  --style N          load style N from the store first\n"
+        "  --encoding MODE    how the text is read: %s (sjis: Shift-JIS,\n"
+        "                     with the style's JIS and EUC-JP filters; detect: UTF-8, Shift-JIS,\n"
+        "                     EUC-JP or JIS, found at the start of the file)\n"
+        "  --dpi X,Y          the printer's resolution (count, draw, pdf)\n"
+        "  --paper W,H        the paper in millimetres (count, draw, pdf)\n"
+        "  --screen-dpi N     the screen's resolution\n"
+        "  --time EPOCH       the time the date and time macros show\n"
+        "  --macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG   a body-reference entry\n"
+        "  --range FROM,TO    the sheets a print job prints (draw)\n"
+        "  --base N           the first page number (draw)\n"
+        "  --preview PAGE     a preview paint of PAGE instead of a print job (draw)\n"
+        "  --scale S          the preview's zoom, 1 to 8 (draw)\n"
+        "  --decline-turn     decline to turn the paper of a double-sided job (draw)\n"
+        "  -h, --help         show this text\n"
+        "  -V, --version      show the version\n"
+        "A FILE of \"-\" reads standard input.\n"
+        "\n"
+        "Exit status: 0 done; 1 a file could not be read or written; 2 a usage error.\n",
+        encodings.c_str());
 }
 
 }  // namespace
@@ -74,6 +118,7 @@ bool RegisterCommand(const Command& command) {
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "lumeko-inspect: %s\n", message.c_str());
+    PrintSynopsis(stderr);
     return 2;
 }
 
@@ -102,7 +147,16 @@ bool BuildStyle(const Options& options, Style& style) {
 
 int main(int argc, char** argv) {
     using namespace lumeko::inspect;
-    if (argc < 2) return PrintUsage();
+    if (argc < 2) return UsageError("no command");
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        PrintHelp();
+        return 0;
+    }
+    if (first == "--version" || first == "-V") {
+        std::printf("lumeko-inspect %s\n", LUMEKO_VERSION);
+        return 0;
+    }
     auto found = Commands().find(argv[1]);
     if (found == Commands().end()) return UsageError(std::string("unknown command: ") + argv[1]);
     Options o;
@@ -164,15 +218,8 @@ int main(int argc, char** argv) {
         } else if (a == "--scale") {
             if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
         } else if (a == "--encoding") {
-            // The style's InputEncoding by name; count then tells the encoding it read.
-            static const std::pair<const char*, int32_t> kModes[] = {
-                {"sjis", lumeko::kInputEncodingFilters},
-                {"filters", lumeko::kInputEncodingFilters},
-                {"utf-8", lumeko::kInputEncodingUtf8},
-                {"utf8", lumeko::kInputEncodingUtf8},
-                {"detect", lumeko::kInputEncodingDetect}};
             std::optional<int32_t> code;
-            for (const auto& [name, value] : kModes)
+            for (const auto& [name, value] : kEncodingModes)
                 if (v == name) code = value;
             if (!code) return UsageError(both + ": expected sjis, utf-8 or detect");
             o.sets.emplace_back("InputEncoding", std::to_string(*code));

@@ -51,10 +51,11 @@ protected:
         return p.string();
     }
 
-    Outcome Inspect(const std::string& args) {
+    Outcome Inspect(const std::string& args) { return Run("rows " + args); }
+
+    Outcome Run(const std::string& args) {
         std::filesystem::path errFile = dir_ / "stderr";
-        std::string cmd = ShellQuote(LUMEKO_INSPECT) + " rows " + args + " 2>" +
-                          ShellQuote(errFile.string());
+        std::string cmd = ShellQuote(LUMEKO_INSPECT) + " " + args + " 2>" + ShellQuote(errFile.string());
         Outcome run;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return run;
@@ -118,6 +119,42 @@ TEST_F(InspectRows, ErrorsGoToStandardErrorWithTheirStatus) {
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.out, "") << c.args;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    }
+}
+
+// The conventions of a command-line program: --help on standard output naming every option,
+// --version the build's version, usage errors with status 2 and the usage on standard error.
+TEST_F(InspectRows, HelpVersionAndUsageErrors) {
+    for (const char* help : {"--help", "-h"}) {
+        Outcome run = Run(help);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Usage: lumeko-inspect", 0), 0u) << run.out;
+        for (const char* word : {"rows", "count", "draw", "pdf", "store", "--set", "--home", "--style", "--encoding",
+                                 "utf-8", "detect", "sjis", "--dpi", "--paper", "--screen-dpi", "--time", "--macro",
+                                 "--range", "--base", "--preview", "--scale", "--decline-turn", "--version",
+                                 "LUMEKO_HOME", "\"-\" reads standard input", "Exit status", "2 a usage error"})
+            EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    }
+    for (const char* version : {"--version", "-V"}) {
+        Outcome run = Run(version);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "lumeko-inspect " LUMEKO_VERSION "\n");
+    }
+    struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"", "lumeko-inspect: no command\n"},
+        {"frobnicate", "lumeko-inspect: unknown command: frobnicate\n"},
+        {"rows --bogus x", "lumeko-inspect: unknown option: --bogus\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.out, "") << c.args;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Usage: lumeko-inspect COMMAND"), std::string::npos) << run.err;
     }
 }
 

@@ -1,6 +1,6 @@
 // The desktop printer service against the real print system: the PDF printer (also with no
-// CUPS at all), and the CUPS test queue that scripts/start-services.sh sets up, whose backend
-// stores every job in the capture folder.
+// CUPS at all), and the test print system's queue, whose backend stores every job in the
+// capture folder.
 #include "platform/qt/printer_service.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "job/context.h"
 #include "engine/geometry.h"
 #include "testsupport/qt_test_support.h"
+#include "testsupport/test_print_system.h"
 #include "testsupport/test_support.h"
 #include "settings/printer_setup.h"
 
@@ -26,12 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kQueue[] = "LumekoTest";
-
-std::string CaptureFolder() {
-    const char* env = getenv("LUMEKO_CUPS_CAPTURE");
-    return env && *env ? env : "/tmp/lumeko-cups-capture";
-}
+const char* const kQueue = test::kTestQueue;
+using test::CaptureFolder;
 
 class TempDir : public test::TempDir {
 public:
@@ -79,6 +76,7 @@ bool PrintDocument(DeviceContext& dc, const std::string& name, int pages) {
 }
 
 bool QueueInstalled() {
+    if (CaptureFolder().empty()) return false;
     test::EnsureApp();
     QtPrinterService printers;
     auto names = printers.PrinterNames();

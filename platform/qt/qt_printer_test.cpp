@@ -15,6 +15,7 @@
 
 #include "platform/qt/qt_device.h"
 #include "testsupport/qt_test_support.h"
+#include "testsupport/test_print_system.h"
 
 namespace lumeko {
 namespace {
@@ -349,15 +350,13 @@ TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
     EXPECT_FALSE(error.empty());
 }
 
-// A CUPS queue (the test queue of scripts/start-services.sh, which stores each job's data
-// in a folder): the job arrives once, at EndDoc, with its pages and copy count; an aborted
+// A CUPS queue (the test print system's, which stores each job's data in a folder): the job arrives once, at EndDoc, with its pages and copy count; an aborted
 // job never reaches the queue.
 TEST_F(QtPrinterTest, CupsQueueGetsFinishedJobsOnly) {
-    const QString queue = QStringLiteral("LumekoTest");
-    if (QPrinterInfo::printerInfo(queue).isNull())
-        GTEST_SKIP() << "CUPS queue LumekoTest not available (scripts/start-services.sh)";
-    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
-    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    const QString queue = QString::fromLatin1(test::kTestQueue);
+    if (test::CaptureFolder().empty() || QPrinterInfo::printerInfo(queue).isNull())
+        GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
+    QDir capture(QString::fromStdString(test::CaptureFolder()));
     const QString tag = QStringLiteral("qtdev%1").arg(QDateTime::currentMSecsSinceEpoch());
     auto jobFile = [&](const QString& title) {
         for (const QString& name : capture.entryList(QDir::Files))
@@ -405,11 +404,10 @@ TEST_F(QtPrinterTest, CupsQueueGetsFinishedJobsOnly) {
 // Every user of the print server sees the queue's job titles: a job carries the document's
 // file name, not the folders of its path, in its title and in the document it sends.
 TEST_F(QtPrinterTest, CupsJobIsTitledWithTheFileNameOnly) {
-    const QString queue = QStringLiteral("LumekoTest");
-    if (QPrinterInfo::printerInfo(queue).isNull())
-        GTEST_SKIP() << "CUPS queue LumekoTest not available (scripts/start-services.sh)";
-    const char* captureEnv = getenv("LUMEKO_CUPS_CAPTURE");
-    QDir capture(QString::fromUtf8(captureEnv ? captureEnv : "/tmp/lumeko-cups-capture"));
+    const QString queue = QString::fromLatin1(test::kTestQueue);
+    if (test::CaptureFolder().empty() || QPrinterInfo::printerInfo(queue).isNull())
+        GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
+    QDir capture(QString::fromStdString(test::CaptureFolder()));
     const QString name = QStringLiteral("title%1.txt").arg(QDateTime::currentMSecsSinceEpoch());
     PrinterDeviceSettings s;
     s.printerName = queue.toStdString();
