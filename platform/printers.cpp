@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -280,12 +281,21 @@ int OpenJobSpool(std::string* error) {
     return -1;
 }
 
-int RemoveJobSpoolLeftovers() {
+std::vector<std::string> JobSpoolFolders() {
+    // Where this program makes them (TemporaryFolder), and where earlier versions did: $TMPDIR,
+    // else /tmp.
     std::vector<std::string> folders = {TemporaryFolder()};
     const char* tmpdir = std::getenv("TMPDIR");
-    for (std::string folder : {std::string(tmpdir && *tmpdir ? tmpdir : "/tmp"), std::string("/tmp")})
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    const std::string older = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    if (older != folders.front()) folders.push_back(older);
+    return folders;
+}
 
+int RemoveJobSpoolLeftovers(const std::vector<std::string>& folders) {
+    // A file closed only a moment ago may be a job that a running program of an earlier
+    // version is about to send: only files left unchanged for a while are leftovers.
+    constexpr time_t kSettled = 5 * 60;
+    const time_t now = ::time(nullptr);
     std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>> candidates;
     for (const std::string& folder : folders) {
         DIR* dir = ::opendir(folder.c_str());
@@ -294,7 +304,8 @@ int RemoveJobSpoolLeftovers() {
             if (!IsJobSpoolName(entry->d_name)) continue;
             const std::string path = folder + "/" + entry->d_name;
             struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+                now - st.st_mtime < kSettled)
                 continue;
             candidates.push_back({path, {st.st_dev, st.st_ino}});
         }

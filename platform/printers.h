@@ -166,9 +166,13 @@ std::string ReservePdfOutputFile(const std::string& folder, std::string_view doc
 // *error when none can be made.
 int OpenJobSpool(std::string* error = nullptr);
 
-// Removes the job files ("lumeko-job-XXXXXX.prn") that earlier runs left in the temporary
-// folders ($TEMP, $TMPDIR, /tmp): only regular files of this user that no process has open.
-// Returns how many were removed.
-int RemoveJobSpoolLeftovers();
+// The folders where job files are made: the temporary folder (TemporaryFolder), and $TMPDIR
+// (else /tmp), where earlier versions of the program named theirs.
+std::vector<std::string> JobSpoolFolders();
+
+// Removes the job files ("lumeko-job-XXXXXX.prn") that earlier runs left in `folders`: only
+// regular files of this user, unchanged for five minutes, that no process has open. Returns
+// how many were removed.
+int RemoveJobSpoolLeftovers(const std::vector<std::string>& folders);
 
 }  // namespace lumeko

@@ -202,7 +202,7 @@ PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
 }
 
 QtPrinterService::QtPrinterService() {
-    RemoveJobSpoolLeftovers();
+    RemoveJobSpoolLeftovers(JobSpoolFolders());
     QString system = QPrinterInfo::defaultPrinterName();
     std::string name = system.toStdString();
     if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
