@@ -88,11 +88,9 @@ public:
                                                     const PrinterSettings& settings) = 0;
 
     // Whether the printer can print both sides of a sheet itself (a duplex unit); false when
-    // it does not say.
-    virtual bool PrinterDuplex(std::string_view deviceName) const {
-        (void)deviceName;
-        return false;
-    }
+    // it does not say. Every service answers for itself (a service that passes to another
+    // passes this on too), so that a printer's duplex is never lost on the way.
+    virtual bool PrinterDuplex(std::string_view deviceName) const = 0;
 
     // DeviceCapabilitiesA with DC_COPIES: the largest copy count the printer accepts for
     // one job, 0 when it does not tell, -1 when the device is unknown.

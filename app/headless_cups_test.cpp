@@ -1,6 +1,6 @@
-// lumeko /q printing to a queue of the test print system: a job stopped by SIGTERM or SIGINT
-// while it is written leaves no job file and sends nothing, and the job files earlier runs
-// left are removed at the start.
+// lumeko /q printing to the queues of the test print system: the style's printer options reach
+// the queue, a job stopped by SIGTERM or SIGINT while it is written leaves no job file and
+// sends nothing, and the job files earlier runs left are removed at the start.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -103,6 +104,54 @@ TEST(HeadlessSpoolTest, AStoppedJobLeavesNoJobFileAndLeftoversGoAtStart) {
         for (const QString& job : capture.entryList(QDir::Files))
             EXPECT_FALSE(job.endsWith(QString::fromStdString(name))) << job.toStdString();
     }
+}
+
+// The style's printer options reach the queue from lumeko /q as from the window: on a printer
+// with its own duplex the style's double-sided job is one job printed on both sides by the
+// printer, with no paper to turn.
+TEST(HeadlessCupsTest, TheStylesPrinterOptionsReachTheQueue) {
+    if (!QueueRunning() || QPrinterInfo::printerInfo(QStringLiteral("LumekoDuplex")).isNull())
+        GTEST_SKIP() << "the test print system is not running (scripts/start-services.sh)";
+    const QDir capture(QString::fromStdString(test::CaptureFolder()));
+    TempDir dir("lumeko-q-options");
+    TempDir home("lumeko-q-options-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI")
+        << "[STYLE0]\nPrinterName=LumekoDuplex\nPrinterOptions=sides=two-sided-long-edge number-up=2\n"
+           "DoubleSide=1\nLength=5\n";
+    const std::string name = "options-" + std::to_string(::getpid()) + ".txt";
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "line " + std::to_string(i) + "\n";
+    dir.Write(name, text);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    p.start(QStringLiteral(LUMEKO_EXE), {QStringLiteral("/q"), QString::fromStdString(name)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << err;
+    EXPECT_EQ(err.find("用紙を反転させてください"), std::string::npos) << err;  // no paper to turn
+
+    QStringList jobs;
+    for (int i = 0; i < 300 && jobs.isEmpty(); ++i) {
+        for (const QString& file : capture.entryList(QDir::Files))
+            if (file.endsWith(QStringLiteral("-") + QString::fromStdString(name))) jobs << file;
+        if (jobs.isEmpty()) QThread::msleep(100);
+    }
+    QThread::msleep(300);
+    jobs.clear();
+    for (const QString& file : capture.entryList(QDir::Files))
+        if (file.endsWith(QStringLiteral("-") + QString::fromStdString(name))) jobs << file;
+    ASSERT_EQ(jobs.size(), 1) << jobs.join(' ').toStdString();
+    QFile options(capture.filePath(QStringLiteral("options/") + jobs[0]));
+    ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+    const QStringList words = QString::fromUtf8(options.readAll()).simplified().split(' ');
+    EXPECT_TRUE(words.contains(QStringLiteral("sides=two-sided-long-edge"))) << words.join(' ').toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("number-up=2"))) << words.join(' ').toStdString();
+    QFile::remove(capture.filePath(jobs[0]));
+    options.remove();
 }
 
 }  // namespace
