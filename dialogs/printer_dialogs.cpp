@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPageSize>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -57,14 +59,35 @@ public:
     }
 };
 
-// Notes whether the dialog's printer properties (where the paper is chosen) were opened.
-class PropertiesSeen : public QObject {
+// The dialog's printer properties (where the paper is chosen): whether they were opened, and,
+// the first time each opens, the paper the setup opened with chosen in them (a queue with a PPD
+// would show the PPD's default paper) and the margins, which the layout sets, not offered.
+class PropertiesFilter : public QObject {
 public:
+    explicit PropertiesFilter(const QPageSize& paper) : paper_(paper) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->inherits("QPrintPropertiesDialog")) seen = true;
+        if (event->type() != QEvent::Show || !watched->inherits("QPrintPropertiesDialog")) return false;
+        seen = true;
+        if (prepared_.contains(watched)) return false;
+        prepared_.insert(watched);
+        if (auto* sizes = watched->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))) {
+            for (int i = 0; i < sizes->count(); ++i) {
+                const QVariant data = sizes->itemData(i);
+                if (data.canConvert<QPageSize>() && data.value<QPageSize>().isEquivalentTo(paper_)) {
+                    sizes->setCurrentIndex(i);
+                    break;
+                }
+            }
+        }
+        if (auto* margin = watched->findChild<QWidget*>(QStringLiteral("topMargin")))
+            if (QWidget* margins = margin->parentWidget()) margins->hide();
         return false;
     }
     bool seen = false;
+
+private:
+    QPageSize paper_;
+    QSet<QObject*> prepared_;
 };
 
 }  // namespace
@@ -109,9 +132,9 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     dialog.installEventFilter(&pdfFirst);
     // Accepted without its printer properties, the dialog gives a queue with a PPD the PPD's
     // default paper instead of the one it opened with: the user chose no other.
-    PropertiesSeen properties;
-    qApp->installEventFilter(&properties);
     const QPageSize openedPaper = printer.pageLayout().pageSize();
+    PropertiesFilter properties(openedPaper);
+    qApp->installEventFilter(&properties);
     const int accepted = dialog.exec();
     qApp->removeEventFilter(&properties);
     if (accepted != QDialog::Accepted) return std::nullopt;

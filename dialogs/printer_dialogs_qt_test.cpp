@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -251,6 +252,51 @@ TEST(PrinterSetupDialog, TheQtPrintDialogChoosesTheQueuesDuplexAndKeepsThePaper)
         const PrinterOptions options = ParsePrinterOptions(chosen->settings.dmPrivate);
         const PrinterOption* sides = FindPrinterOption(options, kSidesOption);
         EXPECT_EQ(sides ? sides->value : std::string(), c.sides) << chosen->settings.dmPrivate;
+    }
+}
+
+// The printer properties of a queue with a PPD open on the paper the setup opened with (not the
+// PPD's default), without the margins (the layout sets them); the paper chosen there is the
+// setup's.
+TEST(PrinterSetupDialog, ThePrinterPropertiesOpenOnTheStylesPaper) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    struct Case {
+        QPageSize::PageSizeId choose;  // chosen in the properties; JisB5 leaves it
+        int16_t paper;                 // the Windows paper code that comes back
+    };
+    for (const Case& c : {Case{QPageSize::JisB5, 13}, Case{QPageSize::A5, 11}}) {
+        SCOPED_TRACE(c.paper);
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmPaperSize = 13;  // B5 (JIS); the queue's default is A4
+        host.context().printerSettings = current;
+        bool shownB5 = false, marginsOffered = true, propertiesSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTimer::singleShot(0, [&] {
+                QWidget* properties = QApplication::activeModalWidget();
+                ASSERT_NE(properties, nullptr);
+                propertiesSeen = properties->inherits("QPrintPropertiesDialog");
+                auto* sizes = properties->findChild<QComboBox*>("pageSizeCombo");
+                ASSERT_NE(sizes, nullptr);
+                shownB5 = sizes->currentData().value<QPageSize>().id() == QPageSize::JisB5;
+                marginsOffered = properties->findChild<QWidget*>("topMargin")->isVisibleTo(properties);
+                for (int i = 0; i < sizes->count(); ++i)
+                    if (sizes->itemData(i).value<QPageSize>().id() == c.choose) sizes->setCurrentIndex(i);
+                static_cast<QDialog*>(properties)->accept();
+            });
+            dialog->findChild<QPushButton*>("properties")->click();
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_TRUE(propertiesSeen);
+        EXPECT_TRUE(shownB5);
+        EXPECT_FALSE(marginsOffered);
+        EXPECT_EQ(chosen->settings.dmPaperSize, c.paper);
     }
 }
 
