@@ -1,6 +1,9 @@
 // The printer setup through Qt's print dialog, and the print-position dialog.
 #include "dialogs/printer_dialogs.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -64,7 +67,7 @@ public:
 // would show the PPD's default paper) and the margins, which the layout sets, not offered.
 class PropertiesFilter : public QObject {
 public:
-    explicit PropertiesFilter(const QPageSize& paper) : paper_(paper) {}
+    PropertiesFilter(const QPageSize& paper, int pagesPerSheet) : paper_(paper), pagesPerSheet_(pagesPerSheet) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || !watched->inherits("QPrintPropertiesDialog")) return false;
         seen = true;
@@ -79,6 +82,14 @@ public:
                 }
             }
         }
+        // The pages per sheet chosen before (the entries read "2 (2x1)" and so on).
+        if (auto* pages = watched->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"))) {
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->itemText(i).section(QLatin1Char(' '), 0, 0).toInt() == pagesPerSheet_) {
+                    pages->setCurrentIndex(i);
+                    break;
+                }
+        }
         if (auto* margin = watched->findChild<QWidget*>(QStringLiteral("topMargin")))
             if (QWidget* margins = margin->parentWidget()) margins->hide();
         return false;
@@ -87,6 +98,7 @@ public:
 
 private:
     QPageSize paper_;
+    int pagesPerSheet_;
     QSet<QObject*> prepared_;
 };
 
@@ -133,7 +145,9 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     // Accepted without its printer properties, the dialog gives a queue with a PPD the PPD's
     // default paper instead of the one it opened with: the user chose no other.
     const QPageSize openedPaper = printer.pageLayout().pageSize();
-    PropertiesFilter properties(openedPaper);
+    const PrinterOptions opened = ParsePrinterOptions(current.dmPrivate);
+    const PrinterOption* up = FindPrinterOption(opened, "number-up");
+    PropertiesFilter properties(openedPaper, up ? std::max(1, std::atoi(up->value.c_str())) : 1);
     qApp->installEventFilter(&properties);
     const int accepted = dialog.exec();
     qApp->removeEventFilter(&properties);
@@ -141,6 +155,20 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     if (!properties.seen && printer.outputFormat() == QPrinter::NativeFormat) printer.setPageSize(openedPaper);
     PrinterSetupResult result;
     result.settings = PrinterSettingsFrom(printer);
+    // The dialog opens its printer properties at the queue's defaults: accepted without them on
+    // the same printer, the choices made there before (pages per sheet, job and queue options)
+    // stay; duplex and colour are the dialog's own.
+    if (!properties.seen && SameNameIgnoringCase(CutAtComma(result.settings.dmDeviceName),
+                                                 CutAtComma(current.dmDeviceName))) {
+        PrinterOptions kept = ParsePrinterOptions(result.settings.dmPrivate);
+        for (const PrinterOption& option : opened) {
+            if (SameNameIgnoringCase(option.name, kSidesOption) ||
+                SameNameIgnoringCase(option.name, "print-color-mode"))
+                continue;
+            if (!FindPrinterOption(kept, option.name)) SetPrinterOption(kept, option.name, option.value);
+        }
+        result.settings.dmPrivate = FormatPrinterOptions(kept);
+    }
     // The copy count is the print dialog's; the setup keeps the record's.
     result.settings.dmCopies = current.dmCopies;
     return result;

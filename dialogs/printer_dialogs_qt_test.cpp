@@ -300,5 +300,50 @@ TEST(PrinterSetupDialog, ThePrinterPropertiesOpenOnTheStylesPaper) {
     }
 }
 
+// Reopened, the printer setup keeps what was chosen in the printer properties before (the
+// dialog opens them at the queue's defaults): accepted without them, pages per sheet and the
+// queue's own options stay; opened, they show the pages per sheet chosen before.
+TEST(PrinterSetupDialog, ReopenedKeepsThePrinterPropertiesChoices) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    for (bool openProperties : {false, true}) {
+        SCOPED_TRACE(openProperties ? "properties opened" : "properties not opened");
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmPaperSize = 9;
+        current.dmPrivate = "sides=two-sided-long-edge number-up=2 Toner=Saving";
+        host.context().printerSettings = current;
+        QString shownPages;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QRadioButton*>("noDuplex")->click();
+            if (openProperties) {
+                QTimer::singleShot(0, [&] {
+                    QWidget* properties = QApplication::activeModalWidget();
+                    ASSERT_NE(properties, nullptr);
+                    shownPages = properties->findChild<QComboBox*>("pagesPerSheetCombo")->currentText();
+                    static_cast<QDialog*>(properties)->accept();
+                });
+                dialog->findChild<QPushButton*>("properties")->click();
+            }
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        const PrinterOptions options = ParsePrinterOptions(chosen->settings.dmPrivate);
+        EXPECT_EQ(FindPrinterOption(options, kSidesOption), nullptr) << chosen->settings.dmPrivate;
+        const PrinterOption* up = FindPrinterOption(options, "number-up");
+        EXPECT_EQ(up ? up->value : std::string(), "2") << chosen->settings.dmPrivate;
+        if (openProperties) {
+            EXPECT_TRUE(shownPages.startsWith(QStringLiteral("2 "))) << shownPages.toStdString();
+        } else {
+            const PrinterOption* toner = FindPrinterOption(options, "Toner");
+            EXPECT_EQ(toner ? toner->value : std::string(), "Saving") << chosen->settings.dmPrivate;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumeko::test
