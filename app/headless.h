@@ -43,6 +43,7 @@ public:
     int DeviceCopies(std::string_view deviceName, std::string_view port) override {
         return inner_.DeviceCopies(deviceName, port);
     }
+    bool PrinterDuplex(std::string_view deviceName) const override { return inner_.PrinterDuplex(deviceName); }
 
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();

@@ -112,6 +112,40 @@ TEST_F(PassesTest, DoubleSidedCopiesRepeatBothSides) {
     EXPECT_EQ(listener.passes, 4);
 }
 
+// A printer that prints both sides itself gets the style's double-sided job in reading order,
+// one document a copy, with no paper to turn; the style keeps its setting for other printers.
+TEST_F(PassesTest, ThePrintersOwnDuplexTakesTheDoubleSidedJobWhole) {
+    struct Turns final : public ProgressListener {
+        int turns = 0, passes = 0;
+        void OnProgressCommand(Context&, int command) override {
+            if (command == kProgressTurnPaper) ++turns;
+            if (command == kProgressPassStart) ++passes;
+        }
+    };
+    for (const char* sides : {"two-sided-long-edge", "two-sided-short-edge"}) {
+        SCOPED_TRACE(sides);
+        service.ClearRecorded();
+        Set("DoubleSide", "2");
+        c.printerSettings.dmPrivate = std::string("number-up=2 sides=") + sides;
+        Write("one\ntwo\nthree\n");
+        c.print.Copies = 2;
+        Turns turns;
+        EXPECT_EQ(RunPrintJob(c, turns), 0);
+        EXPECT_EQ(Layout(), "[one][two][three]|[one][two][three]|");
+        EXPECT_EQ(turns.passes, 2);
+        EXPECT_EQ(turns.turns, 0);
+        EXPECT_EQ(c.style.work.DoubleSide, 2);
+    }
+    // Asked for one side, the style's own double-sided printing runs as before.
+    service.ClearRecorded();
+    c.printerSettings.dmPrivate = "sides=one-sided";
+    Set("DoubleSide", "1");
+    Write("one\ntwo\nthree\n");
+    c.print.Copies = 1;
+    EXPECT_EQ(RunPrintJob(c, listener), 0);
+    EXPECT_EQ(Layout(), "[one][three]|[two]|");
+}
+
 // A document read from standard input is printed and headed under the name of standard input,
 // one read from a FIFO under the FIFO's name, never under its temporary copy's; any other file
 // keeps its own path.
