@@ -174,6 +174,8 @@ void MainWindow::UpdateMenuStates() {
 
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
+    // A document without a sheet (none open, an empty file) has no page to be on.
+    if (shell.PageCount <= 0) return QStringLiteral("Page 0/0");
     return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
 }
 
@@ -516,16 +518,30 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     StoreWindowRect();
 }
 
+// A drop is taken as a copy, whatever the source proposes: the program only reads the file, and
+// a source told "moved" may delete its own.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
-        event->acceptProposedAction();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile() &&
+        (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-    event->acceptProposedAction();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || !(event->possibleActions() & Qt::CopyAction))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     DropFile(urls.first().toLocalFile().toStdString());
 }
 

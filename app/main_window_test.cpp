@@ -297,8 +297,9 @@ TEST(MainWindowTest, CommandLineOpenings) {
         ASSERT_TRUE(s.Start(c.args(s)));
         c.check(s);
         EXPECT_TRUE(s.Window().isVisible());
-        EXPECT_EQ(s.Window().PageIndicatorText(),
-                  QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+        if (s.shell().PageCount > 0)
+            EXPECT_EQ(s.Window().PageIndicatorText(),
+                      QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
     }
 }
 
@@ -526,10 +527,20 @@ TEST(MainWindowTest, DroppedFiles) {
     const std::string b = s.Doc("b.txt", "y\n");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // A source that offers a move and proposes it (Shift held): the drop is taken as a copy,
+    // so that the source never deletes the user's file.
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    static_cast<QObject&>(w).event(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     // Straight to the window: the application's delivery wants a drag in progress.
     static_cast<QObject&>(w).event(&drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     // Only the first file; its style by extension (case ignored); no print without DropPrint.
     EXPECT_EQ(s.shell().CurrentFile, a);
     EXPECT_EQ(s.app().RecentFile[0], a);
@@ -701,6 +712,12 @@ TEST(MainWindowTest, PageCommands) {
     w.Command(kCmdFirstPage);
     EXPECT_EQ(s.shell().CurrentPage, 1);
     EXPECT_EQ(w.PageIndicatorText(), "Page 1/7");
+    // A document without text has no sheet to be on.
+    w.OpenDocument(s.Doc("empty.txt", ""));
+    ASSERT_EQ(s.shell().PageCount, 0);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+    w.Command(kCmdLastPage);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
