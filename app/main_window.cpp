@@ -46,6 +46,31 @@ QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, Q(kOpenFileTitle), Q(folder));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // Each filter is its label and then the patterns Qt reads; the label names its patterns
+    // itself, so only the label is shown.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    QStringList qtFilters;
+    for (const std::string& f : filters) qtFilters << Q(f);
+    dialog->setNameFilters(qtFilters);
+    dialog->selectNameFilter(qtFilters.value(selected));
+    return dialog;
+}
+
+int ChosenFilter(const QFileDialog& dialog) {
+    // The dialog names the chosen filter by its label alone while the details are hidden.
+    const QString chosen = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen) return i;
+    for (int i = 0; i < filters.size(); ++i)
+        if (!chosen.isEmpty() && filters[i].startsWith(chosen)) return i;
+    return -1;
+}
+
 MainWindow::MainWindow(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session) {
     Context& c = session_.context;
@@ -410,16 +435,10 @@ void MainWindow::OpenFileDialog() {
     if (!chooser) {
         chooser = [this](const std::vector<std::string>& list, int selected,
                          const std::string& folder) -> std::optional<std::pair<std::string, int>> {
-            QFileDialog dialog(this, Q(kOpenFileTitle), Q(folder));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            QStringList qtFilters;
-            for (const std::string& f : list) qtFilters << Q(f);
-            dialog.setNameFilters(qtFilters);
-            dialog.selectNameFilter(qtFilters.value(selected));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(this, list, selected, folder);
+            if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
                 return std::nullopt;
-            return std::make_pair(dialog.selectedFiles().first().toStdString(),
-                                  static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())));
+            return std::make_pair(dialog->selectedFiles().first().toStdString(), ChosenFilter(*dialog));
         };
     }
     auto chosen = chooser(filters.filters, filters.selected, c.app.OpenFileDir);

@@ -16,6 +16,7 @@
 #include "dialogs/dialog_host.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 
@@ -24,6 +25,13 @@ namespace lumeko {
 class HelpViewer;
 class PreviewView;
 class LumekoToolBar;
+
+// The open-file dialog of the open command over the filters of OpenFileFilters (Qt form),
+// `selected` chosen, starting in `folder`.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder);
+// The position among its filters of the filter chosen in that dialog (-1 for none).
+int ChosenFilter(const QFileDialog& dialog);
 
 class MainWindow : public QMainWindow, public DialogHost {
     Q_OBJECT

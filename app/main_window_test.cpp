@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -516,6 +518,22 @@ TEST(MainWindowTest, OpenDialogFiltersAndFolder) {
     // Cancel changes nothing; the open dialog never chooses a style by itself.
     EXPECT_EQ(s.shell().CurrentFile, file);
     EXPECT_EQ(FolderOf("/a.txt"), "/");
+    // The dialog itself shows each label once, as the program names it, while Qt still reads
+    // the patterns: "*.*" lists every file, also those without a dot.
+    SetFixedText(s.session->context.style.work.Extension, "*.txt;*.log");
+    int index = 1;
+    const OpenFilters styled = OpenFileFilters(s.session->context.style.work, index);
+    std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(nullptr, styled.filters, 1, s.docs.Path());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"関連付ﾌｧｲﾙ(*.txt;*.log)", "すべてのﾌｧｲﾙ(*.*)", "ﾃｷｽﾄﾌｧｲﾙ(*.txt)",
+                                  "ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)", "C++ｿｰｽ(*.c *.cpp *.h)"}));
+    EXPECT_EQ(ChosenFilter(*dialog), 1);
+    dialog->selectNameFilter(QString::fromStdString(styled.filters[4]));
+    EXPECT_EQ(ChosenFilter(*dialog), 4);
     EXPECT_EQ(FolderOf("a.txt"), "");
 }
 
