@@ -2,6 +2,12 @@
 #include "app/commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/recent_files.h"
@@ -118,10 +124,42 @@ const char kCannotOpenFormat[] = "[%s] がオープンできません。";
 const char kClipboardWriteFailed[] = "クリップボードの内容がファイルに書き込めません";
 const char kHelpFailed[] = "ヘルプを実行できません";
 
-std::string CannotOpenMessage(std::string_view name) {
+std::string OpenFailureReason(const std::string& path) {
+    if (path.empty()) return "ファイル名がありません。";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        switch (error) {
+            case ENOENT:
+            case ENOTDIR: return "そのようなファイルはありません。";
+            case EACCES:
+            case EPERM: return "読む権限がありません。";
+            default: return std::string(std::strerror(error)) + "。";
+        }
+    }
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? "フォルダです。ファイルを指定してください。" : "";
+}
+
+namespace {
+// The reason on a line of its own after the message, when there is one.
+std::string WithReason(std::string text, const std::string& path) {
+    const std::string reason = OpenFailureReason(path);
+    if (!reason.empty()) text += "\n" + reason;
+    return text;
+}
+}  // namespace
+
+std::string CannotOpenMessage(std::string_view name, const std::string& path) {
     std::string text = kCannotOpenFormat;
     text.replace(text.find("%s"), 2, name);
-    return text;
+    return WithReason(text, path);
+}
+
+std::string CannotOpenDocumentMessage(const std::string& path) {
+    return WithReason(Cp932ToUtf8(kCannotOpenFileMessage), path);
 }
 
 Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
@@ -173,7 +211,7 @@ bool Session::OpenListItem(const FileListItem& item) {
     const std::string path = item.opened ? InputPath(item.path) : "";
     if (path.empty()) {
         context.shell.CurrentFile.clear();
-        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path, item.path)));
         return false;
     }
     context.shell.CurrentFile = path;

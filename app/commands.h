@@ -154,7 +154,14 @@ extern const char kCannotOpenFormat[];      // "[%s] がオープンできませ
 extern const char kClipboardWriteFailed[];  // "クリップボードの内容がファイルに書き込めません"
 extern const char kHelpFailed[];            // "ヘルプを実行できません"
 
-// "[name] がオープンできません。" with the name as written.
-std::string CannotOpenMessage(std::string_view name);
+// Why the document at `path` cannot be opened for reading (UTF-8, one sentence): no such file,
+// a folder, no permission to read it, or the system's reason. Empty when it opens.
+std::string OpenFailureReason(const std::string& path);
+
+// "[name] がオープンできません。" with the name as written, and on a line of its own why
+// `path` does not open.
+std::string CannotOpenMessage(std::string_view name, const std::string& path);
+// The print job's "ファイルがオープンできません" (UTF-8) with the reason the same way.
+std::string CannotOpenDocumentMessage(const std::string& path);
 
 }  // namespace lumeko

@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "app/clipboard_document.h"
@@ -285,7 +287,7 @@ TEST(MainWindowTest, CommandLineOpenings) {
          [](Shell& s) {
              ASSERT_EQ(s.ui.asked.size(), 1u);
              EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "/missing.txt " + s.docs.Path() +
-                                               "/b.txt] がオープンできません。");
+                                               "/b.txt] がオープンできません。\nそのようなファイルはありません。");
              EXPECT_EQ(s.ui.asked[0].caption, "Lumeko エラー");
              EXPECT_EQ(s.shell().CurrentFile, "");
              EXPECT_EQ(s.app().RecentFile[0], s.docs.Path() + "/a.txt");
@@ -303,6 +305,35 @@ TEST(MainWindowTest, CommandLineOpenings) {
             EXPECT_EQ(s.Window().PageIndicatorText(),
                       QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
     }
+}
+
+// A document that does not open is said to, with the reason a user can act on.
+TEST(MainWindowTest, OpenFailuresSayWhy) {
+    TempDir docs("lumeko-docs");
+    const std::string readable = docs.Write("a.txt", "x\n");
+    const std::string locked = docs.Write("locked.txt", "x\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {readable, ""},
+        {docs.Path() + "/missing.txt", "そのようなファイルはありません。"},
+        {docs.Path() + "/a.txt/b.txt", "そのようなファイルはありません。"},
+        {docs.Path(), "フォルダです。ファイルを指定してください。"},
+        // Permissions do not bind the superuser.
+        {locked, ::geteuid() == 0 ? "" : "読む権限がありません。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OpenFailureReason(c.path), c.reason) << c.path;
+    EXPECT_EQ(CannotOpenMessage("dir", docs.Path()), "[dir] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(CannotOpenDocumentMessage(docs.Path() + "/missing.txt"),
+              "ファイルがオープンできません\nそのようなファイルはありません。");
+    // From the command line, a folder named alone.
+    Shell s;
+    ASSERT_TRUE(s.Start({s.docs.Path()}));
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(s.shell().CurrentFile, "");
 }
 
 TEST(MainWindowTest, StartUpOptions) {
