@@ -162,6 +162,54 @@ std::string CannotOpenDocumentMessage(const std::string& path) {
     return WithReason(Cp932ToUtf8(kCannotOpenFileMessage), path);
 }
 
+bool LooksBinary(std::string_view sample) {
+    if (sample.find('\0') != std::string_view::npos) return true;
+    // Control bytes that text does not use: tabs, line ends, form feeds, backspaces, the
+    // escapes of JIS text and the end-of-file mark are all text.
+    size_t foreign = 0;
+    for (const char ch : sample) {
+        const auto b = static_cast<uint8_t>(ch);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\b' && b != 0x1A &&
+             b != 0x1B) ||
+            b == 0x7F)
+            ++foreign;
+    }
+    return foreign * 10 > sample.size() * 3;
+}
+
+bool FileLooksBinary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string sample;
+    // Only a regular file is looked into: reading a FIFO here would take what the print reads.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        sample.resize(kBinarySampleSize);
+        size_t have = 0;
+        while (have < sample.size()) {
+            const ssize_t n = ::read(fd, sample.data() + have, sample.size() - have);
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+        }
+        sample.resize(have);
+    }
+    ::close(fd);
+    return LooksBinary(sample);
+}
+
+bool ConfirmPrintingBinary(Context& c, const std::string& path) {
+    if (!FileLooksBinary(path)) return true;
+    const std::string_view shown = ShownPath(c.shell, path);
+    const size_t slash = shown.rfind('/');
+    const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
+    const std::string text = "[" + name + "] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                             "このまま印刷しますか?";
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Warning);
+    return ui.Message(Utf8ToCp932(text), kProductName, MessageIcon::Warning, Buttons::YesNo,
+                      Answer::Yes) == Answer::Yes;
+}
+
 Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
     : store(configDir, ui), printers(printerService) {
     context.ui = &ui;

@@ -164,4 +164,15 @@ std::string CannotOpenMessage(std::string_view name, const std::string& path);
 // The print job's "ファイルがオープンできません" (UTF-8) with the reason the same way.
 std::string CannotOpenDocumentMessage(const std::string& path);
 
+// Whether the start of a file looks like no text at all: it holds a NUL byte, or more than
+// three bytes in ten are control bytes that text never uses. Printing such a file gives pages
+// of noise, so the user is told before.
+constexpr size_t kBinarySampleSize = 32 * 1024;
+bool LooksBinary(std::string_view sample);
+// The same for the first kBinarySampleSize bytes of a regular file (anything else: false).
+bool FileLooksBinary(const std::string& path);
+// Before a document is printed: when it looks binary, says so and asks whether to print it
+// all the same (the default answer, without a display, is yes). True to go on.
+bool ConfirmPrintingBinary(Context& context, const std::string& path);
+
 }  // namespace lumeko

@@ -173,6 +173,7 @@ int PrintWithoutDialog(Session& session) {
                    MessageIcon::Information, Buttons::Ok, Answer::Ok);
         return 0;
     }
+    if (!ConfirmPrintingBinary(c, path)) return 1;
     // Text that runs off the paper is lost from the printout: say so once, then print as laid
     // out.
     const Overflow overflow = LayoutOverflow(c);

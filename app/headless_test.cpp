@@ -137,6 +137,19 @@ TEST(HeadlessTest, EmptyFilePrintsNoSheet) {
     EXPECT_TRUE(QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"}).isEmpty());
 }
 
+// A file that is no text is said so on standard error, then printed as asked.
+TEST(HeadlessTest, BinaryFileIsSaidSoBeforeItPrints) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    dir.Write("data.bin", std::string("abc\0\0\0def\n", 10));
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "data.bin"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[data.bin] はテキストではないようです")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/data.bin.pdf")));
+}
+
 // Nothing piped in: the message names standard input, not the private copy it was read into.
 TEST(HeadlessTest, EmptyStandardInputIsNamedForIt) {
     TempDir dir("lumeko-q");

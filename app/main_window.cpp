@@ -465,6 +465,7 @@ void MainWindow::StartEditor() {
 int MainWindow::RunPrint() {
     Context& c = session_.context;
     const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
+    if (!ConfirmPrintingBinary(c, c.shell.CurrentFile)) return 1;
     if (print_) return print_(skipDialog);
     return RunPrintCommand(*this, preview_, skipDialog);
 }

@@ -336,6 +336,45 @@ TEST(MainWindowTest, OpenFailuresSayWhy) {
     EXPECT_EQ(s.shell().CurrentFile, "");
 }
 
+TEST(MainWindowTest, BinaryLookingFilesAreSaidSoBeforeTheyPrint) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    } samples[] = {
+        {"a program", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0"s, true},
+        {"UTF-16 text", "a\0b\0c\0\n\0"s, true},
+        {"control bytes without a NUL", std::string(40, '\x01') + "text" + std::string(40, '\x07'), true},
+        {"ASCII with tabs, form feeds and the end mark", "a\tb\r\n\fc\bd\x1A\n", false},
+        {"Shift-JIS", "\x93\xfa\x96\x7b\x8c\xea\n", false},
+        {"ISO-2022-JP", "\x1b$B$3$s\x1b(B\n", false},
+        {"a few stray controls in text", "line one\x01\nline two\x02\nline three\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& sample : samples) EXPECT_EQ(LooksBinary(sample.bytes), sample.binary) << sample.name;
+
+    // From the window: the question comes before anything prints; No prints nothing.
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s));
+    s.ui.answers.push_back(Answer::No);
+    w.Command(kCmdPrint);
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[image.png] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                                  "このまま印刷しますか?");
+    EXPECT_EQ(s.ui.asked[0].buttons, Buttons::YesNo);
+    EXPECT_TRUE(s.prints.empty());
+    s.ui.answers.push_back(Answer::Yes);
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 1u);
+    // Text prints without a word.
+    w.OpenDocument(s.Doc("a.txt", "text\n"));
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 2u);
+    EXPECT_EQ(s.ui.asked.size(), 2u);
+}
+
 TEST(MainWindowTest, StartUpOptions) {
     TempDir temp("lumeko-temp");
     setenv("TEMP", temp.Path().c_str(), 1);
