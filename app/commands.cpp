@@ -220,7 +220,21 @@ Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerSe
     hooks.RebuildStyleFonts = [this] { RebuildFonts(); };
 }
 
-void Session::LoadState() { LoadAppState(store, context.app, context.options); }
+void Session::LoadState() {
+    LoadAppState(store, context.app, context.options);
+    storedSwitches = context.options;
+}
+
+int Session::SaveOptions(bool startupShown) {
+    ProgramOptions written = context.options;
+    for (int32_t ProgramOptions::*run : kRunSwitches) {
+        if (startupShown)
+            storedSwitches.*run = context.options.*run;
+        else
+            written.*run = storedSwitches.*run;
+    }
+    return lumeko::SaveOptions(store, written);
+}
 
 void Session::StartStyle() {
     ReadStartupDefaultPrinter(printerState, printers);

@@ -103,6 +103,11 @@ int FilterIndexOf(const OpenFilters& filters, int position);
 // keeping its "/", empty without a "/".
 std::string FolderOf(std::string_view path);
 
+// The start-up switches the command line may set for one run (Q, P, C, M, S).
+constexpr int32_t ProgramOptions::*kRunSwitches[] = {
+    &ProgramOptions::QuickMode, &ProgramOptions::DropPrint, &ProgramOptions::ClipStart,
+    &ProgramOptions::IconStart, &ProgramOptions::StyleSelect};
+
 // The session: everything the commands work on.
 class Session {
 public:
@@ -126,6 +131,10 @@ public:
 
     // Before the window: the application state and the options.
     void LoadState();
+    // Writes the options; the run switches as stored unless startupShown (DialogHost).
+    int SaveOptions(bool startupShown);
+    // The run switches as the store holds them (the command line changes the context's only).
+    ProgramOptions storedSwitches;
     // At window creation: the start-up printer, then the current style (its printer, fonts).
     void StartStyle();
     // What every style load ends with: the text font on the printer, the header and footer

@@ -323,9 +323,17 @@ void MainWindow::Command(int id) {
         if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
         RefreshPreview();
         break;
-    case kCmdPrint:
-        if (RunPrint() != 0) return;
+    case kCmdPrint: {
+        const int printed = RunPrint();
+        if (closeAfterJob_) {
+            // The close box stopped the job: the window closes now that it has ended.
+            closeAfterJob_ = false;
+            close();
+            if (closed_) return;
+        }
+        if (printed != 0) return;
         break;
+    }
     case kCmdOptions: RunOptionsDialog(*this); break;
     case kCmdStartup: RunStartupDialog(*this); break;
     case kCmdPageIndicator: break;
@@ -466,13 +474,25 @@ int MainWindow::RunPrint() {
     Context& c = session_.context;
     const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
     if (!ConfirmPrintingBinary(c, c.shell.CurrentFile)) return 1;
-    if (print_) return print_(skipDialog);
-    return RunPrintCommand(*this, preview_, skipDialog);
+    printing_ = true;
+    const int result = print_ ? print_(skipDialog) : RunPrintCommand(*this, preview_, skipDialog);
+    printing_ = false;
+    return result;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
+        return;
+    }
+    if (printing_) {
+        // The job is running below this event: the close box asks as the stop button does,
+        // and the window closes once a stopped job has ended.
+        event->ignore();
+        Context& c = session_.context;
+        if (!c.print.AbortPrinting)
+            if (PrintStopWindow* stop = findChild<PrintStopWindow*>()) stop->Stop();
+        if (c.print.AbortPrinting) closeAfterJob_ = true;
         return;
     }
     if (!session_.Exit()) {

@@ -104,6 +104,7 @@ public:
     void UpdateTitle() override;
     void ShowHelp(int topic) override;
     int NotBuilt(std::string_view what) override;
+    int SaveOptions(bool startupShown) override { return session_.SaveOptions(startupShown); }
 
 signals:
     // The exit went through: the program ends.
@@ -141,6 +142,9 @@ private:
     int filterIndex_ = 1;
     bool closed_ = false;
     bool placed_ = false;
+    // A print job is running below the current command; the close box asked to stop it.
+    bool printing_ = false;
+    bool closeAfterJob_ = false;
     FileChooser chooseFile_;
     Starter startEditor_;
     Printer print_;

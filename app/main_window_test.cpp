@@ -18,15 +18,21 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <sstream>
 
 #include "app/clipboard_document.h"
+#include "app/preview_view.h"
 #include "app/recent_files.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
 #include "platform/spooled_input.h"
 
@@ -373,6 +379,98 @@ TEST(MainWindowTest, BinaryLookingFilesAreSaidSoBeforeTheyPrint) {
     w.Command(kCmdPrint);
     EXPECT_EQ(s.prints.size(), 2u);
     EXPECT_EQ(s.ui.asked.size(), 2u);
+}
+
+// A switch of the command line lasts for its run: dialogs that do not show it write it as it
+// was stored; the start-up options dialog, which shows it, writes it as confirmed.
+TEST(MainWindowTest, RunSwitchesAreStoredOnlyByTheDialogThatShowsThem) {
+    Shell s;
+    auto storedStyleSelect = [&] {
+        ScriptedUi quiet;
+        SettingsStore store(s.home.Path(), quiet);
+        ProgramOptions options;
+        LoadOptions(store, options);
+        return options.StyleSelect;
+    };
+    // /s opens the style-load dialog at start.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 2); });
+    ASSERT_TRUE(s.Start({"/s"}));
+    MainWindow& w = s.Window();
+    ASSERT_EQ(s.session->context.options.StyleSelect, 1);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } others[] = {
+        {"toolbar OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdToolbar);
+         }},
+        {"SetHeader 更新",
+         [&] {
+             test::OnNextDialog([](QDialog* d) {
+                 test::ClickControl(d, 1084);
+                 test::ClickControl(d, 2);
+             });
+             RunSetHeaderDialog(w, false);
+         }},
+        {"options OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdOptions);
+         }},
+    };
+    for (const auto& other : others) {
+        other.run();
+        EXPECT_EQ(storedStyleSelect(), 0) << other.name;
+        EXPECT_EQ(s.session->context.options.StyleSelect, 1) << other.name;
+    }
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdStartup);
+    EXPECT_EQ(storedStyleSelect(), 1);
+    // Confirmed there, the switch is the stored value from then on.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdToolbar);
+    EXPECT_EQ(storedStyleSelect(), 1);
+}
+
+// The close box during a print job asks as the job's stop button does: confirmed, the job stops
+// and the window closes once it has ended; declined, the job prints on and the window stays.
+TEST(MainWindowTest, TheCloseBoxDuringAPrintJobAsksToStopIt) {
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "declined");
+        Shell s;
+        MainWindow& w = s.Window();
+        w.SetPrinter({});  // the real print command on the fake printers
+        w.OpenDocument(s.Doc("long.txt", Lines(3000)));
+        ASSERT_GT(s.shell().PageCount, 10);
+        s.ui.answers = {confirm ? Answer::Ok : Answer::Cancel};
+        // The close box, once the progress window shows.
+        bool closedDuringJob = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == "PrintStop" && t->isVisible()) {
+                    poll.stop();
+                    w.close();
+                    closedDuringJob = w.Closed();
+                    return;
+                }
+        });
+        poll.start(0);
+        test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });  // Print: OK
+        w.Command(kCmdPrint);
+        poll.stop();
+        EXPECT_FALSE(closedDuringJob);
+        ASSERT_FALSE(s.ui.asked.empty());
+        EXPECT_EQ(s.ui.asked[0].text, "印刷を中止します");
+        const std::vector<RecordedOp>& ops = s.printers.Recorded();
+        const bool aborted = std::any_of(ops.begin(), ops.end(), [](const RecordedOp& op) {
+            return op.kind == RecordedOp::Kind::AbortDoc;
+        });
+        EXPECT_EQ(aborted, confirm);
+        EXPECT_EQ(w.Closed(), confirm);
+    }
 }
 
 TEST(MainWindowTest, StartUpOptions) {

@@ -347,7 +347,7 @@ void SetHeaderDialog::UpdateLetter() {
     r.PosRef = posRef < 1 ? 1 : posRef;
     r.LenRef = ReadUnsignedField(c_->lenRef->text());
     r.LSflag = c_->caseFlag->isChecked() ? 1 : 0;
-    SaveOptions(host_.store(), context.options);
+    host_.SaveOptions(false);
 }
 
 void SetHeaderDialog::ChooseFont() {

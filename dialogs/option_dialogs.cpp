@@ -100,7 +100,7 @@ private:
     void Accept() {
         ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) options.*b.value = b.box->isChecked() ? 1 : 0;
-        SaveOptions(host_.store(), options);
+        host_.SaveOptions(true);
         accept();
     }
 
@@ -149,7 +149,7 @@ private:
         options.Editor = Utf8Cut(ui_.c902->text(), kEditorBytes);
         options.MaxStyleNumber = ReadUnsignedField(ui_.c903->text());
         options.AutoResize = ui_.c909->isChecked() ? 1 : 0;
-        SaveOptions(host_.store(), options);
+        host_.SaveOptions(false);
         accept();
     }
 
