@@ -20,6 +20,8 @@
 #include "dialogs/field_text.h"
 #include "dialogs/option_text.h"
 #include "job/context.h"
+#include "platform/codec.h"
+#include "platform/ui.h"
 #include "settings/store.h"
 #include "ui_AboutBox.h"
 #include "ui_Options.h"
@@ -146,8 +148,18 @@ private:
 
     void Accept() {
         ProgramOptions& options = host_.context().options;
+        const int32_t styles = ReadUnsignedField(ui_.c903->text());
+        if (styles > kMaxStyleCount) {
+            // Each slot is a row of the style lists: the count stays within what they can show.
+            ShowError(UiOf(host_.context()),
+                      Utf8ToCp932("スタイル数は " + std::to_string(kMaxStyleCount) + " までです。"));
+            ui_.c903->setText(Unsigned(kMaxStyleCount));
+            ui_.c903->setFocus();
+            ui_.c903->selectAll();
+            return;
+        }
         options.Editor = Utf8Cut(ui_.c902->text(), kEditorBytes);
-        options.MaxStyleNumber = ReadUnsignedField(ui_.c903->text());
+        options.MaxStyleNumber = styles;
         options.AutoResize = ui_.c909->isChecked() ? 1 : 0;
         host_.SaveOptions(false);
         accept();

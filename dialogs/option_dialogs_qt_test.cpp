@@ -125,6 +125,28 @@ TEST(OptionsDialog, AStyleCountThatIsNotANumberIsZero) {
     }
 }
 
+// A style count beyond what the lists can show is refused with a message; the field then
+// offers the largest, which OK stores.
+TEST(OptionsDialog, AStyleCountBeyondTheBoundIsRefusedWithAMessage) {
+    TestDialogHost host;
+    bool stayedOpen = false;
+    QString offered;
+    OnNextDialog([&](QDialog* d) {
+        Control<QLineEdit>(d, 903)->setText("2000000000");
+        ClickControl(d, 1);
+        stayedOpen = d->isVisible();
+        offered = Control<QLineEdit>(d, 903)->text();
+        ClickControl(d, 1);
+    });
+    RunOptionsDialog(host);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(offered, QString::number(kMaxStyleCount));
+    ASSERT_EQ(host.ui.asked.size(), 1u);
+    EXPECT_EQ(host.ui.asked[0].text, "スタイル数は 1000 までです。");
+    EXPECT_EQ(host.context().options.MaxStyleNumber, kMaxStyleCount);
+    EXPECT_EQ(Stored(host).MaxStyleNumber, kMaxStyleCount);
+}
+
 TEST(OptionsDialog, TheStyleCountSetsHowManySlotsTheStyleListOffers) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
