@@ -62,7 +62,7 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {"Ctrl+W", kCmdSaveStyle},    {"Down", kCmdNextPage},      {"Right", kCmdNextPage},
         {"Up", kCmdPreviousPage},     {"Left", kCmdPreviousPage},  {"PgDown", kCmdFivePagesOn},
         {"PgUp", kCmdFivePagesBack},  {"Home", kCmdFirstPage},     {"End", kCmdLastPage},
-        {"Esc", kCmdExit},
+        {"Esc", kCmdExit},            {"Ctrl+J", kCmdGoToLine},
     };
     return table;
 }

@@ -52,6 +52,7 @@ enum Command : int {
     kCmdFivePagesBack = 4024,
     kCmdFirstPage = 4025,
     kCmdLastPage = 4026,
+    kCmdGoToLine = 4027,  // asks for a line and shows the sheet that holds it (as /j does)
 };
 
 // One menu item (command 0: a separator); texts are UTF-8, "\t" before the key shown.

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -356,11 +357,35 @@ void MainWindow::Command(int id) {
         shell.CurrentPage = shell.PageCount;
         ShowPage();
         break;
+    case kCmdGoToLine: GoToLine(); break;
     default:
         return;
     }
     UpdateTitle();
     UpdatePageIndicator();
+}
+
+// What /j does at start, in the window: the count moves the current sheet to the one that holds
+// the line (its first row). A line beyond the end moves nothing.
+void MainWindow::GoToLine() {
+    Context& c = session_.context;
+    if (c.shell.CurrentFile.empty() || c.shell.LineCount <= 0) {
+        session_.ui().Beep(Sound::Warning);
+        return;
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName("GoToLine");
+    dialog.setWindowTitle(Q("行へ移動"));
+    dialog.setLabelText(Q("行番号(&N) (1 ～ %1)：").arg(c.shell.LineCount));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, std::max(1, c.shell.LineCount));
+    dialog.setIntValue(std::clamp(c.composer.TopLine + 1, 1, std::max(1, c.shell.LineCount)));
+    if (dialog.exec() != QDialog::Accepted) return;
+    c.shell.JumpLine = dialog.intValue();
+    session_.Count();
+    c.shell.JumpLine = 0;
+    session_.Clamp();
+    ShowPage();
 }
 
 void MainWindow::OpenDocument(std::string path, bool recent) {

@@ -130,6 +130,7 @@ private:
     void StartEditor();
     int RunPrint();
     void ShowPage();
+    void GoToLine();
     void HelpContents();
     void HelpSearch();
 

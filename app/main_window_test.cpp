@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -185,7 +186,7 @@ TEST(MainWindowTest, KeysSendTheirCommands) {
         {QKeySequence(Qt::Key_Up), 4023}, {QKeySequence(Qt::Key_Left), 4023},
         {QKeySequence(Qt::Key_PageDown), 4022}, {QKeySequence(Qt::Key_PageUp), 4024},
         {QKeySequence(Qt::Key_Home), 4025}, {QKeySequence(Qt::Key_End), 4026},
-        {QKeySequence(Qt::Key_Escape), 2},
+        {QKeySequence(Qt::Key_Escape), 2}, {QKeySequence("Ctrl+J"), 4027},
     };
     for (const auto& [key, command] : keys) {
         seen.clear();
@@ -904,6 +905,98 @@ TEST(MainWindowTest, PageCommands) {
     EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
     w.Command(kCmdLastPage);
     EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+}
+
+// The wheel turns pages as a viewer does: a sheet taller than the window scrolls first, its
+// end turns to the next sheet's top and its top back to the previous sheet's end; a sheet that
+// fits turns at each notch.
+void Wheel(QWidget* target, int notches) {  // negative: towards the user (down the text)
+    const QPointF at(40, 40);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(MainWindowTest, TheWheelScrollsTheSheetAndTurnsPagesAtItsEnds) {
+    {
+        Shell s([](Session& session) { session.context.options.AutoResize = 0; });
+        MainWindow& w = s.Window();
+        w.resize(500, 300);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        ASSERT_EQ(s.shell().PageCount, 7);
+        PreviewView* preview = w.Preview();
+        const int32_t& y = s.session->context.position.PreviewOrigin.y;
+        ASSERT_GT(preview->Geometry().pageHeight, preview->ClientSize().height());
+        Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_LT(y, 54);
+        for (int i = 0; i < 40 && s.shell().CurrentPage == 1; ++i) Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        EXPECT_EQ(y, 54);
+        EXPECT_EQ(w.PageIndicatorText(), "Page 2/7");
+        // Back up: the previous sheet shows its end, its bottom edge in the window.
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y + preview->Geometry().pageHeight, preview->ClientSize().height() - 24);
+        for (int i = 0; i < 40 && y < 54; ++i) Wheel(preview, 1);
+        EXPECT_EQ(y, 54);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y, 54);
+    }
+    {
+        Shell s;
+        MainWindow& w = s.Window();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        PreviewView* preview = w.Preview();
+        ASSERT_LE(preview->Geometry().pageHeight + 54, preview->ClientSize().height());
+        Wheel(preview, -2);
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        // A touchpad's small steps add up to a notch.
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent part(QPointF(40, 40), preview->mapToGlobal(QPointF(40, 40)), QPoint(),
+                             QPoint(0, -30), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(preview, &part);
+        }
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        EXPECT_EQ(s.session->context.position.PreviewOrigin.y, 54);
+    }
+}
+
+// Ctrl+J asks for a line and shows the sheet that holds it, as /j does at start.
+TEST(MainWindowTest, GoToLineShowsTheSheetOfTheLineAsTheCommandLineDoes) {
+    Shell atStart;
+    const std::string text = Lines(400);
+    ASSERT_TRUE(atStart.Start({"/j250", atStart.Doc("a.txt", text)}));
+    const int expected = atStart.shell().CurrentPage;
+    ASSERT_GT(expected, 1);
+
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", text));
+    ASSERT_EQ(s.shell().CurrentPage, 1);
+    test::OnNextDialog([](QDialog* d) {
+        auto* input = qobject_cast<QInputDialog*>(d);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), QString("行へ移動"));
+        input->setIntValue(250);
+        input->accept();
+    });
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, expected);
+    EXPECT_EQ(s.shell().JumpLine, 0);
+    EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/7").arg(expected));
+    // Cancel moves nothing.
+    test::OnNextDialog([](QDialog* d) { d->reject(); });
+    w.Command(kCmdFirstPage);
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, 1);
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
