@@ -548,6 +548,10 @@ void MainWindow::PlaceWindow() {
     const AppState& app = session_.context.app;
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
         QRect rect(app.MainX, app.MainY, app.MainW, app.MainH);
+        // A size kept from a larger screen (or grown past this one) is cut to the screen.
+        if (QScreen* screen = QGuiApplication::screenAt(rect.topLeft()) ? QGuiApplication::screenAt(rect.topLeft())
+                                                                       : QGuiApplication::primaryScreen())
+            rect.setSize(rect.size().boundedTo(screen->availableGeometry().size()));
         // A window kept on a screen that is gone (or left beyond a screen's edge) comes back
         // on the main screen, where its menu bar can be reached.
         QScreen* primary = QGuiApplication::primaryScreen();
@@ -575,12 +579,27 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    KeepWithinScreen();
     StoreWindowRect();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    KeepWithinScreen();
     StoreWindowRect();
+}
+
+// The window sized to the sheet was measured without its frame when the frame came later (as on
+// X11): once the frame is known, a window that then overhangs the screen's free area shrinks
+// to it, and the sheet scrolls.
+void MainWindow::KeepWithinScreen() {
+    if (!placed_ || !session_.context.options.AutoResize || isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const QScreen* s = screen();
+    if (!s) return;
+    const QSize frame = frameGeometry().size() - size();
+    const QSize most = (s->availableGeometry().size() - frame).expandedTo(minimumSize());
+    if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most));
 }
 
 // A drop is taken as a copy, whatever the source proposes: the program only reads the file, and

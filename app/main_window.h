@@ -125,6 +125,7 @@ private:
     void RefreshRecentItems();
     void StoreWindowRect();
     void PlaceWindow();
+    void KeepWithinScreen();
     void ClipboardDocument(bool append);
     void OpenFileDialog();
     void StartEditor();

@@ -20,6 +20,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -997,6 +1000,101 @@ TEST(MainWindowTest, GoToLineShowsTheSheetOfTheLineAsTheCommandLineDoes) {
     w.Command(kCmdFirstPage);
     w.Command(kCmdGoToLine);
     EXPECT_EQ(s.shell().CurrentPage, 1);
+}
+
+// The window sized to the sheet stays within the screen's free area (the sheet then scrolls),
+// and so does the size kept for the next start; the toolbar with every group on stays
+// reachable (what does not fit is behind its extension button).
+TEST(MainWindowTest, TheSizedWindowStaysOnTheScreenAndTheToolbarReachable) {
+    Shell s([](Session& session) {
+        session.context.app.ScaleNumber = 8;
+        ToolBarFlags& t = session.context.options.ToolBar;
+        for (int ToolBarFlags::*flag :
+             {&ToolBarFlags::ClipBoard, &ToolBarFlags::ClipBoardAdd, &ToolBarFlags::Font, &ToolBarFlags::Header,
+              &ToolBarFlags::Filter, &ToolBarFlags::Setup, &ToolBarFlags::Edit, &ToolBarFlags::Help})
+            t.*flag = 1;
+    });
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(100)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Command(kCmdRefresh);
+    QApplication::processEvents();
+    const QRect area = w.screen()->availableGeometry();
+    PreviewView* preview = w.Preview();
+    ASSERT_GT(preview->PreferredClientSize().height(), area.height());
+    EXPECT_TRUE(area.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    EXPECT_LT(preview->ClientSize().height(), preview->PreferredClientSize().height());
+    EXPECT_LE(preview->Picture().height() / preview->Picture().devicePixelRatio(), area.height());
+    // The wheel reaches the sheet's end.
+    for (int i = 0; i < 40 && s.session->context.position.PreviewOrigin.y >= 0; ++i) {
+        QWheelEvent down(QPointF(40, 40), preview->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &down);
+    }
+    EXPECT_LT(s.session->context.position.PreviewOrigin.y, 0);
+
+    // Every toolbar button is on the bar or behind its extension button, at the narrowest window.
+    QToolBar* bar = w.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    w.Command(kCmdZoomOut);
+    for (int i = 0; i < 8; ++i) w.Command(kCmdZoomOut);
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    auto* extension = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    int hidden = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())) ++hidden;
+    }
+    if (hidden > 0) {
+        ASSERT_NE(extension, nullptr);
+        EXPECT_TRUE(extension->isVisible()) << hidden << " buttons cannot be reached";
+    }
+    EXPECT_LE(bar->geometry().right(), w.width());
+    w.Command(kCmdExit);
+    const AppState stored = s.Stored();
+    EXPECT_LE(stored.MainH, area.height());
+    EXPECT_LE(stored.MainW, area.width());
+}
+
+// The layout dialog's live preview draws a picture no larger than what can be seen, however
+// large the typed layout.
+TEST(MainWindowTest, TheLivePreviewOfExtremeLayoutsIsBoundedByTheScreen) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(50)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize area = w.screen()->availableGeometry().size();
+    const struct {
+        int control;
+        const char* value;
+    } typed[] = {{401, "8000000"}, {402, "99999999"}, {401, "999999995"}, {402, "2147483647"},
+                 {401, "2147483647"}, {409, "2147483647"}, {407, "-2147483648"}, {404, "2147483647"}};
+    std::vector<std::string> oversized;
+    test::OnNextDialog([&](QDialog* d) {
+        for (const auto& t : typed) {
+            auto* field = test::Control<QLineEdit>(d, t.control);
+            ASSERT_NE(field, nullptr) << t.control;
+            field->setText(QString::fromLatin1(t.value));
+            emit field->textEdited(field->text());  // as the user types it
+            QApplication::processEvents();
+            const QImage& picture = w.Preview()->Picture();
+            const QSize logical = picture.size() / picture.devicePixelRatio();
+            if (logical.width() > area.width() || logical.height() > area.height() ||
+                w.frameGeometry().width() > area.width() || w.frameGeometry().height() > area.height())
+                oversized.push_back(std::to_string(t.control) + "=" + t.value + ": picture " +
+                                    std::to_string(logical.width()) + "x" + std::to_string(logical.height()) +
+                                    ", window " + std::to_string(w.frameGeometry().width()) + "x" +
+                                    std::to_string(w.frameGeometry().height()));
+        }
+        test::ClickControl(d, 2);
+    });
+    w.Command(kCmdLayout);
+    EXPECT_TRUE(oversized.empty()) << oversized.front();
+    EXPECT_TRUE(w.frameGeometry().width() <= area.width() && w.frameGeometry().height() <= area.height());
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {

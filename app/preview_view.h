@@ -113,6 +113,7 @@ private:
     void Paint(bool allowResize);
     void Render();
     void AutoResizeWindow();
+    QSize PictureLimit() const;
     void ComputePageRect();
     void DragStep(int x, int y);
     // The cursor CursorAt gives for a client point, shown.

@@ -16,6 +16,7 @@
 #include "app/preview_view.h"
 #include "dialogs/test_dialog_host.h"
 #include "testsupport/fake_printers.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
@@ -89,6 +90,42 @@ void PlaceUnderX() {
         EXPECT_EQ(preview->ClientSize(), preview->PreferredClientSize());
         EXPECT_TRUE(screen.contains(w.frameGeometry())) << Text(w.frameGeometry()) << " on " << Text(screen);
         w.Command(kCmdExit);
+    }
+    {
+        // At zoom 8 the sheet is taller than the screen: the window stops at the screen's free
+        // area (and is stored so), the sheet scrolls, and every toolbar button stays reachable.
+        SCOPED_TRACE("zoom 8, every toolbar group on");
+        test::TempDir home("lumeko-place");
+        test::ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        session.context.options.AutoResize = 1;
+        session.context.app.ScaleNumber = 8;
+        ToolBarFlags& t = session.context.options.ToolBar;
+        for (int32_t ToolBarFlags::*flag :
+             {&ToolBarFlags::ClipBoard, &ToolBarFlags::ClipBoardAdd, &ToolBarFlags::Font, &ToolBarFlags::Header,
+              &ToolBarFlags::Filter, &ToolBarFlags::Setup, &ToolBarFlags::Edit, &ToolBarFlags::Help})
+            t.*flag = 1;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow w(session);
+        w.OpenDocument(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(900);
+        const PreviewView* preview = w.Preview();
+        EXPECT_GT(preview->PreferredClientSize().height(), screen.height());
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << Text(w.frameGeometry()) << " on " << Text(screen);
+        EXPECT_LT(preview->ClientSize().height(), preview->PreferredClientSize().height());
+        const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+        EXPECT_TRUE(shot.save(QString::fromStdString(test::ArtefactPath("main-window-zoom8.png"))));
+        w.Command(kCmdExit);
+        AppState stored;
+        ProgramOptions options;
+        test::ScriptedUi quiet;
+        SettingsStore store(home.Path(), quiet);
+        LoadAppState(store, stored, options);
+        EXPECT_LE(stored.MainH, screen.height());
     }
     wm.terminate();
     wm.waitForFinished(5000);
