@@ -206,7 +206,16 @@ QString MainWindow::PageIndicatorText() const {
 }
 
 void MainWindow::UpdatePageIndicator() {
-    if (pageIndicator_) pageIndicator_->setText(PageIndicatorText());
+    if (!pageIndicator_) return;
+    const QString text = PageIndicatorText();
+    if (pageIndicator_->text() == text) return;
+    pageIndicator_->setText(text);
+    // The menu bar lays its items out again around the indicator's new width (it does not
+    // follow a corner widget's size by itself), and the window stays wide enough for all five
+    // menus and the whole indicator: nothing is cut or folded behind the extension button.
+    QMenuBar* bar = menuBar();
+    bar->setCornerWidget(pageIndicator_, Qt::TopRightCorner);
+    if (placed_) setMinimumWidth(bar->sizeHint().width());
 }
 
 void MainWindow::UpdateTitle() {

@@ -1097,6 +1097,49 @@ TEST(MainWindowTest, TheLivePreviewOfExtremeLayoutsIsBoundedByTheScreen) {
     EXPECT_TRUE(w.frameGeometry().width() <= area.width() && w.frameGeometry().height() <= area.height());
 }
 
+// The page indicator is always whole and every menu stays on the bar, whatever the length of
+// the indicator, also after it was long.
+TEST(MainWindowTest, TheMenuBarKeepsEveryMenuAndTheWholeIndicator) {
+    Shell s([](Session& session) { session.context.app.ScaleNumber = 1; });
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(10)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    QMenuBar* bar = w.menuBar();
+    QWidget* indicator = bar->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(indicator, nullptr);
+    auto check = [&](const char* when) {
+        QApplication::processEvents();
+        SCOPED_TRACE(when);
+        auto* label = qobject_cast<QLabel*>(indicator);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), w.PageIndicatorText());
+        EXPECT_GE(indicator->width(), indicator->sizeHint().width());
+        EXPECT_LE(indicator->geometry().right(), bar->width());
+        auto* extension = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+        EXPECT_TRUE(!extension || !extension->isVisible());
+        for (QAction* menu : bar->actions()) {
+            const QRect r = bar->actionGeometry(menu);
+            EXPECT_FALSE(r.isEmpty()) << menu->text().toStdString();
+            EXPECT_LE(r.right(), indicator->geometry().left()) << menu->text().toStdString();
+        }
+    };
+    check("short");
+    s.shell().PageCount = 21202;
+    s.shell().CurrentPage = 21202;
+    w.UpdatePageIndicator();
+    check("long");
+    s.shell().PageCount = 2120200000;
+    s.shell().CurrentPage = 2120200000;
+    w.UpdatePageIndicator();
+    check("longest");
+    s.shell().PageCount = 1;
+    s.shell().CurrentPage = 1;
+    w.UpdatePageIndicator();
+    check("short again");
+}
+
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
     Shell s;
     MainWindow& w = s.Window();
