@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/clipboard_document.h"
@@ -38,6 +39,9 @@
 namespace lumeko {
 
 namespace {
+
+// How long after a minimised start the window manager's first answer is awaited.
+constexpr int kMinimisedStartMs = 2000;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -215,7 +219,35 @@ void MainWindow::UpdatePageIndicator() {
     // menus and the whole indicator: nothing is cut or folded behind the extension button.
     QMenuBar* bar = menuBar();
     bar->setCornerWidget(pageIndicator_, Qt::TopRightCorner);
-    if (placed_) setMinimumWidth(bar->sizeHint().width());
+    if (placed_) KeepMenuBarWidth();
+}
+
+// A menu bar does not wrap to a second line here: the window is kept wide enough for all five
+// menus and the page indicator, however small the sheet is shown. A window shown minimised
+// (or not yet mapped as such) is not resized, which would map it normally: it takes the width
+// when it is restored.
+void MainWindow::KeepMenuBarWidth() {
+    if (windowState() & Qt::WindowMinimized) {
+        widthPending_ = true;
+        return;
+    }
+    widthPending_ = false;
+    setMinimumWidth(menuBar()->sizeHint().width());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && startingMinimised_ &&
+        !(windowState() & Qt::WindowMinimized)) {
+        startingMinimised_ = false;
+        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (event->type() == QEvent::WindowStateChange && widthPending_ && !(windowState() & Qt::WindowMinimized)) {
+        KeepMenuBarWidth();
+        // Sized to the sheet now that it shows.
+        QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::UpdateTitle() {
@@ -452,9 +484,14 @@ bool MainWindow::StartUp(const CommandLine& line) {
         if (closed_) return false;
     }
     UpdatePageIndicator();
-    if (c.options.IconStart)
+    if (c.options.IconStart) {
+        // A window manager may map a window that asks to start minimised as a normal one
+        // (its first answer, a moment after mapping): it is then minimised once more. What
+        // the user restores after that moment stays restored.
+        startingMinimised_ = true;
         showMinimized();
-    else
+        QTimer::singleShot(kMinimisedStartMs, this, [this] { startingMinimised_ = false; });
+    } else
         show();
     UpdateTitle();
     return true;
@@ -577,9 +614,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // A menu bar does not wrap to a second line here: the window is kept wide enough for all
-    // five menus and the page indicator, however small the sheet is shown.
-    setMinimumWidth(menuBar()->sizeHint().width());
+    KeepMenuBarWidth();
     StoreWindowRect();
     // The preview sizes the window to the sheet (AutoResize) only once the window is laid out:
     // what it did while the window was hidden measured a client area that did not exist yet.

@@ -115,6 +115,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -126,6 +127,7 @@ private:
     void StoreWindowRect();
     void PlaceWindow();
     void KeepWithinScreen();
+    void KeepMenuBarWidth();
     void ClipboardDocument(bool append);
     void OpenFileDialog();
     void StartEditor();
@@ -147,6 +149,8 @@ private:
     // A print job is running below the current command; the close box asked to stop it.
     bool printing_ = false;
     bool closeAfterJob_ = false;
+    bool widthPending_ = false;       // the menu bar's width waits for the window to be restored
+    bool startingMinimised_ = false;  // IconStart: the window manager's first answer awaited
     FileChooser chooseFile_;
     Starter startEditor_;
     Printer print_;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QMenuBar>
 #include <QTest>
 
 #include <memory>
@@ -126,6 +127,40 @@ void PlaceUnderX() {
         SettingsStore store(home.Path(), quiet);
         LoadAppState(store, stored, options);
         EXPECT_LE(stored.MainH, screen.height());
+    }
+    for (const char* switches : {"/m", "/mp"}) {
+        for (int lines : {100, 1500}) {
+            // /m starts minimised, for a document of a few sheets or of many (a wider page
+            // indicator), and with DropPrint printing it meanwhile.
+            SCOPED_TRACE(std::string(switches) + ", " + std::to_string(lines) + " lines");
+            test::TempDir home("lumeko-place");
+            test::TempDir docs("lumeko-docs");
+            std::string text;
+            for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+            const std::string path = docs.Write("doc.txt", text);
+            test::ScriptedUi ui;
+            FakePrinterService printers;
+            Session session(home.Path(), ui, printers);
+            session.LoadState();
+            MainWindow w(session);
+            int printed = 0;
+            w.SetPrinter([&](bool) {
+                ++printed;
+                return 0;
+            });
+            const CommandLine line = ParseArguments({switches, path});
+            session.StyleFromCommandLine = ApplyCommandLine(line, session.context.app, session.context.options);
+            ASSERT_TRUE(w.StartUp(line));
+            QTest::qWait(2500);
+            EXPECT_TRUE(w.isMinimized()) << session.context.shell.PageCount << " sheets";
+            EXPECT_EQ(printed, std::string(switches) == "/mp" ? 1 : 0);
+            // Restored by the user, it shows and stays so.
+            w.showNormal();
+            QTest::qWait(700);
+            EXPECT_FALSE(w.isMinimized());
+            EXPECT_GE(w.width(), w.menuBar()->sizeHint().width());
+            w.Command(kCmdExit);
+        }
     }
     wm.terminate();
     wm.waitForFinished(5000);
