@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/clipboard_document.h"
 #include "app/editor.h"
@@ -276,6 +277,24 @@ int MainWindow::NotBuilt(std::string_view what) {
 
 HelpViewer* MainWindow::Help() {
     if (!help_) help_ = new HelpViewer(this);
+    // The dialogs are application-modal: help opened from one (its ヘルプ button) belongs to
+    // that dialog's window, so that it takes input beside it; opened from the window, it
+    // belongs to the window again.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = modal && modal != help_ ? modal : this;
+    help_->winId();
+    QWindow* ownerWindow = owner->window()->windowHandle();
+    if (!ownerWindow) {
+        owner->window()->winId();
+        ownerWindow = owner->window()->windowHandle();
+    }
+    if (help_->windowHandle() && help_->windowHandle()->transientParent() != ownerWindow) {
+        const bool shown = help_->isVisible();
+        // Its blocked state is looked at again when it shows.
+        if (shown) help_->hide();
+        help_->windowHandle()->setTransientParent(ownerWindow);
+        if (shown) help_->show();
+    }
     return help_;
 }
 

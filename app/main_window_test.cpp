@@ -24,15 +24,18 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <unistd.h>
 #include <sstream>
 
 #include "app/clipboard_document.h"
+#include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
@@ -1138,6 +1141,56 @@ TEST(MainWindowTest, TheMenuBarKeepsEveryMenuAndTheWholeIndicator) {
     s.shell().CurrentPage = 1;
     w.UpdatePageIndicator();
     check("short again");
+}
+
+// Help opened from a dialog's ヘルプ button takes input while the dialog is open (the dialogs
+// are application-modal), and the dialog stays usable beside it.
+class BlockedWindows : public QObject {
+public:
+    BlockedWindows() { qApp->installEventFilter(this); }
+    ~BlockedWindows() override { qApp->removeEventFilter(this); }
+    bool Blocked(QObject* o) const { return blocked_.count(o) && blocked_.at(o); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) blocked_[o] = true;
+        if (e->type() == QEvent::WindowUnblocked) blocked_[o] = false;
+        return false;
+    }
+
+private:
+    std::map<QObject*, bool> blocked_;
+};
+
+TEST(MainWindowTest, HelpFromADialogTakesInputBesideIt) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    BlockedWindows watch;
+    // Help is open already when the dialog opens, and again when it is opened from it.
+    w.ShowHelp(997);
+    bool helpShown = false, helpBlocked = true, mainBlocked = false, dialogBlocked = true;
+    for (int round = 0; round < 2; ++round) {
+        test::OnNextDialog([&](QDialog* d) {
+            test::ClickControl(d, 9);
+            QApplication::processEvents();
+            helpShown = w.Help()->isVisible();
+            helpBlocked = watch.Blocked(w.Help()) || watch.Blocked(w.Help()->windowHandle());
+            mainBlocked = watch.Blocked(&w) || watch.Blocked(w.windowHandle());
+            dialogBlocked = watch.Blocked(d) || watch.Blocked(d->windowHandle());
+            test::ClickControl(d, 2);
+        });
+        w.Command(kCmdOptions);
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(helpShown);
+        EXPECT_FALSE(helpBlocked);
+        EXPECT_FALSE(dialogBlocked);
+        EXPECT_TRUE(mainBlocked);
+    }
+    // With the dialog gone, the help belongs to the window again and is not blocked.
+    w.ShowHelp(997);
+    QApplication::processEvents();
+    EXPECT_FALSE(watch.Blocked(w.Help()) || watch.Blocked(w.Help()->windowHandle()));
+    EXPECT_EQ(w.Help()->windowHandle()->transientParent(), w.windowHandle());
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
