@@ -21,6 +21,7 @@
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -65,6 +66,7 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
 PrintDialog::PrintDialog(Context& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
     ui_->setupUi(this);
+    OneTabStopPerRadioGroup(this);
     const PrintSettings& p = context_.print;
     setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
     if (p.RangeKind == 4) {

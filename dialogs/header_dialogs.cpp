@@ -14,6 +14,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "platform/codec.h"
@@ -193,6 +194,7 @@ SetHeaderDialog::SetHeaderDialog(DialogHost& host, bool footer, QWidget* parent)
         headerUi_ = std::make_unique<::Ui::SetHeader>();
         headerUi_->setupUi(this);
     }
+    OneTabStopPerRadioGroup(this);
     SetUpControls();
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "engine/geometry.h"
@@ -79,6 +80,7 @@ public:
     LayoutDialog(DialogHost& host, QWidget* parent)
         : QDialog(parent), host_(host), subHost_(host, this) {
         ui_.setupUi(this);
+        OneTabStopPerRadioGroup(this);
         filling_ = true;
         StyleValues& work = Work();
         setWindowTitle(CaptionWithStyle("印刷レイアウト", work));
