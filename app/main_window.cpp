@@ -52,6 +52,22 @@ QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
 
 }  // namespace
 
+QIcon ProgramIcon() {
+    // The bundled picture at the sizes a window's icon is shown at. Its own 256 pixels are left
+    // out: an X server without big requests refuses an icon property that large, and the
+    // window then shows none at all.
+    static const QIcon icon = [] {
+        QIcon sized;
+        const QImage picture(QStringLiteral(":/desktop/lumeko.png"));
+        if (picture.isNull()) return QIcon::fromTheme(QStringLiteral("lumeko"));
+        for (int size : {16, 24, 32, 48, 64, 128})
+            sized.addPixmap(QPixmap::fromImage(
+                picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return sized;
+    }();
+    return icon;
+}
+
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
                                                 int selected, const std::string& folder) {
     auto dialog = std::make_unique<QFileDialog>(parent, Q(kOpenFileTitle), Q(folder));
@@ -82,7 +98,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     Context& c = session_.context;
     setObjectName("Lumeko");
     setWindowTitle("Lumeko");
-    setWindowIcon(QIcon::fromTheme("lumeko", QIcon(":/desktop/lumeko.png")));
+    setWindowIcon(ProgramIcon());
     // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
     if (c.options.AutoResize) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -16,6 +16,7 @@
 #include "dialogs/dialog_host.h"
 
 class QAction;
+class QIcon;
 class QFileDialog;
 class QLabel;
 class QMenu;
@@ -25,6 +26,9 @@ namespace lumeko {
 class HelpViewer;
 class PreviewView;
 class LumekoToolBar;
+
+// The program's icon, from the bundled picture (the window needs nothing installed).
+QIcon ProgramIcon();
 
 // The open-file dialog of the open command over the filters of OpenFileFilters (Qt form),
 // `selected` chosen, starting in `folder`.

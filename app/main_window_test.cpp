@@ -1193,6 +1193,28 @@ TEST(MainWindowTest, HelpFromADialogTakesInputBesideIt) {
     EXPECT_EQ(w.Help()->windowHandle()->transientParent(), w.windowHandle());
 }
 
+// The window shows the program's icon whatever the desktop's icon theme holds (also run from
+// the build tree, with nothing installed).
+TEST(MainWindowTest, TheWindowHasTheProgramsIcon) {
+    Shell s;
+    MainWindow& w = s.Window();
+    const QIcon icon = w.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // Sizes an X server takes as a window property whatever its request limit.
+    for (const QSize& size : icon.availableSizes()) EXPECT_LE(size.width() * size.height(), 128 * 128);
+    for (int size : {16, 32, 48}) {
+        const QPixmap pixmap = icon.pixmap(size, size);
+        ASSERT_FALSE(pixmap.isNull()) << size;
+        // A picture, not an empty square.
+        const QImage image = pixmap.toImage();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) ++opaque;
+        EXPECT_GT(opaque, image.width() * image.height() / 4) << size;
+    }
+}
+
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {
     Shell s;
     MainWindow& w = s.Window();

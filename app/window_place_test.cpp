@@ -128,6 +128,33 @@ void PlaceUnderX() {
         LoadAppState(store, stored, options);
         EXPECT_LE(stored.MainH, screen.height());
     }
+    {
+        // The window's icon reaches the window manager, from the build tree with nothing
+        // installed; the screen with the framed window is kept for a look.
+        SCOPED_TRACE("icon");
+        test::TempDir home("lumeko-place");
+        test::ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        MainWindow w(session);
+        w.OpenDocument(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(700);
+        const QImage screenShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        EXPECT_TRUE(screenShot.copy(w.frameGeometry().adjusted(-4, -4, 4, 4))
+                        .save(QString::fromStdString(test::ArtefactPath("main-window-framed.png"))));
+        const QString xprop = QStandardPaths::findExecutable("xprop");
+        if (!xprop.isEmpty()) {
+            QProcess query;
+            query.start(xprop, {"-id", QString::number(w.winId()), "_NET_WM_ICON"});
+            ASSERT_TRUE(query.waitForFinished(10000));
+            const QString answer = QString::fromUtf8(query.readAll());
+            EXPECT_TRUE(answer.contains("Icon (16 x 16)")) << answer.left(200).toStdString();
+        }
+        w.Command(kCmdExit);
+    }
     for (const char* switches : {"/m", "/mp"}) {
         for (int lines : {100, 1500}) {
             // /m starts minimised, for a document of a few sheets or of many (a wider page
