@@ -54,8 +54,8 @@ QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
 
 QIcon ProgramIcon() {
     // The bundled picture at the sizes a window's icon is shown at. Its own 256 pixels are left
-    // out: an X server without big requests refuses an icon property that large, and the
-    // window then shows none at all.
+    // out: given at that size alone, the icon reached the window manager as an empty property
+    // under X, and the window showed none.
     static const QIcon icon = [] {
         QIcon sized;
         const QImage picture(QStringLiteral(":/desktop/lumeko.png"));
