@@ -180,7 +180,8 @@ std::string AbsolutePath(std::string_view path) {
 
 std::string UsageText() {
     return "Usage: lumeko [OPTIONS] [FILE]...\n"
-           "Prints plain-text files (Shift-JIS or single-byte) with the layout of a style.\n"
+           "Prints plain-text files (Japanese in Shift-JIS, UTF-8, EUC-JP or JIS, or single-byte)\n"
+           "with the layout of a style.\n"
            "Options, in groups after \"-\" or \"/\" (a minus after a letter switches it off):\n"
            "  q  quick mode: print the files without the print dialog, then exit\n"
            "  p  print each file as it is opened\n"

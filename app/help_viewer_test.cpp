@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "app/command_line.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "dialogs/test_dialog_host.h"
@@ -24,6 +25,23 @@ TEST(HelpViewerTest, EveryTopicHasAPage) {
         EXPECT_FALSE(HelpTopicPage(topic).isEmpty()) << topic;
     EXPECT_TRUE(QFile::exists(kHelpContentsPage));
     EXPECT_TRUE(HelpTopicPage(12345).isEmpty());
+}
+
+// The first help page, the usage text and the README name every Japanese encoding the
+// program reads, not only Shift-JIS.
+TEST(HelpViewerTest, TheEncodingsReadAreNamedWhereUsersLookFirst) {
+    QFile contents(kHelpContentsPage);
+    ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(contents.readAll());
+    QFile readme(QStringLiteral(LUMEKO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString intro = QString::fromUtf8(readme.readAll()).left(600);
+    const QString usage = QString::fromStdString(UsageText());
+    for (const char* name : {"UTF-8", "EUC-JP", "JIS"}) {
+        EXPECT_TRUE(page.contains(QLatin1String(name))) << "help: " << name;
+        EXPECT_TRUE(usage.contains(QLatin1String(name))) << "usage: " << name;
+        EXPECT_TRUE(intro.contains(QLatin1String(name))) << "README: " << name;
+    }
 }
 
 TEST(HelpViewerTest, LinksLeadToPages) {
