@@ -630,9 +630,9 @@ void MainWindow::PlaceWindow() {
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
         QRect rect(app.MainX, app.MainY, app.MainW, app.MainH);
         // A size kept from a larger screen (or grown past this one) is cut to the screen.
-        if (QScreen* screen = QGuiApplication::screenAt(rect.topLeft()) ? QGuiApplication::screenAt(rect.topLeft())
-                                                                       : QGuiApplication::primaryScreen())
-            rect.setSize(rect.size().boundedTo(screen->availableGeometry().size()));
+        QScreen* screen = QGuiApplication::screenAt(rect.topLeft());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) rect.setSize(rect.size().boundedTo(screen->availableGeometry().size()));
         // A window kept on a screen that is gone (or left beyond a screen's edge) comes back
         // on the main screen, where its menu bar can be reached.
         QScreen* primary = QGuiApplication::primaryScreen();

@@ -1062,6 +1062,21 @@ TEST(MainWindowTest, TheSizedWindowStaysOnTheScreenAndTheToolbarReachable) {
     EXPECT_LE(stored.MainW, area.width());
 }
 
+// A size kept from a larger screen comes back cut to this one.
+TEST(MainWindowTest, AStoredSizeLargerThanTheScreenIsCutToIt) {
+    Shell s([](Session& session) {
+        session.context.options.AutoResize = 0;
+        session.context.app.MainX = 0;
+        session.context.app.MainY = 0;
+        session.context.app.MainW = 5000;
+        session.context.app.MainH = 4000;
+    });
+    MainWindow& w = s.Window();
+    const QSize area = w.screen()->availableGeometry().size();
+    EXPECT_LE(w.width(), area.width());
+    EXPECT_LE(w.height(), area.height());
+}
+
 // The layout dialog's live preview draws a picture no larger than what can be seen, however
 // large the typed layout.
 TEST(MainWindowTest, TheLivePreviewOfExtremeLayoutsIsBoundedByTheScreen) {
