@@ -17,10 +17,12 @@
 #include <QScrollBar>
 
 #include "app/headless.h"
+#include "app/commands.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -65,6 +67,7 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
 PrintDialog::PrintDialog(Context& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
     ui_->setupUi(this);
+    OneTabStopPerRadioGroup(this);
     const PrintSettings& p = context_.print;
     setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
     if (p.RangeKind == 4) {
@@ -292,7 +295,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
         }
     }
     if (!CanOpenDocument(c.shell.CurrentFile)) {
-        ShowError(UiOf(c), kCannotOpenFileMessage);
+        ShowError(UiOf(c), Utf8ToCp932(CannotOpenDocumentMessage(c.shell.CurrentFile)));
         return 1;
     }
     // Without the dialog the job runs as its OK would have set it up.
