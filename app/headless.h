@@ -19,6 +19,7 @@ struct PrintedDocument {
     std::string document;     // the document's name (the file's path)
     std::string destination;  // the PDF file, or "printer NAME"
     bool finished = false;
+    std::string reason;       // why it was not finished, when known
 };
 
 // A printer service that passes everything to another one and keeps, for every print
@@ -46,8 +47,15 @@ public:
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();
 
+    // The PDF printer's documents go to exactly this file (which the user chose, and which
+    // they replace) for the devices made while it is set; "" (the start): into the current
+    // folder, named after the document, never over a file.
+    void SetPdfFile(std::string path) { pdfFile_ = std::move(path); }
+    const std::string& PdfFile() const { return pdfFile_; }
+
 private:
     PrinterService& inner_;
+    std::string pdfFile_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 

@@ -151,7 +151,9 @@ TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
     EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt.pdf")), 2);
 }
 
-TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
+// The PDF printer has no paper to turn: a double-sided job is one PDF, pages in reading order,
+// with no blank back and no question.
+TEST(HeadlessTest, DoubleSidedJobIsOnePdfInReadingOrder) {
     if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
@@ -161,9 +163,17 @@ TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
     ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // Sheets 1, 3, 5 on the first side; 2, 4 and a blank back for sheet 5 on the second.
-    EXPECT_EQ(PdfPages(QString::fromStdString(a + ".pdf")), 3) << run.err.toStdString();
-    EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt (2).pdf")), 3) << run.err.toStdString();
+    const QString pdf = QString::fromStdString(a + ".pdf");
+    EXPECT_EQ(PdfPages(pdf), 5) << run.err.toStdString();
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"}), QStringList({"a.txt.pdf"}));
+    EXPECT_EQ(run.err.count("printed to"), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("用紙を反転")) << run.err.toStdString();
+    // Each page holds the next sixty lines.
+    for (int page = 1; page <= 5; ++page) {
+        QString text;
+        Tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}, &text);
+        EXPECT_TRUE(text.contains(QString("line %1\n").arg((page - 1) * 60 + 1))) << page;
+    }
 }
 
 TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {

@@ -18,12 +18,12 @@ bool QtUi::Interactive() {
 }
 
 void QtUi::Beep(Sound) {
-    if (Interactive()) QApplication::beep();
+    if (Interactive() && !batch_) QApplication::beep();
 }
 
 Answer QtUi::Message(std::string_view text, std::string_view caption, MessageIcon icon,
                      Buttons buttons, Answer defaultAnswer) {
-    if (!Interactive()) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
+    if (!Interactive() || batch_) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
 
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {

@@ -21,9 +21,13 @@ public:
 
     // Whether questions can be answered by someone: a display the user sees.
     static bool Interactive();
+    // Batch printing (lumeko /q) waits for nobody, display or not: while set, messages go to
+    // standard error and questions take their default answers.
+    void SetBatch(bool batch) { batch_ = batch; }
 
 private:
     QWidget* owner_;
+    bool batch_ = false;
     StderrUi stderrUi_;
 };
 

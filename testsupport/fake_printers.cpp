@@ -72,6 +72,7 @@ std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view dri
     if (settings.dmOrientation == kLandscape) std::swap(horz, vert);
     auto dc = std::make_unique<RecordingDevice>(p->dpiX, p->dpiY, horz, vert);
     dc->ShareLog(log_);
+    dc->SetOneFilePerJob(p->oneFilePerJob);
     return dc;
 }
 

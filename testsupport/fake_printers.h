@@ -25,6 +25,7 @@ public:
         int dpiX = 300, dpiY = 300;
         int horzMM = 200, vertMM = 287;  // printable size, portrait
         int maxCopies = 0;               // 0: does not tell
+        bool oneFilePerJob = false;      // writes each job into one file, as a PDF printer
         PrinterSettings defaults;        // dmDeviceName is filled in
     };
 
