@@ -239,6 +239,28 @@ void PreviewView::Render() {
         ++composeCount_;
         PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
     }
+    MarkOffSheet(painter, QRect(origin.x, origin.y, pw, ph));
+}
+
+// The part of the text area that lies beyond the sheet is not printed: it is shaded red and
+// hatched over whatever was drawn there, and the sheet's edge stays visible across it.
+void PreviewView::MarkOffSheet(QPainter& painter, const QRect& sheet) {
+    const QRect body(QPoint(geometry_.bodyLeft, geometry_.bodyTop),
+                     QPoint(geometry_.bodyRight - 1, geometry_.bodyBottom - 1));
+    const QRegion off = QRegion(body).subtracted(QRegion(sheet));
+    offSheet_ = off.boundingRect();
+    if (off.isEmpty()) return;
+    painter.save();
+    painter.setClipRegion(off, Qt::IntersectClip);
+    painter.fillRect(off.boundingRect(), QColor(255, 0, 0, 70));
+    painter.fillRect(off.boundingRect(), QBrush(QColor(200, 0, 0), Qt::BDiagPattern));
+    painter.restore();
+    painter.save();
+    QPen edge(QColor(200, 0, 0), 1, Qt::DashLine);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(sheet.adjusted(0, 0, -1, -1));
+    painter.restore();
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

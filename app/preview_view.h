@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QMenu;
+class QPainter;
 class QScrollBar;
 
 namespace lumeko {
@@ -85,6 +86,9 @@ public:
     const QImage& Picture() const { return picture_; }
     // How often the sheet was laid out (composer passes) and pictures made, for tests.
     int ComposeCount() const { return composeCount_; }
+    // The bounds of the text area's part off the sheet in the last picture (empty when the
+    // text fits), which is marked as not printed.
+    QRect OffSheetArea() const { return offSheet_; }
     int RenderCount() const { return renderCount_; }
     // The client rectangle's size (the widget without the scroll bar, with the toolbar band).
     QSize ClientSize() const;
@@ -110,6 +114,7 @@ protected:
 private:
     // The whole paint: geometry, window size, picture. compose: run the composer for the text.
     void Paint(bool allowResize);
+    void MarkOffSheet(QPainter& painter, const QRect& sheet);
     void Render();
     void AutoResizeWindow();
     void ComputePageRect();
@@ -137,6 +142,7 @@ private:
     int renderCount_ = 0;
     // The margins of the last paint (millimetres, mirrored on even sheets).
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+    QRect offSheet_;
 };
 
 }  // namespace lumeko

@@ -16,9 +16,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/headless.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "job/composer.h"
 #include "job/context.h"
@@ -272,6 +274,38 @@ void PrintJobProgress::OnProgressCommand(Context& c, int command) {
     }
 }
 
+// ---- The layout off the paper --------------------------------------------------------------
+
+std::string OverflowQuestion(int rightMM, int bottomMM) {
+    return OverflowMessage(rightMM, bottomMM) +
+           "\n\nこのまま印刷するか、用紙に合わせて文字の大きさを変えてから印刷するかを選んで下さい。";
+}
+
+bool ResolveOverflow(DialogHost& host) {
+    Context& c = host.context();
+    // A document that cannot be read gets the job's own message.
+    if (!CanOpenDocument(c.shell.CurrentFile)) return true;
+    const Overflow overflow = LayoutOverflow(c);
+    if (overflow.right <= 0 && overflow.bottom <= 0) return true;
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Warning);
+    // Without anyone to answer, the job goes on as laid out, as batch printing does.
+    const Answer answer = ui.Ask(Sjis(OverflowQuestion(overflow.right, overflow.bottom).c_str()), "Lumeko",
+                                 MessageIcon::Warning, Buttons::YesNoCancel, Answer::Yes,
+                                 {Sjis("このまま印刷"), Sjis("用紙に合わせる"), Sjis("ｷｬﾝｾﾙ")});
+    if (answer == Answer::Yes) return true;
+    if (answer != Answer::No) return false;
+    if (!FitStyleToPaper(c.device, ui, c.style.work)) {
+        ShowError(ui, Sjis(kNoFittingSizeMessage));
+        return false;
+    }
+    // The new size changes the pages: count again, show it, and mark the style as changed.
+    host.Recount();
+    host.RefreshPreview();
+    host.UpdateTitle();
+    return true;
+}
+
 // ---- Command 700 ----------------------------------------------------------------------------
 
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
@@ -279,6 +313,11 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     PrintSettings& p = c.print;
     const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     const bool dialog = !skipDialog && !c.options.QuickMode && widgets;
+    // Nothing goes off the paper without a word: first the question, before the job's own.
+    if (!ResolveOverflow(host)) {
+        p.PrintCancelled = true;
+        return 1;
+    }
     if (dialog) {
         const int copies = c.printers ? DriverCopies(*c.printers, c.device.DeviceName) : 0;
         p.PrinterMakesCopies = copies != 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -25,6 +26,14 @@ struct Context;
 // minimised window with DropPrint; the job then runs with the print settings as they stand.
 // Returns 0 when the job ran to its end, 1 when it was cancelled, stopped or could not start.
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog);
+
+// Before a job: when the layout runs off the paper, says by how much and which way and asks
+// whether to print as laid out (the default without anyone to answer), to fit the layout to
+// the paper first (FitStyleToPaper; the pages are counted again) or to cancel. Returns
+// whether to go on printing.
+bool ResolveOverflow(DialogHost& host);
+// The question's text (UTF-8).
+std::string OverflowQuestion(int rightMM, int bottomMM);
 
 // The "Print" dialog over the context's print settings. Radio buttons and spins work on the
 // settings themselves, as they are pressed; OK reads the fields.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/headless.h"
 #include "app/print_job_ui.h"
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
@@ -265,6 +266,66 @@ TEST_F(PrintJobTest, APrinterWithoutCopiesForcesCollation) {
     std::vector<RecordedOp> later(host.printers.Recorded().begin() + long(before), host.printers.Recorded().end());
     EXPECT_EQ(Documents(later).size(), 1u);
     EXPECT_EQ(host.printers.CreatedWith().back().dmCopies, 3);
+}
+
+// A layout wider than the paper: before anything is printed (with the dialog, and without it
+// as quick mode and drop printing run), the question says how far and which way, and its three
+// answers print as laid out, fit the layout to the paper first, or print nothing.
+TEST_F(PrintJobTest, OverflowQuestionGoesOnFitsOrCancels) {
+    Context& c = host.context();
+    const StyleValues laidOut = c.style.work;
+    for (bool skipDialog : {false, true}) {
+        for (Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+            SCOPED_TRACE(testing::Message() << "skip dialog " << skipDialog << " answer " << int(answer));
+            c.style.work = laidOut;
+            c.style.work.Width = 150;  // about 290 mm of text on a 210 mm sheet
+            RebuildStyleFonts(c.device, c.style.work);
+            host.Recount();
+            const Overflow before = LayoutOverflow(c);
+            ASSERT_GT(before.right, 0);
+            EXPECT_EQ(before.bottom, 0);
+            host.ui.asked.clear();
+            host.ui.askedLabels.clear();
+            host.ui.answers = {answer};
+            const size_t printedBefore = Printed().size();
+            if (!skipDialog && answer != Answer::Cancel)
+                test::OnNextDialog([](QDialog* dialog) { Control<QPushButton>(dialog, 1)->click(); });
+            const int result = RunPrintCommand(host, nullptr, skipDialog);
+
+            ASSERT_GE(host.ui.asked.size(), 1u);
+            EXPECT_EQ(host.ui.asked[0].text, OverflowQuestion(before.right, 0));
+            EXPECT_NE(host.ui.asked[0].text.find("右に " + std::to_string(before.right) + " ミリ"), std::string::npos);
+            EXPECT_EQ(host.ui.asked[0].buttons, Buttons::YesNoCancel);
+            ASSERT_EQ(host.ui.askedLabels.size(), 1u);
+            EXPECT_EQ(host.ui.askedLabels[0], (std::vector<std::string>{"このまま印刷", "用紙に合わせる", "ｷｬﾝｾﾙ"}));
+            const std::vector<Document> docs = Printed();
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(docs.size(), printedBefore);
+                EXPECT_EQ(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+                continue;
+            }
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(docs.size(), printedBefore + 1);
+            if (answer == Answer::Yes) {
+                EXPECT_EQ(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+            } else {
+                // Fitted: a smaller font, all of it on the paper, the style marked as changed.
+                EXPECT_GT(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+                const Overflow after = LayoutOverflow(c);
+                EXPECT_EQ(after.right, 0);
+                EXPECT_EQ(after.bottom, 0);
+                EXPECT_TRUE(StyleChanged(c.style));
+                EXPECT_EQ(docs.back().sheets.size(), size_t(c.shell.PageCount));
+            }
+        }
+    }
+    // A layout that fits asks nothing.
+    c.style.work = laidOut;
+    RebuildStyleFonts(c.device, c.style.work);
+    host.ui.asked.clear();
+    ASSERT_EQ(RunPrintCommand(host, nullptr, true), 0);
+    EXPECT_TRUE(host.ui.asked.empty());
 }
 
 TEST_F(PrintJobTest, DoubleSidedPrintsOddThenEvenWithABlankBack) {

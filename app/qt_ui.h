@@ -18,6 +18,8 @@ public:
     void Beep(Sound sound) override;
     Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
                    Buttons buttons, Answer defaultAnswer) override;
+    Answer Ask(std::string_view text, std::string_view caption, MessageIcon icon, Buttons buttons,
+               Answer defaultAnswer, const std::vector<std::string>& labels) override;
 
     // Whether questions can be answered by someone: a display the user sees.
     static bool Interactive();
