@@ -152,11 +152,12 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
         }
         device.copies = 1;
         device.resolution = kDefaultPrinterDpi;
-        // The file goes where the window's save dialog chose, else into the current folder;
-        // written under a temporary name, it is named when complete.
+        // The file goes where the window's save dialog chose, else into the folder set (the current
+        // one by default); written under a temporary name, it is named when complete.
         const std::string chosen = pdfFile_;
-        device.pdfOutputFor = [log, chosen](std::string_view documentName, std::string* error) {
-            PdfReservation r = chosen.empty() ? ReservePdfOutputFile("", documentName, error)
+        const std::string folder = pdfFolder_;
+        device.pdfOutputFor = [log, chosen, folder](std::string_view documentName, std::string* error) {
+            PdfReservation r = chosen.empty() ? ReservePdfOutputFile(folder, documentName, error)
                                               : ReservePdfFileAt(chosen, error);
             if (r.fd >= 0)
                 log->push_back({std::string(documentName), AbsolutePath((std::filesystem::path(r.folder) / r.name).string()), false});

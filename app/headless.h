@@ -52,10 +52,14 @@ public:
     // folder, named after the document, never over a file.
     void SetPdfFile(std::string path) { pdfFile_ = std::move(path); }
     const std::string& PdfFile() const { return pdfFile_; }
+    // Without a chosen file: the folder the PDF printer's documents go to, named after the
+    // document and never over a file ("": the current folder).
+    void SetPdfFolder(std::string folder) { pdfFolder_ = std::move(folder); }
 
 private:
     PrinterService& inner_;
     std::string pdfFile_;
+    std::string pdfFolder_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 

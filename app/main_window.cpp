@@ -18,11 +18,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "app/clipboard_document.h"
 #include "app/editor.h"
 #include "app/help_viewer.h"
+#include "app/pdf_notice.h"
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "engine/geometry.h"
@@ -77,6 +79,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
     setCentralWidget(preview_);
+    pdfNotice_ = new PdfNotice(statusBar());
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
 
     PlaceWindow();
@@ -440,6 +443,8 @@ void MainWindow::StartEditor() {
     UpdatePageIndicator();
     RefreshPreview();
 }
+
+void MainWindow::ShowPdfWritten(const std::string& path) { pdfNotice_->Show(path); }
 
 int MainWindow::RunPrint() {
     Context& c = session_.context;

@@ -22,6 +22,7 @@ class QMenu;
 namespace lumeko {
 
 class HelpViewer;
+class PdfNotice;
 class PreviewView;
 class LumekoToolBar;
 
@@ -96,6 +97,9 @@ public:
     void UpdateTitle() override;
     void ShowHelp(int topic) override;
     int NotBuilt(std::string_view what) override;
+    void ShowPdfWritten(const std::string& path) override;
+    // The status line that says where the last PDF went.
+    PdfNotice* PdfWrittenNotice() const { return pdfNotice_; }
 
 signals:
     // The exit went through: the program ends.
@@ -128,6 +132,7 @@ private:
     PreviewView* preview_ = nullptr;
     LumekoToolBar* toolbar_ = nullptr;
     HelpViewer* help_ = nullptr;
+    PdfNotice* pdfNotice_ = nullptr;
     std::map<int, QAction*> menuActions_;
     int filterIndex_ = 1;
     bool closed_ = false;

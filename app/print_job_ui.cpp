@@ -3,11 +3,16 @@
 #include "app/print_job_ui.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -306,6 +311,77 @@ bool ResolveOverflow(DialogHost& host) {
     return true;
 }
 
+// ---- Where the PDF goes ---------------------------------------------------------------------
+
+namespace {
+
+PdfFileChooser& PdfChooser() {
+    static PdfFileChooser chooser;
+    return chooser;
+}
+
+const char kPdfCannotWriteMessage[] = "PDF ファイルを書き込めませんでした。";
+
+std::string FileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The save dialog: the PDF filter, ".pdf" added to a name without it; the question about an
+// existing file is the print command's.
+std::optional<std::string> AskPdfFile(QWidget* parent, const std::string& suggested) {
+    QFileDialog dialog(parent, Text("PDF の保存先"), PathText(suggested));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({Text("PDF (*.pdf)"), Text("すべてのファイル (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.selectFile(PathText(suggested));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QByteArray path = dialog.selectedFiles().first().toUtf8();
+    return std::string(path.constData(), size_t(path.size()));
+}
+
+// The file chosen for the job, after the question when it exists; nothing: no printing.
+std::optional<std::string> ChoosePdfFile(DialogHost& host) {
+    Context& c = host.context();
+    std::string suggested = SuggestedPdfPath(c);
+    for (;;) {
+        std::optional<std::string> chosen =
+            PdfChooser() ? PdfChooser()(suggested) : AskPdfFile(host.window(), suggested);
+        if (!chosen || chosen->empty()) return std::nullopt;
+        std::error_code ec;
+        if (!std::filesystem::exists(*chosen, ec)) return chosen;
+        Ui& ui = UiOf(c);
+        ui.Beep(Sound::Question);
+        const std::string question = "「" + *chosen + "」は既にあります。\n置き換えますか？";
+        if (ui.Message(Utf8ToCp932(question), "Lumeko", MessageIcon::Question, Buttons::YesNo, Answer::No) ==
+            Answer::Yes)
+            return chosen;
+        suggested = *chosen;  // asked again, from the same place
+    }
+}
+
+}  // namespace
+
+void SetPdfFileChooser(PdfFileChooser chooser) { PdfChooser() = std::move(chooser); }
+
+std::string SuggestedPdfPath(const Context& c) {
+    const std::string& document = c.shell.CurrentFile;
+    std::string folder = c.app.PdfFileDir;
+    if (folder.empty()) {
+        const std::string own = FolderOf(document);
+        if (!own.empty() && access(own.c_str(), W_OK) == 0) folder = own;
+    }
+    if (folder.empty()) {
+        const QByteArray home = QDir::homePath().toUtf8();
+        folder = std::string(home.constData(), size_t(home.size()));
+    }
+    std::string name = FileNameOf(document);
+    if (name.empty() || name == "." || name == "..") name = "document";
+    return (std::filesystem::path(folder) / (name + ".pdf")).string();
+}
+
 // ---- Command 700 ----------------------------------------------------------------------------
 
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
@@ -336,6 +412,25 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     // Without the dialog the job runs as its OK would have set it up.
     if (!dialog) PrepareRangeWithoutDialog(c);
 
+    // The PDF printer from the window: the file the user chooses (quick mode and drop printing
+    // ask nothing: the remembered folder, a fresh name); then the window says where it went.
+    auto* reporting = dynamic_cast<ReportingPrinterService*>(c.printers);
+    const bool pdf = widgets && IsPdfPrinterName(c.device.DeviceName);
+    if (pdf && reporting) {
+        if (dialog) {
+            const std::optional<std::string> chosen = ChoosePdfFile(host);
+            if (!chosen) {
+                p.PrintCancelled = true;
+                return 1;
+            }
+            c.app.PdfFileDir = FolderOf(*chosen);
+            reporting->SetPdfFile(*chosen);
+        } else {
+            reporting->SetPdfFolder(FolderOf(SuggestedPdfPath(c)));
+        }
+    }
+    if (reporting) reporting->Take();
+
     QWidget* mainWindow = host.window();
     if (mainWindow) mainWindow->setEnabled(false);
     QPointer<PrintStopWindow> window;
@@ -349,8 +444,15 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(true);
 
     const int result = RunPrintJob(c, progress);
+    std::vector<PrintedDocument> documents;
+    if (reporting) {
+        documents = reporting->Take();
+        reporting->SetPdfFile("");
+        reporting->SetPdfFolder("");
+    }
 
     progress.WindowGone();
+    const bool stopped = p.AbortPrinting;
     if (mainWindow) mainWindow->setEnabled(true);
     delete window.data();
     p.AbortPrinting = false;
@@ -358,6 +460,16 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();
+    if (pdf) {
+        for (const PrintedDocument& doc : documents) {
+            if (doc.finished && !doc.destination.empty()) {
+                host.ShowPdfWritten(doc.destination);
+            } else if (!doc.finished && !stopped) {
+                ShowError(UiOf(c), Utf8ToCp932(std::string(kPdfCannotWriteMessage) +
+                                               (doc.reason.empty() ? "" : "\n" + doc.reason)));
+            }
+        }
+    }
     return result != 0 ? 1 : 0;
 }
 

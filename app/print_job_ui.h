@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -34,6 +36,15 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog);
 bool ResolveOverflow(DialogHost& host);
 // The question's text (UTF-8).
 std::string OverflowQuestion(int rightMM, int bottomMM);
+
+// Where the PDF printer's file goes when printing from the window. The chooser gets the path
+// to suggest (the folder remembered with the style, the document's name with ".pdf") and
+// returns the path chosen, or nothing when the user cancels; none set: the save dialog.
+using PdfFileChooser = std::function<std::optional<std::string>(const std::string& suggested)>;
+void SetPdfFileChooser(PdfFileChooser chooser);
+// The path the save dialog suggests: PdfFileDir, else the document's folder when it can be
+// written, else the home folder; the document's file name with ".pdf" added.
+std::string SuggestedPdfPath(const Context& context);
 
 // The "Print" dialog over the context's print settings. Radio buttons and spins work on the
 // settings themselves, as they are pressed; OK reads the fields.

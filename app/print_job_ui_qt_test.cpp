@@ -2,10 +2,16 @@
 // ranges, spins, numbering and copies by control number, the progress window, the paper-turn
 // prompt and the stop button in the middle of a job.
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMainWindow>
 #include <QLineEdit>
@@ -326,6 +332,109 @@ TEST_F(PrintJobTest, OverflowQuestionGoesOnFitsOrCancels) {
     host.ui.asked.clear();
     ASSERT_EQ(RunPrintCommand(host, nullptr, true), 0);
     EXPECT_TRUE(host.ui.asked.empty());
+}
+
+// pdftotext's text of a PDF ("" when it cannot be read).
+std::string PdfText(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return "";
+    return p.readAllStandardOutput().toStdString();
+}
+
+// Where each of `marks` first occurs in `text`, searching on from the last one found; npos
+// for one missing.
+std::vector<size_t> InOrder(const std::string& text, const std::vector<std::string>& marks) {
+    std::vector<size_t> at;
+    size_t from = 0;
+    for (const std::string& m : marks) {
+        const size_t i = text.find(m, from);
+        at.push_back(i);
+        if (i != std::string::npos) from = i + m.size();
+    }
+    return at;
+}
+
+// The PDF printer from the window: the save dialog suggests the document's name with ".pdf" in
+// the document's folder and then in the folder last chosen; a double-sided job of two copies
+// is one PDF in reading order with no paper to turn; the window is told where it went; an
+// existing file is replaced only after the question says yes.
+TEST_F(PrintJobTest, PdfPrinterAsksWhereToSaveWritesOneFileAndSaysWhereItWent) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
+    Context& c = host.context();
+    ReportingPrinterService reporting(host.printers);
+    c.printers = &reporting;
+    ASSERT_TRUE(IsPdfPrinterName(c.device.DeviceName));
+    host.OpenDocument("five.txt", Sheets(5));
+    c.style.work.DoubleSide = 1;
+    const std::string folder = host.Folder() + "/out";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string target = folder + "/five.pdf";
+    std::vector<std::string> suggested;
+    std::deque<std::optional<std::string>> choices = {target};
+    SetPdfFileChooser([&](const std::string& s) {
+        suggested.push_back(s);
+        std::optional<std::string> chosen = choices.empty() ? std::nullopt : choices.front();
+        if (!choices.empty()) choices.pop_front();
+        return chosen;
+    });
+    auto printTwoCopies = [&] {
+        test::OnNextDialog([](QDialog* dialog) {
+            Control<QLineEdit>(dialog, 709)->setText("2");
+            Control<QPushButton>(dialog, 1)->click();
+        });
+        return RunPrintCommand(host, nullptr, false);
+    };
+
+    ASSERT_EQ(printTwoCopies(), 0);
+    EXPECT_EQ(suggested, (std::vector<std::string>{host.Folder() + "/five.txt.pdf"}));
+    EXPECT_EQ(c.app.PdfFileDir, folder);
+    EXPECT_EQ(host.pdfWritten, (std::vector<std::string>{target}));
+    EXPECT_TRUE(host.ui.asked.empty());  // no paper to turn
+    const std::string text = PdfText(target);
+    std::vector<std::string> marks;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int sheet = 1; sheet <= 5; ++sheet) marks.push_back("s" + std::to_string(sheet) + " line 1");
+    for (size_t at : InOrder(text, marks)) EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Again: the folder chosen last is suggested; the existing file is kept when the answer is
+    // no (the dialog comes back, and is cancelled: nothing printed) ...
+    const auto written = std::filesystem::last_write_time(target);
+    suggested.clear();
+    choices = {target, std::nullopt};
+    host.ui.answers = {Answer::No};
+    EXPECT_EQ(printTwoCopies(), 1);
+    ASSERT_EQ(host.ui.asked.size(), 1u);
+    EXPECT_EQ(host.ui.asked[0].text, "「" + target + "」は既にあります。\n置き換えますか？");
+    EXPECT_EQ(host.ui.asked[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(suggested, (std::vector<std::string>{folder + "/five.txt.pdf", target}));
+    EXPECT_EQ(std::filesystem::last_write_time(target), written);
+    EXPECT_EQ(host.pdfWritten.size(), 1u);
+
+    // ... and replaced when it is yes.
+    choices = {target};
+    host.ui.asked.clear();
+    host.ui.answers = {Answer::Yes};
+    c.style.work.DoubleSide = 0;
+    test::OnNextDialog([](QDialog* dialog) {
+        Control<QLineEdit>(dialog, 709)->setText("1");
+        Control<QPushButton>(dialog, 1)->click();
+    });
+    ASSERT_EQ(RunPrintCommand(host, nullptr, false), 0);
+    EXPECT_EQ(host.pdfWritten.size(), 2u);
+    const std::string again = PdfText(target);
+    EXPECT_EQ(InOrder(again, {"s1 line 1", "s1 line 1"})[1], std::string::npos) << "one copy now";
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Quick mode asks nothing: a fresh name in the remembered folder.
+    host.pdfWritten.clear();
+    suggested.clear();
+    ASSERT_EQ(RunPrintCommand(host, nullptr, true), 0);
+    EXPECT_TRUE(suggested.empty());
+    EXPECT_EQ(host.pdfWritten, (std::vector<std::string>{folder + "/five.txt.pdf"}));
+    SetPdfFileChooser(nullptr);
+    c.printers = &host.printers;
 }
 
 TEST_F(PrintJobTest, DoubleSidedPrintsOddThenEvenWithABlankBack) {

@@ -3,6 +3,7 @@
 // it; GUI tests implement it with a bare context.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -35,6 +36,9 @@ public:
     virtual void ShowHelp(int topic) = 0;
     // A command whose dialog is not built yet: says so in one message, returns 0.
     virtual int NotBuilt(std::string_view what) = 0;
+    // The PDF printer wrote the job's file `path`: the window says where it went (and offers to
+    // open it); hosts without a status line say nothing.
+    virtual void ShowPdfWritten(const std::string& path) { (void)path; }
 };
 
 }  // namespace lumeko

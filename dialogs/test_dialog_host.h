@@ -114,6 +114,7 @@ public:
         notBuilt.emplace_back(what);
         return 0;
     }
+    void ShowPdfWritten(const std::string& path) override { pdfWritten.push_back(path); }
 
     // A catalogue over this host's store, style and state.
     StyleCatalogue Catalogue() {
@@ -165,6 +166,7 @@ public:
     std::string title;  // as the main window would show it after the last UpdateTitle
     std::vector<int> helpTopics;
     std::vector<std::string> notBuilt;
+    std::vector<std::string> pdfWritten;  // what ShowPdfWritten was told, in order
 
 private:
     TempDir dir_{"lumeko-dialog"};

@@ -1,0 +1,71 @@
+// Where the PDF went, in the status bar.
+#include "app/pdf_notice.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/commands.h"
+
+namespace lumeko {
+
+namespace {
+
+QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
+
+QToolButton* Button(QWidget* parent, const char* name, const QString& text, const QString& accessible) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setAccessibleName(accessible);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+PdfNotice::PdfNotice(QStatusBar* bar) : QWidget(bar), bar_(bar) {
+    setObjectName(QStringLiteral("pdfNotice"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("pdfNoticeText"));
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openFile_ = Button(this, "pdfOpen", QStringLiteral("開く"), QStringLiteral("PDF を開く"));
+    openFolder_ = Button(this, "pdfOpenFolder", QStringLiteral("フォルダを開く"), QStringLiteral("PDF のフォルダを開く"));
+    close_ = Button(this, "pdfNoticeClose", QStringLiteral("×"), QStringLiteral("閉じる"));
+    layout->addWidget(text_, 1);
+    layout->addWidget(openFile_);
+    layout->addWidget(openFolder_);
+    layout->addWidget(close_);
+    bar_->addWidget(this, 1);
+    bar_->hide();
+    connect(openFile_, &QToolButton::clicked, this, [this] { Open(path_); });
+    connect(openFolder_, &QToolButton::clicked, this, [this] { Open(FolderOf(path_)); });
+    connect(close_, &QToolButton::clicked, this, [this] { Dismiss(); });
+}
+
+void PdfNotice::Show(const std::string& path) {
+    path_ = path;
+    text_->setText(QStringLiteral("PDF を保存しました: %1").arg(PathText(path)));
+    text_->setToolTip(PathText(path));
+    bar_->show();
+}
+
+void PdfNotice::Dismiss() { bar_->hide(); }
+
+QString PdfNotice::Text() const { return text_->text(); }
+
+void PdfNotice::Open(const std::string& path) {
+    if (path.empty()) return;
+    if (opener_) {
+        opener_(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(path)));
+}
+
+}  // namespace lumeko
