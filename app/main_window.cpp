@@ -69,6 +69,13 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
 
     BuildMenus();
     BuildAccelerators();
+    // A new configuration opens with the whole sheet on the screen, as large as it fits.
+    if (session_.FreshConfiguration && c.device.PaperWidthMM > 0 && c.device.PaperHeightMM > 0) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            c.app.ScaleNumber = LargestFittingZoom(c.device.PaperWidthMM, c.device.PaperHeightMM,
+                                                   screen->availableGeometry().size(),
+                                                   QSize(16, menuBar()->sizeHint().height() + 40));
+    }
 
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.

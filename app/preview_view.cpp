@@ -93,6 +93,15 @@ QSize PreviewView::PreferredClientSize() const {
 
 QPoint PreviewView::ClientPoint(const QPoint& p) const { return QPoint(p.x(), p.y() + kToolbarBand); }
 
+int32_t LargestFittingZoom(int widthMM, int heightMM, QSize area, QSize chrome) {
+    for (int32_t scale = kMaxScaleNumber; scale > kMinScaleNumber; --scale) {
+        const int64_t w = int64_t(widthMM) * scale / 2 + 4 + 50 + chrome.width();
+        const int64_t h = int64_t(heightMM) * scale / 2 + 80 + chrome.height();
+        if (w <= area.width() && h <= area.height()) return scale;
+    }
+    return kMinScaleNumber;
+}
+
 void PreviewView::SetPrinting(bool printing) { printing_ = printing; }
 
 bool PreviewView::Printing() const { return printing_ || context_.print.ProgressWindow != nullptr; }
@@ -188,6 +197,9 @@ void PreviewView::AutoResizeWindow() {
             top->resize(top->size() + delta);
             if (top->layout()) top->layout()->activate();
         }
+        // A window system that resizes later (X11 without a window manager) has not laid the
+        // window out yet: asking again would add the same difference twice.
+        if (ClientSize() == client) break;
     }
 }
 

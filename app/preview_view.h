@@ -28,6 +28,11 @@ constexpr int kThumbTrack = 5;     // the thumb moving: nothing happens
 // below) count from the top of that band, so the widget's own row 0 is client row 30.
 constexpr int kToolbarBand = 30;
 
+// The largest zoom step at which a sheet of `widthMM` x `heightMM`, with the 50 and 80 pixels
+// the window keeps round it and `chrome` (the frame, the menu bar) more, fits into `area`;
+// the smallest step when none does.
+int32_t LargestFittingZoom(int widthMM, int heightMM, QSize area, QSize chrome);
+
 // The rectangles of the last paint, in client coordinates.
 struct PreviewGeometry {
     int pageWidth = 0;

@@ -64,6 +64,9 @@ void PlaceUnderX() {
         // however the window manager keeps it on the screen, it keeps fitting the sheet.
         SCOPED_TRACE("zoomed in near the bottom of the screen");
         test::TempDir home("lumeko-place");
+        // A configuration that has its style already (a new one opens at the zoom that fits
+        // the screen, not at the one set here).
+        home.Write("LUMEKO.INI", "[STYLE0]\nWidth=80\n");
         test::ScriptedUi ui;
         FakePrinterService printers;
         Session session(home.Path(), ui, printers);
