@@ -1,6 +1,8 @@
 // Where the PDF went, in the status bar.
 #include "app/pdf_notice.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +36,8 @@ PdfNotice::PdfNotice(QStatusBar* bar) : QWidget(bar), bar_(bar) {
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("pdfNoticeText"));
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path is shortened in the middle rather than widening the window.
+    text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     openFile_ = Button(this, "pdfOpen", QStringLiteral("開く"), QStringLiteral("PDF を開く"));
     openFolder_ = Button(this, "pdfOpenFolder", QStringLiteral("フォルダを開く"), QStringLiteral("PDF のフォルダを開く"));
     close_ = Button(this, "pdfNoticeClose", QStringLiteral("×"), QStringLiteral("閉じる"));
@@ -50,14 +54,25 @@ PdfNotice::PdfNotice(QStatusBar* bar) : QWidget(bar), bar_(bar) {
 
 void PdfNotice::Show(const std::string& path) {
     path_ = path;
-    text_->setText(QStringLiteral("PDF を保存しました: %1").arg(PathText(path)));
+    full_ = QStringLiteral("PDF を保存しました: %1").arg(PathText(path));
     text_->setToolTip(PathText(path));
+    text_->setAccessibleName(full_);
     bar_->show();
+    Elide();
+}
+
+void PdfNotice::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Elide();
+}
+
+void PdfNotice::Elide() {
+    text_->setText(text_->fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, text_->width())));
 }
 
 void PdfNotice::Dismiss() { bar_->hide(); }
 
-QString PdfNotice::Text() const { return text_->text(); }
+QString PdfNotice::Text() const { return full_; }
 
 void PdfNotice::Open(const std::string& path) {
     if (path.empty()) return;

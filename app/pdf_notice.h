@@ -30,8 +30,13 @@ public:
     using Opener = std::function<void(const std::string& path)>;
     void SetOpener(Opener opener) { opener_ = std::move(opener); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Open(const std::string& path);
+    // The text shortened in the middle to the room the label has.
+    void Elide();
 
     QStatusBar* bar_;
     QLabel* text_;
@@ -39,6 +44,7 @@ private:
     QToolButton* openFolder_;
     QToolButton* close_;
     std::string path_;
+    QString full_;
     Opener opener_;
 };
 

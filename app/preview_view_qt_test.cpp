@@ -425,6 +425,7 @@ TEST_F(PreviewTest, TextAreaOffTheSheetIsMarked) {
     // A pixel inside the marked part (below the first rows, where nothing is written) is red
     // rather than the sheet's white or the window's colour.
     const QImage& picture = view->Picture();
+    picture.save(QString::fromStdString(test::ArtefactPath("preview-off-sheet.png")));  // for a look
     const qreal ratio = picture.devicePixelRatio();
     const QPoint inside(off.left() + off.width() / 2, off.bottom() - 3 - kToolbarBand);
     if (inside.x() < picture.width() / ratio) {
