@@ -15,6 +15,7 @@
 #include "job/passes.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"
+#include "platform/ini.h"
 
 namespace lumeko {
 
@@ -247,6 +248,50 @@ void Session::StartStyle() {
     ReadStartupDefaultPrinter(printerState, printers);
     hooks.StartupDefaultPrinter = printerState.StartupDefaultPrinter;
     LoadStyle(store, context.app.CurrentStyle, context.style, context.app, hooks);
+    FreshConfiguration = context.app.CurrentStyle == 0 && !StyleKnown(store, 0);
+    if (FreshConfiguration) {
+        SeedFirstStyle(context);
+        // Stored at once, so that it is the configuration's style from now on (and the window
+        // values kept with it at exit do not stand for a stored style without its values).
+        SaveStyle(store, 0, context.style, context.app, hooks);
+    }
+}
+
+bool StyleKnown(SettingsStore& store, int n) {
+    // A style the last load could not read (the store was locked) counts as stored.
+    if (store.unreadStyles.count(n)) return true;
+    const std::string keyName = StyleKeyName(n);
+    {
+        SettingsKey key = OpenSettingsKey(store, keyName);
+        if (key.Valid()) return true;
+    }
+    for (const IniSection& section : store.ini.File().sections)
+        if (SameNameIgnoringCase(section.name, keyName) && !section.entries.empty()) return true;
+    return false;
+}
+
+void SeedFirstStyle(Context& c) {
+    StyleValues& w = c.style.work;
+    w.Kinsoku = 1;
+    w.WordWrapping = 1;
+    w.FooterPrint = 1;
+    SetFixedText(w.FooterForm, "|- %p -");
+    RebuildStyleFonts(c.device, w);
+    if (c.device.PrinterDC) {
+        Ui& ui = UiOf(c);
+        DerivedMargins m = ComputeStyleMargins(*c.device.PrinterDC, w, c.device, ui);
+        // A sheet too small for the default lines and characters gets the largest font that
+        // fits, before the block is centred.
+        if (m.right < 0 || m.bottom < 0) {
+            w.TopMargin = std::clamp(w.TopMargin, 0, 10);
+            w.LeftMargin = std::clamp(w.LeftMargin, 0, 10);
+            if (FitStyleToPaper(c.device, ui, w)) m = ComputeStyleMargins(*c.device.PrinterDC, w, c.device, ui);
+        }
+        // Centred as the layout dialog's two centring buttons centre it.
+        w.TopMargin = static_cast<int32_t>((int64_t{w.TopMargin} + m.bottom) / 2);
+        w.LeftMargin = static_cast<int32_t>((int64_t{w.LeftMargin} + m.right) / 2);
+    }
+    c.style.saved = w;
 }
 
 void Session::RebuildFonts() { RebuildStyleFonts(context.device, context.style.work); }

@@ -121,6 +121,9 @@ public:
     PrinterSetupState printerState;
     StyleLoadHooks hooks;
     bool StyleFromCommandLine = false;
+    // The configuration was new at the start: style 0 was stored nowhere (neither in the
+    // store nor in LUMEKO.INI), so it was seeded as a first page a user would keep and stored.
+    bool FreshConfiguration = false;
     // Input that could be read only once (standard input "-", a pipe, a FIFO, a device), read
     // into private copies that live as long as the session; context.shell.InputCopies names
     // them.
@@ -166,6 +169,14 @@ public:
     // false.
     bool OpenListItem(const FileListItem& item);
 };
+
+// Whether style `n` is stored: its key in the store, or a value in its LUMEKO.INI section.
+bool StyleKnown(SettingsStore& store, int n);
+// The first style of a new configuration, both copies: kinsoku and word wrapping on, the page
+// number centred in the footer, and the text block centred on the current printer's paper (at
+// the largest font that fits, should the default lines and characters not fit). The style
+// record's own defaults stay as they are for every other use.
+void SeedFirstStyle(Context& context);
 
 // The messages of the shell (UTF-8; the Ui gets them in CP932).
 extern const char kCannotOpenFormat[];      // "[%s] がオープンできません。"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <QPageSize>
 
@@ -13,6 +14,7 @@
 #include "engine/geometry.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
+#include "platform/saturate.h"
 #include "platform/spooled_input.h"
 
 namespace lumeko {
@@ -37,7 +39,10 @@ public:
     std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_->CreatePen(width); }
     DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
     Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
-    void TextOut(int x, int y, std::string_view bytes) override { inner_->TextOut(x, y, bytes); }
+    void TextOut(int x, int y, std::string_view bytes) override {
+        NoteText(x, y, bytes);
+        inner_->TextOut(x, y, bytes);
+    }
     void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
     void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
     void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }
@@ -46,6 +51,7 @@ public:
     void ClearClip() override { inner_->ClearClip(); }
     int StartPage() override { return inner_->StartPage(); }
     int EndPage() override { return inner_->EndPage(); }
+    bool OneFilePerJob() const override { return inner_->OneFilePerJob(); }
 
     int StartDoc(std::string_view name) override {
         const size_t before = log_->size();
@@ -55,6 +61,7 @@ public:
             // to the queue.
             if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false, ""});
             open_ = static_cast<int>(log_->size()) - 1;
+            textCalls_ = textOnSheet_ = 0;
         } else {
             // Nothing was made (a file reserved for it is gone again); the reason stays.
             if (log_->size() > before) log_->resize(before);
@@ -63,13 +70,23 @@ public:
         return result;
     }
     int EndDoc() override {
-        const int result = inner_->EndDoc();
-        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) {
-            PrintedDocument& doc = (*log_)[open_];
-            doc.finished = result > 0;
-            if (!doc.finished) doc.error = PrinterError(*inner_);
-        }
+        PrintedDocument* doc = open_ >= 0 && open_ < static_cast<int>(log_->size()) ? &(*log_)[open_] : nullptr;
         open_ = -1;
+        if (textCalls_ > 0 && textOnSheet_ == 0) {
+            // Sheets without a character of the text that was laid out on them are no
+            // printout: the document is dropped and reported as not printed.
+            inner_->AbortDoc();
+            if (doc) doc->error = "no text lies on the paper";
+            return -1;
+        }
+        const int result = inner_->EndDoc();
+        if (doc) {
+            doc->finished = result > 0;
+            // The PDF printer names its file when it is complete.
+            const std::string written = PrinterOutputPath(*inner_);
+            if (result > 0 && !written.empty()) doc->destination = AbsolutePath(written);
+            if (result <= 0) doc->error = PrinterError(*inner_);
+        }
         return result;
     }
     int AbortDoc() override {
@@ -78,10 +95,28 @@ public:
     }
 
 private:
+    // Whether a text call puts a visible character on the sheet (device units from the sheet's
+    // or printable area's corner).
+    void NoteText(int x, int y, std::string_view bytes) {
+        if (open_ < 0 || bytes.find_first_not_of(" \t") == std::string_view::npos) return;
+        ++textCalls_;
+        if (textOnSheet_ > 0) return;
+        const int64_t width = int64_t(inner_->HorzSizeMM()) * inner_->DpiX() * 10 / 254;
+        const int64_t height = int64_t(inner_->VertSizeMM()) * inner_->DpiY() * 10 / 254;
+        if (x >= width || y >= height) return;
+        if (x < 0 || y < 0) {
+            const Extent extent = inner_->TextExtent(bytes);
+            if (int64_t(x) + extent.cx <= 0 || int64_t(y) + extent.cy <= 0) return;
+        }
+        ++textOnSheet_;
+    }
+
     std::unique_ptr<DeviceContext> inner_;
     std::string printerName_;
     std::shared_ptr<std::vector<PrintedDocument>> log_;
     int open_ = -1;
+    int64_t textCalls_ = 0;
+    int64_t textOnSheet_ = 0;
 };
 
 // The paper-turn prompt of a double-sided job without the progress window: the question goes
@@ -119,12 +154,16 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
         }
         device.copies = 1;
         device.resolution = kDefaultPrinterDpi;
-        // The file goes into the current folder.
-        device.pdfOutputFor = [log](std::string_view documentName, std::string* error) {
-            int fd = -1;
-            std::string path = ReservePdfOutputFile("", documentName, &fd, error);
-            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false, ""});
-            return PdfOutput(fd, std::move(path));
+        // The file goes where the window's save dialog chose, else into the folder set (the current
+        // one by default); written under a temporary name, it is named when complete.
+        const std::string chosen = pdfFile_;
+        const std::string folder = pdfFolder_;
+        device.pdfOutputFor = [log, chosen, folder](std::string_view documentName, std::string* error) {
+            PdfReservation r = chosen.empty() ? ReservePdfOutputFile(folder, documentName, error)
+                                              : ReservePdfFileAt(chosen, error);
+            if (r.fd >= 0)
+                log->push_back({std::string(documentName), AbsolutePath((std::filesystem::path(r.folder) / r.name).string()), false, ""});
+            return PdfOutput(std::move(r));
         };
         dc = MakePrinterDevice(device);
     } else {
@@ -161,8 +200,10 @@ Overflow LayoutOverflow(Context& c) {
     DeviceModeScope printer(c.device, std::nullopt);
     const DerivedMargins derived =
         ComputeStyleMargins(*c.device.PrinterDC, c.style.work, c.device, UiOf(c));
-    if (derived.right < 0) overflow.right = -derived.right;
-    if (derived.bottom < 0) overflow.bottom = -derived.bottom;
+    // A margin saturated at the bottom of the int range has no positive counterpart: the
+    // text runs off by at least as much as an int can say.
+    if (derived.right < 0) overflow.right = ClampToInt(-int64_t{derived.right});
+    if (derived.bottom < 0) overflow.bottom = ClampToInt(-int64_t{derived.bottom});
     return overflow;
 }
 

@@ -48,8 +48,19 @@ public:
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();
 
+    // The PDF printer's documents go to exactly this file (which the user chose, and which
+    // they replace) for the devices made while it is set; "" (the start): into the current
+    // folder, named after the document, never over a file.
+    void SetPdfFile(std::string path) { pdfFile_ = std::move(path); }
+    const std::string& PdfFile() const { return pdfFile_; }
+    // Without a chosen file: the folder the PDF printer's documents go to, named after the
+    // document and never over a file ("": the current folder).
+    void SetPdfFolder(std::string folder) { pdfFolder_ = std::move(folder); }
+
 private:
     PrinterService& inner_;
+    std::string pdfFile_;
+    std::string pdfFolder_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
 

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <chrono>
 #include <fstream>
@@ -186,7 +187,91 @@ TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {
     EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt.pdf")), 2);
 }
 
-TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
+// A layout whose text lies wholly beyond the paper (a frame margin at the top of the int range)
+// is said to run off by as much as an int holds, and the sheets without its text are no
+// printout: not printed, exit 1, no PDF left.
+TEST(HeadlessTest, TextWhollyOffThePaperIsNotReportedAsPrinted) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI")
+        << "[STYLE0]\nTextBorder=1\nTextBorderMargin=2147483647\nPrinterName=PDF\n";
+    dir.Write("a.txt", ManyLines(10));
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("右に 2147483647 ミリ、下に 2147483647 ミリはみ出しています")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("could not be printed to")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(": printed to")) << run.err.toStdString();
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).filter(".pdf").isEmpty());
+}
+
+// With a display, batch printing still asks nobody: the warning goes to standard error and the
+// program ends by itself.
+TEST(HeadlessTest, WithADisplayQuickPrintWaitsForNobody) {
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "no Xvfb (scripts/setup.sh --test installs xvfb)";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nWidth=150\nPrinterName=PDF\n";
+    dir.Write("a.txt", ManyLines(100));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", LUMEKO_EXE, "/q", "a.txt"});
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) p.kill();
+    p.waitForFinished(5000);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    ASSERT_TRUE(finished) << "lumeko /q waited: " << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QRegularExpression("Lumeko エラー: レイアウトが用紙から右に \\d+ ミリはみ出しています"))) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/a.txt.pdf")));
+}
+
+// Ended while it writes, batch printing leaves no PDF under the real name (only a complete one,
+// if it got that far) and no temporary file.
+TEST(HeadlessTest, TerminatedWhilePrintingLeavesNoBrokenPdf) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    dir.Write("big.txt", ManyLines(60000));
+    const QDir folder(QString::fromStdString(dir.Path()));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    p.start(LUMEKO_EXE, {"/q", "big.txt"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The signal comes once the PDF is being written.
+    bool writing = false;
+    while (!writing && p.state() == QProcess::Running) {
+        writing = !folder.entryList({".big.txt.pdf.*"}, QDir::Files | QDir::Hidden).isEmpty();
+        if (!writing) p.waitForFinished(5);
+    }
+    ASSERT_TRUE(writing) << "the job ended before it was seen writing";
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(folder.entryList({".big.txt.pdf.*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const QString pdf = folder.filePath("big.txt.pdf");
+    if (QFile::exists(pdf)) {
+        QString out;
+        EXPECT_EQ(Tool("qpdf", {"--check", pdf}, &out), 0) << out.toStdString();
+    }
+}
+
+// The PDF printer has no paper to turn: a double-sided job is one PDF, pages in reading order,
+// with no blank back and no question.
+TEST(HeadlessTest, DoubleSidedJobIsOnePdfInReadingOrder) {
     if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     TempDir dir("lumeko-q");
     TempDir home("lumeko-q-home");
@@ -196,9 +281,17 @@ TEST(HeadlessTest, DoubleSidedJobPrintsBothSidesWithTheBlankBack) {
     ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // Sheets 1, 3, 5 on the first side; 2, 4 and a blank back for sheet 5 on the second.
-    EXPECT_EQ(PdfPages(QString::fromStdString(a + ".pdf")), 3) << run.err.toStdString();
-    EXPECT_EQ(PdfPages(QString::fromStdString(dir.Path() + "/a.txt (2).pdf")), 3) << run.err.toStdString();
+    const QString pdf = QString::fromStdString(a + ".pdf");
+    EXPECT_EQ(PdfPages(pdf), 5) << run.err.toStdString();
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"}), QStringList({"a.txt.pdf"}));
+    EXPECT_EQ(run.err.count("printed to"), 1) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("用紙を反転")) << run.err.toStdString();
+    // Each page holds the next sixty lines.
+    for (int page = 1; page <= 5; ++page) {
+        QString text;
+        Tool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}, &text);
+        EXPECT_TRUE(text.contains(QString("line %1\n").arg((page - 1) * 60 + 1))) << page;
+    }
 }
 
 TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {

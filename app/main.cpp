@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
     }
 
     QtUi ui;
+    // Batch printing never waits for a click, not even for a message about the settings.
+    ui.SetBatch(quickRequested);
     QtPrinterService qtPrinters;
     ReportingPrinterService printers(qtPrinters);
     Session session(configDir, ui, printers);
@@ -106,9 +108,11 @@ int main(int argc, char** argv) {
     session.StyleFromCommandLine = ApplyCommandLine(line, session.context.app, options);
 
     if (options.QuickMode && !line.FileList.empty()) {
-        // The window would never be shown: print without it.
+        // The window would never be shown: print without it, and without waiting for anyone.
+        ui.SetBatch(true);
         return RunQuickPrint(session, printers, line);
     }
+    ui.SetBatch(false);
     if (noDisplay) {
         std::fprintf(stderr, "lumeko: no display; to print without one: lumeko /q FILE...\n");
         return 1;

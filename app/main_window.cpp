@@ -20,12 +20,14 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QStatusBar>
 #include <QUrl>
 #include <QWindow>
 
 #include "app/clipboard_document.h"
 #include "app/editor.h"
 #include "app/help_viewer.h"
+#include "app/pdf_notice.h"
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
 #include "engine/geometry.h"
@@ -114,6 +116,13 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
 
     BuildMenus();
     BuildAccelerators();
+    // A new configuration opens with the whole sheet on the screen, as large as it fits.
+    if (session_.FreshConfiguration && c.device.PaperWidthMM > 0 && c.device.PaperHeightMM > 0) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            c.app.ScaleNumber = LargestFittingZoom(c.device.PaperWidthMM, c.device.PaperHeightMM,
+                                                   screen->availableGeometry().size(),
+                                                   QSize(16, menuBar()->sizeHint().height() + 40));
+    }
 
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.
@@ -124,6 +133,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
     setCentralWidget(preview_);
+    pdfNotice_ = new PdfNotice(statusBar());
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
 
     PlaceWindow();
@@ -577,6 +587,8 @@ void MainWindow::StartEditor() {
     UpdatePageIndicator();
     RefreshPreview();
 }
+
+void MainWindow::ShowPdfWritten(const std::string& path) { pdfNotice_->Show(path); }
 
 int MainWindow::RunPrint() {
     Context& c = session_.context;

@@ -24,6 +24,7 @@ class QMenu;
 namespace lumeko {
 
 class HelpViewer;
+class PdfNotice;
 class PreviewView;
 class LumekoToolBar;
 
@@ -109,6 +110,9 @@ public:
     void ShowHelp(int topic) override;
     int NotBuilt(std::string_view what) override;
     int SaveOptions(bool startupShown) override { return session_.SaveOptions(startupShown); }
+    void ShowPdfWritten(const std::string& path) override;
+    // The status line that says where the last PDF went.
+    PdfNotice* PdfWrittenNotice() const { return pdfNotice_; }
 
 signals:
     // The exit went through: the program ends.
@@ -146,6 +150,7 @@ private:
     PreviewView* preview_ = nullptr;
     LumekoToolBar* toolbar_ = nullptr;
     HelpViewer* help_ = nullptr;
+    PdfNotice* pdfNotice_ = nullptr;
     std::map<int, QAction*> menuActions_;
     int filterIndex_ = 1;
     bool closed_ = false;

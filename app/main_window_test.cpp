@@ -67,7 +67,10 @@ std::string Lines(int lines) {
 // main window over it; printing and the editor are recorded, not run.
 class Shell {
 public:
-    explicit Shell(const std::function<void(Session&)>& before = {}) {
+    // keptStyle: the configuration has its style 0 already (in LUMEKO.INI), so it is no new
+    // one, whose first style is seeded and whose window opens at the zoom that fits the screen.
+    explicit Shell(const std::function<void(Session&)>& before = {}, bool keptStyle = false) {
+        if (keptStyle) home.Write("LUMEKO.INI", "[STYLE0]\nWidth=80\n");
         session = std::make_unique<Session>(home.Path(), ui, printers);
         session->LoadState();
         if (before) before(*session);
@@ -964,7 +967,7 @@ void Wheel(QWidget* target, int notches) {  // negative: towards the user (down 
 
 TEST(MainWindowTest, TheWheelScrollsTheSheetAndTurnsPagesAtItsEnds) {
     {
-        Shell s([](Session& session) { session.context.options.AutoResize = 0; });
+        Shell s([](Session& session) { session.context.options.AutoResize = 0; }, true);
         MainWindow& w = s.Window();
         w.resize(500, 300);
         w.show();
@@ -992,7 +995,7 @@ TEST(MainWindowTest, TheWheelScrollsTheSheetAndTurnsPagesAtItsEnds) {
         EXPECT_EQ(y, 54);
     }
     {
-        Shell s;
+        Shell s({}, true);
         MainWindow& w = s.Window();
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -1055,7 +1058,7 @@ TEST(MainWindowTest, TheSizedWindowStaysOnTheScreenAndTheToolbarReachable) {
              {&ToolBarFlags::ClipBoard, &ToolBarFlags::ClipBoardAdd, &ToolBarFlags::Font, &ToolBarFlags::Header,
               &ToolBarFlags::Filter, &ToolBarFlags::Setup, &ToolBarFlags::Edit, &ToolBarFlags::Help})
             t.*flag = 1;
-    });
+    }, true);
     MainWindow& w = s.Window();
     w.OpenDocument(s.Doc("a.txt", Lines(100)));
     w.show();

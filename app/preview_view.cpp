@@ -95,6 +95,15 @@ QSize PreviewView::PreferredClientSize() const {
 
 QPoint PreviewView::ClientPoint(const QPoint& p) const { return QPoint(p.x(), p.y() + kToolbarBand); }
 
+int32_t LargestFittingZoom(int widthMM, int heightMM, QSize area, QSize chrome) {
+    for (int32_t scale = kMaxScaleNumber; scale > kMinScaleNumber; --scale) {
+        const int64_t w = int64_t(widthMM) * scale / 2 + 4 + 50 + chrome.width();
+        const int64_t h = int64_t(heightMM) * scale / 2 + 80 + chrome.height();
+        if (w <= area.width() && h <= area.height()) return scale;
+    }
+    return kMinScaleNumber;
+}
+
 void PreviewView::SetPrinting(bool printing) { printing_ = printing; }
 
 bool PreviewView::Printing() const { return printing_ || context_.print.ProgressWindow != nullptr; }
@@ -200,6 +209,9 @@ void PreviewView::AutoResizeWindow() {
         if (target == top->size()) break;
         top->resize(target);
         if (top->layout()) top->layout()->activate();
+        // A window system that resizes later (X11 without a window manager) has not laid the
+        // window out yet: asking again would add the same difference twice.
+        if (ClientSize() == client) break;
     }
 }
 
@@ -270,6 +282,28 @@ void PreviewView::Render() {
         ++composeCount_;
         PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
     }
+    MarkOffSheet(painter, QRect(origin.x, origin.y, pw, ph));
+}
+
+// The part of the text area that lies beyond the sheet is not printed: it is shaded red and
+// hatched over whatever was drawn there, and the sheet's edge stays visible across it.
+void PreviewView::MarkOffSheet(QPainter& painter, const QRect& sheet) {
+    const QRect body(QPoint(geometry_.bodyLeft, geometry_.bodyTop),
+                     QPoint(geometry_.bodyRight - 1, geometry_.bodyBottom - 1));
+    const QRegion off = QRegion(body).subtracted(QRegion(sheet));
+    offSheet_ = off.boundingRect();
+    if (off.isEmpty()) return;
+    painter.save();
+    painter.setClipRegion(off, Qt::IntersectClip);
+    painter.fillRect(off.boundingRect(), QColor(255, 0, 0, 70));
+    painter.fillRect(off.boundingRect(), QBrush(QColor(200, 0, 0), Qt::BDiagPattern));
+    painter.restore();
+    painter.save();
+    QPen edge(QColor(200, 0, 0), 1, Qt::DashLine);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(sheet.adjusted(0, 0, -1, -1));
+    painter.restore();
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QMenu;
+class QPainter;
 class QScrollBar;
 
 namespace lumeko {
@@ -26,6 +27,11 @@ constexpr int kThumbTrack = 5;     // the thumb moving: nothing happens
 // The toolbar's band above the preview. The preview's coordinates ("client" coordinates
 // below) count from the top of that band, so the widget's own row 0 is client row 30.
 constexpr int kToolbarBand = 30;
+
+// The largest zoom step at which a sheet of `widthMM` x `heightMM`, with the 50 and 80 pixels
+// the window keeps round it and `chrome` (the frame, the menu bar) more, fits into `area`;
+// the smallest step when none does.
+int32_t LargestFittingZoom(int widthMM, int heightMM, QSize area, QSize chrome);
 
 // The rectangles of the last paint, in client coordinates.
 struct PreviewGeometry {
@@ -85,6 +91,9 @@ public:
     const QImage& Picture() const { return picture_; }
     // How often the sheet was laid out (composer passes) and pictures made, for tests.
     int ComposeCount() const { return composeCount_; }
+    // The bounds of the text area's part off the sheet in the last picture (empty when the
+    // text fits), which is marked as not printed.
+    QRect OffSheetArea() const { return offSheet_; }
     int RenderCount() const { return renderCount_; }
     // The client rectangle's size (the widget without the scroll bar, with the toolbar band).
     QSize ClientSize() const;
@@ -111,6 +120,7 @@ protected:
 private:
     // The whole paint: geometry, window size, picture. compose: run the composer for the text.
     void Paint(bool allowResize);
+    void MarkOffSheet(QPainter& painter, const QRect& sheet);
     void Render();
     void AutoResizeWindow();
     QSize PictureLimit() const;
@@ -143,6 +153,7 @@ private:
     int renderCount_ = 0;
     // The margins of the last paint (millimetres, mirrored on even sheets).
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+    QRect offSheet_;
 };
 
 }  // namespace lumeko

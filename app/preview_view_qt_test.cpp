@@ -405,5 +405,34 @@ TEST_F(PreviewTest, NothingIsComposedWhileAPrintJobRuns) {
     EXPECT_EQ(c.print.FromPage, 1);
 }
 
+// Text that runs off the sheet: the part of the text area beyond the sheet's edge is marked
+// red in the picture, and nothing is marked when the layout fits.
+TEST_F(PreviewTest, TextAreaOffTheSheetIsMarked) {
+    Context& c = host.context();
+    PreviewView& fits = Open(Lines(5));
+    EXPECT_TRUE(fits.OffSheetArea().isEmpty());
+
+    c.style.work.Width = 150;
+    host.RebuildFonts();
+    view->Refresh();
+    const QRect off = view->OffSheetArea();
+    ASSERT_FALSE(off.isEmpty());
+    const PreviewGeometry& g = view->Geometry();
+    const DevicePoint origin = c.position.PreviewOrigin;
+    EXPECT_EQ(off.left(), origin.x + g.pageWidth);  // from the sheet's right edge
+    EXPECT_EQ(off.right(), g.bodyRight - 1);
+    EXPECT_EQ(off.top(), g.bodyTop);
+    // A pixel inside the marked part (below the first rows, where nothing is written) is red
+    // rather than the sheet's white or the window's colour.
+    const QImage& picture = view->Picture();
+    picture.save(QString::fromStdString(test::ArtefactPath("preview-off-sheet.png")));  // for a look
+    const qreal ratio = picture.devicePixelRatio();
+    const QPoint inside(off.left() + off.width() / 2, off.bottom() - 3 - kToolbarBand);
+    if (inside.x() < picture.width() / ratio) {
+        const QColor colour = picture.pixelColor(QPoint(int(inside.x() * ratio), int(inside.y() * ratio)));
+        EXPECT_GT(colour.red(), colour.green() + 40) << colour.name().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace lumeko

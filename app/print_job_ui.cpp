@@ -3,11 +3,16 @@
 #include "app/print_job_ui.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,6 +26,7 @@
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/radio_groups.h"
 #include "job/composer.h"
@@ -276,6 +282,109 @@ void PrintJobProgress::OnProgressCommand(Context& c, int command) {
     }
 }
 
+// ---- The layout off the paper --------------------------------------------------------------
+
+std::string OverflowQuestion(int rightMM, int bottomMM) {
+    return OverflowMessage(rightMM, bottomMM) +
+           "\n\nこのまま印刷するか、用紙に合わせて文字の大きさを変えてから印刷するかを選んで下さい。";
+}
+
+bool ResolveOverflow(DialogHost& host) {
+    Context& c = host.context();
+    // A document that cannot be read gets the job's own message.
+    if (!CanOpenDocument(c.shell.CurrentFile)) return true;
+    const Overflow overflow = LayoutOverflow(c);
+    if (overflow.right <= 0 && overflow.bottom <= 0) return true;
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Warning);
+    // Without anyone to answer, the job goes on as laid out, as batch printing does.
+    const Answer answer = ui.Ask(Sjis(OverflowQuestion(overflow.right, overflow.bottom).c_str()), "Lumeko",
+                                 MessageIcon::Warning, Buttons::YesNoCancel, Answer::Yes,
+                                 {Sjis("このまま印刷"), Sjis("用紙に合わせる"), Sjis("ｷｬﾝｾﾙ")});
+    if (answer == Answer::Yes) return true;
+    if (answer != Answer::No) return false;
+    if (!FitStyleToPaper(c.device, ui, c.style.work)) {
+        ShowError(ui, Sjis(kNoFittingSizeMessage));
+        return false;
+    }
+    // The new size changes the pages: count again, show it, and mark the style as changed.
+    host.Recount();
+    host.RefreshPreview();
+    host.UpdateTitle();
+    return true;
+}
+
+// ---- Where the PDF goes ---------------------------------------------------------------------
+
+namespace {
+
+PdfFileChooser& PdfChooser() {
+    static PdfFileChooser chooser;
+    return chooser;
+}
+
+const char kPdfCannotWriteMessage[] = "PDF ファイルを書き込めませんでした。";
+
+std::string FileNameOf(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The save dialog: the PDF filter, ".pdf" added to a name without it; the question about an
+// existing file is the print command's.
+std::optional<std::string> AskPdfFile(QWidget* parent, const std::string& suggested) {
+    QFileDialog dialog(parent, Text("PDF の保存先"), PathText(suggested));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({Text("PDF (*.pdf)"), Text("すべてのファイル (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.selectFile(PathText(suggested));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QByteArray path = dialog.selectedFiles().first().toUtf8();
+    return std::string(path.constData(), size_t(path.size()));
+}
+
+// The file chosen for the job, after the question when it exists; nothing: no printing.
+std::optional<std::string> ChoosePdfFile(DialogHost& host) {
+    Context& c = host.context();
+    std::string suggested = SuggestedPdfPath(c);
+    for (;;) {
+        std::optional<std::string> chosen =
+            PdfChooser() ? PdfChooser()(suggested) : AskPdfFile(host.window(), suggested);
+        if (!chosen || chosen->empty()) return std::nullopt;
+        std::error_code ec;
+        if (!std::filesystem::exists(*chosen, ec)) return chosen;
+        Ui& ui = UiOf(c);
+        ui.Beep(Sound::Question);
+        const std::string question = "「" + *chosen + "」は既にあります。\n置き換えますか？";
+        if (ui.Message(Utf8ToCp932(question), "Lumeko", MessageIcon::Question, Buttons::YesNo, Answer::No) ==
+            Answer::Yes)
+            return chosen;
+        suggested = *chosen;  // asked again, from the same place
+    }
+}
+
+}  // namespace
+
+void SetPdfFileChooser(PdfFileChooser chooser) { PdfChooser() = std::move(chooser); }
+
+std::string SuggestedPdfPath(const Context& c) {
+    const std::string& document = c.shell.CurrentFile;
+    std::string folder = c.app.PdfFileDir;
+    if (folder.empty()) {
+        const std::string own = FolderOf(document);
+        if (!own.empty() && access(own.c_str(), W_OK) == 0) folder = own;
+    }
+    if (folder.empty()) {
+        const QByteArray home = QDir::homePath().toUtf8();
+        folder = std::string(home.constData(), size_t(home.size()));
+    }
+    std::string name = FileNameOf(document);
+    if (name.empty() || name == "." || name == "..") name = "document";
+    return (std::filesystem::path(folder) / (name + ".pdf")).string();
+}
+
 // ---- Command 700 ----------------------------------------------------------------------------
 
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
@@ -283,6 +392,11 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     PrintSettings& p = c.print;
     const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     const bool dialog = !skipDialog && !c.options.QuickMode && widgets;
+    // Nothing goes off the paper without a word: first the question, before the job's own.
+    if (!ResolveOverflow(host)) {
+        p.PrintCancelled = true;
+        return 1;
+    }
     if (dialog) {
         const int copies = c.printers ? DriverCopies(*c.printers, c.device.DeviceName) : 0;
         p.PrinterMakesCopies = copies != 0;
@@ -301,6 +415,25 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     // Without the dialog the job runs as its OK would have set it up.
     if (!dialog) PrepareRangeWithoutDialog(c);
 
+    // The PDF printer from the window: the file the user chooses (quick mode and drop printing
+    // ask nothing: the remembered folder, a fresh name); then the window says where it went.
+    auto* reporting = dynamic_cast<ReportingPrinterService*>(c.printers);
+    const bool pdf = widgets && IsPdfPrinterName(c.device.DeviceName);
+    if (pdf && reporting) {
+        if (dialog) {
+            const std::optional<std::string> chosen = ChoosePdfFile(host);
+            if (!chosen) {
+                p.PrintCancelled = true;
+                return 1;
+            }
+            c.app.PdfFileDir = FolderOf(*chosen);
+            reporting->SetPdfFile(*chosen);
+        } else {
+            reporting->SetPdfFolder(FolderOf(SuggestedPdfPath(c)));
+        }
+    }
+    if (reporting) reporting->Take();
+
     QWidget* mainWindow = host.window();
     if (mainWindow) mainWindow->setEnabled(false);
     QPointer<PrintStopWindow> window;
@@ -313,12 +446,18 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     p.ProgressWindow = &progress;
     if (preview) preview->SetPrinting(true);
 
-    // The program's printer service notes why a document could not be started or finished.
-    auto* reporting = dynamic_cast<ReportingPrinterService*>(c.printers);
-    if (reporting) reporting->Take();
+    // The program's printer service notes where each document went, and why one could not be
+    // started or finished.
     const int result = RunPrintJob(c, progress);
+    std::vector<PrintedDocument> documents;
+    if (reporting) {
+        documents = reporting->Take();
+        reporting->SetPdfFile("");
+        reporting->SetPdfFolder("");
+    }
 
     progress.WindowGone();
+    const bool stopped = p.AbortPrinting;
     if (mainWindow) mainWindow->setEnabled(true);
     delete window.data();
     p.AbortPrinting = false;
@@ -326,14 +465,21 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();
+    // A document the printer could not take is not left unsaid: which, and why (a folder that
+    // may not be written, a full disk, a queue that refused the job), and the command failed.
+    // A stopped document was cancelled, not refused, and has no reason. A PDF that was written
+    // is shown where it went.
     bool refused = false;
-    if (reporting) {
-        // A document the printer could not take is not left unsaid: which, and why (a folder
-        // that may not be written, a full disk, a queue that refused the job), and the command
-        // failed. A stopped document was cancelled, not refused, and has no reason.
-        for (const PrintedDocument& doc : reporting->Take()) {
-            if (doc.finished || doc.error.empty()) continue;
+    for (const PrintedDocument& doc : documents) {
+        if (doc.finished) {
+            if (pdf && !doc.destination.empty()) host.ShowPdfWritten(doc.destination);
+            continue;
+        }
+        if (!doc.error.empty()) {
             if (!refused) ShowError(UiOf(c), Utf8ToCp932(PrintFailedMessage(doc.document, doc.error)));
+            refused = true;
+        } else if (pdf && !stopped) {
+            if (!refused) ShowError(UiOf(c), Utf8ToCp932(kPdfCannotWriteMessage));
             refused = true;
         }
     }

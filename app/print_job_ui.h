@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -25,6 +28,23 @@ struct Context;
 // minimised window with DropPrint; the job then runs with the print settings as they stand.
 // Returns 0 when the job ran to its end, 1 when it was cancelled, stopped or could not start.
 int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog);
+
+// Before a job: when the layout runs off the paper, says by how much and which way and asks
+// whether to print as laid out (the default without anyone to answer), to fit the layout to
+// the paper first (FitStyleToPaper; the pages are counted again) or to cancel. Returns
+// whether to go on printing.
+bool ResolveOverflow(DialogHost& host);
+// The question's text (UTF-8).
+std::string OverflowQuestion(int rightMM, int bottomMM);
+
+// Where the PDF printer's file goes when printing from the window. The chooser gets the path
+// to suggest (the folder remembered with the style, the document's name with ".pdf") and
+// returns the path chosen, or nothing when the user cancels; none set: the save dialog.
+using PdfFileChooser = std::function<std::optional<std::string>(const std::string& suggested)>;
+void SetPdfFileChooser(PdfFileChooser chooser);
+// The path the save dialog suggests: PdfFileDir, else the document's folder when it can be
+// written, else the home folder; the document's file name with ".pdf" added.
+std::string SuggestedPdfPath(const Context& context);
 
 // The "Print" dialog over the context's print settings. Radio buttons and spins work on the
 // settings themselves, as they are pressed; OK reads the fields.

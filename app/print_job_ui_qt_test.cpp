@@ -2,10 +2,16 @@
 // ranges, spins, numbering and copies by control number, the progress window, the paper-turn
 // prompt and the stop button in the middle of a job.
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMainWindow>
 #include <QLineEdit>
@@ -20,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/headless.h"
 #include "app/print_job_ui.h"
 #include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
@@ -265,6 +272,169 @@ TEST_F(PrintJobTest, APrinterWithoutCopiesForcesCollation) {
     std::vector<RecordedOp> later(host.printers.Recorded().begin() + long(before), host.printers.Recorded().end());
     EXPECT_EQ(Documents(later).size(), 1u);
     EXPECT_EQ(host.printers.CreatedWith().back().dmCopies, 3);
+}
+
+// A layout wider than the paper: before anything is printed (with the dialog, and without it
+// as quick mode and drop printing run), the question says how far and which way, and its three
+// answers print as laid out, fit the layout to the paper first, or print nothing.
+TEST_F(PrintJobTest, OverflowQuestionGoesOnFitsOrCancels) {
+    Context& c = host.context();
+    const StyleValues laidOut = c.style.work;
+    for (bool skipDialog : {false, true}) {
+        for (Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
+            SCOPED_TRACE(testing::Message() << "skip dialog " << skipDialog << " answer " << int(answer));
+            c.style.work = laidOut;
+            c.style.work.Width = 150;  // about 290 mm of text on a 210 mm sheet
+            RebuildStyleFonts(c.device, c.style.work);
+            host.Recount();
+            const Overflow before = LayoutOverflow(c);
+            ASSERT_GT(before.right, 0);
+            EXPECT_EQ(before.bottom, 0);
+            host.ui.asked.clear();
+            host.ui.askedLabels.clear();
+            host.ui.answers = {answer};
+            const size_t printedBefore = Printed().size();
+            if (!skipDialog && answer != Answer::Cancel)
+                test::OnNextDialog([](QDialog* dialog) { Control<QPushButton>(dialog, 1)->click(); });
+            const int result = RunPrintCommand(host, nullptr, skipDialog);
+
+            ASSERT_GE(host.ui.asked.size(), 1u);
+            EXPECT_EQ(host.ui.asked[0].text, OverflowQuestion(before.right, 0));
+            EXPECT_NE(host.ui.asked[0].text.find("右に " + std::to_string(before.right) + " ミリ"), std::string::npos);
+            EXPECT_EQ(host.ui.asked[0].buttons, Buttons::YesNoCancel);
+            ASSERT_EQ(host.ui.askedLabels.size(), 1u);
+            EXPECT_EQ(host.ui.askedLabels[0], (std::vector<std::string>{"このまま印刷", "用紙に合わせる", "ｷｬﾝｾﾙ"}));
+            const std::vector<Document> docs = Printed();
+            if (answer == Answer::Cancel) {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(docs.size(), printedBefore);
+                EXPECT_EQ(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+                continue;
+            }
+            EXPECT_EQ(result, 0);
+            ASSERT_EQ(docs.size(), printedBefore + 1);
+            if (answer == Answer::Yes) {
+                EXPECT_EQ(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+            } else {
+                // Fitted: a smaller font, all of it on the paper, the style marked as changed.
+                EXPECT_GT(c.style.work.TextFont.lfHeight, laidOut.TextFont.lfHeight);
+                const Overflow after = LayoutOverflow(c);
+                EXPECT_EQ(after.right, 0);
+                EXPECT_EQ(after.bottom, 0);
+                EXPECT_TRUE(StyleChanged(c.style));
+                EXPECT_EQ(docs.back().sheets.size(), size_t(c.shell.PageCount));
+            }
+        }
+    }
+    // A layout that fits asks nothing.
+    c.style.work = laidOut;
+    RebuildStyleFonts(c.device, c.style.work);
+    host.ui.asked.clear();
+    ASSERT_EQ(RunPrintCommand(host, nullptr, true), 0);
+    EXPECT_TRUE(host.ui.asked.empty());
+}
+
+// pdftotext's text of a PDF ("" when it cannot be read).
+std::string PdfText(const std::string& pdf) {
+    QProcess p;
+    p.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return "";
+    return p.readAllStandardOutput().toStdString();
+}
+
+// Where each of `marks` first occurs in `text`, searching on from the last one found; npos
+// for one missing.
+std::vector<size_t> InOrder(const std::string& text, const std::vector<std::string>& marks) {
+    std::vector<size_t> at;
+    size_t from = 0;
+    for (const std::string& m : marks) {
+        const size_t i = text.find(m, from);
+        at.push_back(i);
+        if (i != std::string::npos) from = i + m.size();
+    }
+    return at;
+}
+
+// The PDF printer from the window: the save dialog suggests the document's name with ".pdf" in
+// the document's folder and then in the folder last chosen; a double-sided job of two copies
+// is one PDF in reading order with no paper to turn; the window is told where it went; an
+// existing file is replaced only after the question says yes.
+TEST_F(PrintJobTest, PdfPrinterAsksWhereToSaveWritesOneFileAndSaysWhereItWent) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no pdftotext";
+    Context& c = host.context();
+    ReportingPrinterService reporting(host.printers);
+    c.printers = &reporting;
+    ASSERT_TRUE(IsPdfPrinterName(c.device.DeviceName));
+    host.OpenDocument("five.txt", Sheets(5));
+    c.style.work.DoubleSide = 1;
+    const std::string folder = host.Folder() + "/out";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string target = folder + "/five.pdf";
+    std::vector<std::string> suggested;
+    std::deque<std::optional<std::string>> choices = {target};
+    SetPdfFileChooser([&](const std::string& s) {
+        suggested.push_back(s);
+        std::optional<std::string> chosen = choices.empty() ? std::nullopt : choices.front();
+        if (!choices.empty()) choices.pop_front();
+        return chosen;
+    });
+    auto printTwoCopies = [&] {
+        test::OnNextDialog([](QDialog* dialog) {
+            Control<QLineEdit>(dialog, 709)->setText("2");
+            Control<QPushButton>(dialog, 1)->click();
+        });
+        return RunPrintCommand(host, nullptr, false);
+    };
+
+    ASSERT_EQ(printTwoCopies(), 0);
+    EXPECT_EQ(suggested, (std::vector<std::string>{host.Folder() + "/five.txt.pdf"}));
+    EXPECT_EQ(c.app.PdfFileDir, folder);
+    EXPECT_EQ(host.pdfWritten, (std::vector<std::string>{target}));
+    EXPECT_TRUE(host.ui.asked.empty());  // no paper to turn
+    const std::string text = PdfText(target);
+    std::vector<std::string> marks;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int sheet = 1; sheet <= 5; ++sheet) marks.push_back("s" + std::to_string(sheet) + " line 1");
+    for (size_t at : InOrder(text, marks)) EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Again: the folder chosen last is suggested; the existing file is kept when the answer is
+    // no (the dialog comes back, and is cancelled: nothing printed) ...
+    const auto written = std::filesystem::last_write_time(target);
+    suggested.clear();
+    choices = {target, std::nullopt};
+    host.ui.answers = {Answer::No};
+    EXPECT_EQ(printTwoCopies(), 1);
+    ASSERT_EQ(host.ui.asked.size(), 1u);
+    EXPECT_EQ(host.ui.asked[0].text, "「" + target + "」は既にあります。\n置き換えますか？");
+    EXPECT_EQ(host.ui.asked[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(suggested, (std::vector<std::string>{folder + "/five.txt.pdf", target}));
+    EXPECT_EQ(std::filesystem::last_write_time(target), written);
+    EXPECT_EQ(host.pdfWritten.size(), 1u);
+
+    // ... and replaced when it is yes.
+    choices = {target};
+    host.ui.asked.clear();
+    host.ui.answers = {Answer::Yes};
+    c.style.work.DoubleSide = 0;
+    test::OnNextDialog([](QDialog* dialog) {
+        Control<QLineEdit>(dialog, 709)->setText("1");
+        Control<QPushButton>(dialog, 1)->click();
+    });
+    ASSERT_EQ(RunPrintCommand(host, nullptr, false), 0);
+    EXPECT_EQ(host.pdfWritten.size(), 2u);
+    const std::string again = PdfText(target);
+    EXPECT_EQ(InOrder(again, {"s1 line 1", "s1 line 1"})[1], std::string::npos) << "one copy now";
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Quick mode asks nothing: a fresh name in the remembered folder.
+    host.pdfWritten.clear();
+    suggested.clear();
+    ASSERT_EQ(RunPrintCommand(host, nullptr, true), 0);
+    EXPECT_TRUE(suggested.empty());
+    EXPECT_EQ(host.pdfWritten, (std::vector<std::string>{folder + "/five.txt.pdf"}));
+    SetPdfFileChooser(nullptr);
+    c.printers = &host.printers;
 }
 
 TEST_F(PrintJobTest, DoubleSidedPrintsOddThenEvenWithABlankBack) {

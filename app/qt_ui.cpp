@@ -1,6 +1,7 @@
 // Message boxes and the bell; standard error without a display.
 #include "app/qt_ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -18,12 +19,17 @@ bool QtUi::Interactive() {
 }
 
 void QtUi::Beep(Sound) {
-    if (Interactive()) QApplication::beep();
+    if (Interactive() && !batch_) QApplication::beep();
 }
 
 Answer QtUi::Message(std::string_view text, std::string_view caption, MessageIcon icon,
                      Buttons buttons, Answer defaultAnswer) {
-    if (!Interactive()) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
+    return Ask(text, caption, icon, buttons, defaultAnswer, {});
+}
+
+Answer QtUi::Ask(std::string_view text, std::string_view caption, MessageIcon icon,
+                 Buttons buttons, Answer defaultAnswer, const std::vector<std::string>& labels) {
+    if (!Interactive() || batch_) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
 
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {
@@ -53,6 +59,12 @@ Answer QtUi::Message(std::string_view text, std::string_view caption, MessageIco
     QMessageBox box(boxIcon, QString::fromStdString(Cp932ToUtf8(caption)),
                     QString::fromStdString(Cp932ToUtf8(text)), standard, parent);
     box.setDefaultButton(toStandard(defaultAnswer));
+    size_t label = 0;
+    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+        if (!(standard & b)) continue;
+        if (label < labels.size()) box.button(b)->setText(QString::fromStdString(Cp932ToUtf8(labels[label])));
+        ++label;
+    }
     if (standard & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
     const int result = box.exec();
     switch (result) {

@@ -18,12 +18,18 @@ public:
     void Beep(Sound sound) override;
     Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
                    Buttons buttons, Answer defaultAnswer) override;
+    Answer Ask(std::string_view text, std::string_view caption, MessageIcon icon, Buttons buttons,
+               Answer defaultAnswer, const std::vector<std::string>& labels) override;
 
     // Whether questions can be answered by someone: a display the user sees.
     static bool Interactive();
+    // Batch printing (lumeko /q) waits for nobody, display or not: while set, messages go to
+    // standard error and questions take their default answers.
+    void SetBatch(bool batch) { batch_ = batch; }
 
 private:
     QWidget* owner_;
+    bool batch_ = false;
     StderrUi stderrUi_;
 };
 

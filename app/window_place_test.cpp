@@ -66,6 +66,9 @@ void PlaceUnderX() {
         // however the window manager keeps it on the screen, it keeps fitting the sheet.
         SCOPED_TRACE("zoomed in near the bottom of the screen");
         test::TempDir home("lumeko-place");
+        // A configuration that has its style already (a new one opens at the zoom that fits
+        // the screen, not at the one set here).
+        home.Write("LUMEKO.INI", "[STYLE0]\nWidth=80\n");
         test::ScriptedUi ui;
         FakePrinterService printers;
         Session session(home.Path(), ui, printers);
@@ -97,6 +100,9 @@ void PlaceUnderX() {
         // area (and is stored so), the sheet scrolls, and every toolbar button stays reachable.
         SCOPED_TRACE("zoom 8, every toolbar group on");
         test::TempDir home("lumeko-place");
+        // A configuration that has its style already (a new one opens at the zoom that fits
+        // the screen, not at the one set here).
+        home.Write("LUMEKO.INI", "[STYLE0]\nWidth=80\n");
         test::ScriptedUi ui;
         FakePrinterService printers;
         Session session(home.Path(), ui, printers);

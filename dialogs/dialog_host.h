@@ -3,6 +3,7 @@
 // it; GUI tests implement it with a bare context.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -40,6 +41,9 @@ public:
     // showed them (startupShown, the start-up options dialog); every other dialog writes them
     // as they were stored. This host has no command line: it writes the options as they stand.
     virtual int SaveOptions(bool startupShown);
+    // The PDF printer wrote the job's file `path`: the window says where it went (and offers to
+    // open it); hosts without a status line say nothing.
+    virtual void ShowPdfWritten(const std::string& path) { (void)path; }
 };
 
 }  // namespace lumeko

@@ -17,6 +17,8 @@ int RunSetHeaderDialog(DialogHost& host, bool footer);  // a click on the previe
                                                        // (true: "SetFooter")
 int RunFontDialog(DialogHost& host);           // command 601, text font on the printer
 int RunLayoutDialog(DialogHost& host);         // command 400, "Layout"
+// The message when no font size fits the layout on the paper (UTF-8).
+extern const char kNoFittingSizeMessage[];
 int RunFilterDialog(DialogHost& host);         // command 28, "Filter"
 int RunOptionsDialog(DialogHost& host);        // command 900, "Options"
 int RunStartupDialog(DialogHost& host);        // command 901, "Startup"

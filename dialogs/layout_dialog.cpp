@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,6 +19,9 @@
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "engine/geometry.h"
+#include "platform/codec.h"
+#include "platform/paper.h"
+#include "settings/printer_setup.h"
 #include "ui_Layout.h"
 
 namespace lumeko {
@@ -99,7 +103,9 @@ public:
         }
         RefreshLetterSpace();
         RefreshGap();
+        FillPaper();
         opening_ = OpeningValues::Of(work);
+        openingPaper_ = {work.PaperSize, work.PaperOrient};
 
         for (const Field& f : Fields()) {
             f.arrows->SetBuddy(f.edit);
@@ -115,6 +121,13 @@ public:
         connect(ui_.c3014, &QComboBox::activated, this, [this](int i) { ChooseEvenPageMargin(i); });
         connect(ui_.c1049, &QPushButton::clicked, this, [this] { Centre(ui_.c407, &StyleValues::TopMargin, bottom_); });
         connect(ui_.c1054, &QPushButton::clicked, this, [this] { Centre(ui_.c409, &StyleValues::LeftMargin, right_); });
+        connect(ui_.c3020, &QComboBox::activated, this, [this](int i) {
+            ChoosePaper(int16_t(ui_.c3020->itemData(i).toInt()), Work().PaperOrient);
+        });
+        connect(ui_.c3021, &QComboBox::activated, this, [this](int i) {
+            ChoosePaper(Work().PaperSize, i == 1 ? kLandscape : kPortrait);
+        });
+        connect(ui_.c3022, &QPushButton::clicked, this, [this] { FitToPaper(); });
         connect(ui_.c3002, &QPushButton::clicked, this, [this] { ChooseFont(); });
         connect(ui_.c3004, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
         connect(ui_.c3008, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
@@ -131,6 +144,14 @@ public:
     // Cancel and Esc put the opening values back; what the sub-dialogs changed stays.
     void reject() override {
         opening_.PutBack(Work());
+        // The paper and a fitted font chosen here go back too (a font chosen in the font
+        // dialog stays, as that dialog's own choice).
+        if (fontBeforeFit_) Work().TextFont = *fontBeforeFit_;
+        const auto [size, orient] = openingPaper_;
+        if (size != Work().PaperSize || orient != Work().PaperOrient)
+            ApplyPaper(size, orient);
+        else if (fontBeforeFit_)
+            RebuildStyleFonts(host_.context().device, Work());
         QDialog::reject();
     }
 
@@ -252,7 +273,82 @@ private:
         setEnabled(false);
         const int chosen = RunFontDialog(subHost_);
         setEnabled(true);
-        if (chosen) Recompute();
+        if (chosen) {
+            fontBeforeFit_.reset();
+            Recompute();
+        }
+    }
+
+    // The paper list: the sheets the dialog knows, and the style's own when it is another.
+    void FillPaper() {
+        const StyleValues& work = Work();
+        ui_.c3020->clear();
+        for (const PaperChoice& p : kPaperChoices)
+            ui_.c3020->addItem(QString::fromUtf8(p.name), int(p.code));
+        if (!FindPaperChoice(work.PaperSize)) {
+            const QString other = work.PaperSize == kPaperUser
+                                      ? QStringLiteral("ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)
+                                      : QStringLiteral("その他 (%1)").arg(work.PaperSize);
+            ui_.c3020->addItem(other, int(work.PaperSize));
+        }
+        ui_.c3020->setCurrentIndex(ui_.c3020->findData(int(work.PaperSize)));
+        if (ui_.c3021->count() == 0) ui_.c3021->addItems({QStringLiteral("縦"), QStringLiteral("横")});
+        ui_.c3021->setCurrentIndex(work.PaperOrient == kLandscape ? 1 : 0);
+    }
+
+    // Another sheet or orientation: the printer takes it at once, as the printer setup would,
+    // and the derived margins and the preview follow.
+    void ChoosePaper(int16_t size, int16_t orient) {
+        if (size == Work().PaperSize && orient == Work().PaperOrient) return;
+        ApplyPaper(size, orient);
+        FillPaper();
+        Recompute();
+        host_.UpdateTitle();
+    }
+
+    void ApplyPaper(int16_t size, int16_t orient) {
+        Context& c = host_.context();
+        StyleValues& work = c.style.work;
+        PrinterSetupResult result;
+        result.settings = c.printerSettings;
+        if (result.settings.dmDeviceName.empty()) {
+            result.settings.dmDeviceName = std::string(CutAtComma(FixedText(work.PrinterName)));
+            result.settings.dmDefaultSource = work.PaperBin;
+            result.settings.dmPaperLength = work.PaperLength;
+            result.settings.dmPaperWidth = work.PaperWidth;
+        }
+        result.settings.dmPaperSize = size;
+        result.settings.dmOrientation = orient;
+        if (PrinterSetup(c, std::move(result)) != 0) {
+            // No printer to take it: the style keeps the choice for the next load.
+            work.PaperSize = size;
+            work.PaperOrient = orient;
+        }
+        RebuildStyleFonts(c.device, work);
+    }
+
+    // Fit to paper: the largest font (and spacing) at which the lines and characters fit.
+    void FitToPaper() {
+        Context& c = host_.context();
+        StyleValues& work = c.style.work;
+        // The fields as typed are the values fitted.
+        work.Width = ReadUnsigned(ui_.c401);
+        work.Length = ReadUnsigned(ui_.c402);
+        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.c399);
+        work.LineSpace = ReadSigned(ui_.c404);
+        work.TopMargin = ReadSigned(ui_.c407);
+        work.LeftMargin = ReadSigned(ui_.c409);
+        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.c420);
+        const StyleFont before = work.TextFont;
+        if (!FitStyleToPaper(c.device, UiOf(c), work)) {
+            ShowError(UiOf(c), Utf8ToCp932(kNoFittingSizeMessage));
+            return;
+        }
+        if (!fontBeforeFit_) fontBeforeFit_ = before;
+        if (work.Justification == 0) ui_.c399->setText(QString::number(work.LetterSpace));
+        ui_.c404->setText(QString::number(work.LineSpace));
+        Recompute();
+        host_.UpdateTitle();
     }
 
     void RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {
@@ -321,9 +417,13 @@ private:
     std::optional<int> bottom_;
     std::optional<int> right_;
     bool filling_ = false;
+    std::pair<int16_t, int16_t> openingPaper_{};  // PaperSize, PaperOrient
+    std::optional<StyleFont> fontBeforeFit_;
 };
 
 }  // namespace
+
+const char kNoFittingSizeMessage[] = "どの文字の大きさでも、この行数と文字数は用紙に収まりません。";
 
 int RunLayoutDialog(DialogHost& host) {
     LayoutDialog dialog(host, host.window());

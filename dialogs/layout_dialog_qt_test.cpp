@@ -41,6 +41,17 @@ QString Shown(QWidget* dialog, int number) {
     return label ? label->text() : QString("<none>");
 }
 
+// Puts the host's printer on another sheet, as the printer setup would.
+void ApplyPaperForTest(TestDialogHost& host, int16_t size, int16_t orient) {
+    Context& c = host.context();
+    PrinterSetupResult result;
+    result.settings = c.printerSettings;
+    result.settings.dmPaperSize = size;
+    result.settings.dmOrientation = orient;
+    ASSERT_EQ(PrinterSetup(c, std::move(result)), 0);
+    RebuildStyleFonts(c.device, c.style.work);
+}
+
 TEST(LayoutDialog, OpensWithTheStyleValuesAndTheMarginsTheyLeave) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
@@ -411,6 +422,105 @@ TEST(LayoutDialog, HelpOpensItsTopicAndTheDialogStays) {
     });
     RunLayoutDialog(host);
     EXPECT_EQ(host.helpTopics, std::vector<int>{997});
+}
+
+// The sheet and its orientation are chosen in the dialog itself: the printer takes them at
+// once, the derived margins follow, and Cancel puts the paper back.
+TEST(LayoutDialog, PaperSizeAndOrientationChosenInTheDialog) {
+    TestDialogHost host;
+    FakePrinterService::Printer pdf;
+    pdf.name = kPdfPrinterName;
+    pdf.dpiX = pdf.dpiY = 600;
+    pdf.sizeFromPaper = true;
+    host.printers.AddPrinter(pdf);
+    ApplyPaperForTest(host, kPaperA4, kPortrait);
+    Context& c = host.context();
+    ASSERT_EQ(c.device.PaperWidthMM, 210);
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancel" : "ok");
+        c.style.work.PaperSize = kPaperA4;
+        c.style.work.PaperOrient = kPortrait;
+        OnNextDialog([&](QDialog* d) {
+            auto* paper = Control<QComboBox>(d, 3020);
+            auto* orient = Control<QComboBox>(d, 3021);
+            EXPECT_EQ(paper->currentText(), "A4");
+            EXPECT_EQ(orient->currentText(), "縦");
+            Choose(paper, paper->findText("A5"));
+            EXPECT_EQ(c.style.work.PaperSize, 11);
+            EXPECT_EQ(c.device.PaperWidthMM, 148);
+            EXPECT_EQ(c.device.PaperHeightMM, 210);
+            EXPECT_EQ(Shown(d, 411), QString::number(148 - 10 - DotsToMm(80 * 42)));
+            Choose(orient, 1);
+            EXPECT_EQ(c.style.work.PaperOrient, kLandscape);
+            EXPECT_EQ(c.device.PaperWidthMM, 210);
+            EXPECT_EQ(c.device.PaperHeightMM, 148);
+            EXPECT_EQ(Shown(d, 412), QString::number(148 - 10 - DotsToMm(60 * 84)));
+            EXPECT_EQ(c.printerSettings.dmPaperSize, 11);
+            ClickControl(d, cancel ? 2 : 1);
+        });
+        RunLayoutDialog(host);
+        if (cancel) {
+            EXPECT_EQ(c.style.work.PaperSize, kPaperA4);
+            EXPECT_EQ(c.style.work.PaperOrient, kPortrait);
+            EXPECT_EQ(c.device.PaperWidthMM, 210);
+            EXPECT_EQ(c.device.PaperHeightMM, 297);
+        } else {
+            EXPECT_EQ(c.style.work.PaperSize, 11);
+            EXPECT_EQ(c.style.work.PaperOrient, kLandscape);
+        }
+        ApplyPaperForTest(host, kPaperA4, kPortrait);
+    }
+}
+
+// "用紙に合わせる" fits the typed lines and characters on A4, A5 and Letter both ways up: the
+// derived margins are then at least the top and left ones, and one stored size larger would
+// not fit. Cancel puts the font and spacing back.
+TEST(LayoutDialog, FitToPaperForEachSheetAndOrientation) {
+    TestDialogHost host;
+    FakePrinterService::Printer pdf;
+    pdf.name = kPdfPrinterName;
+    pdf.dpiX = pdf.dpiY = 600;
+    pdf.sizeFromPaper = true;
+    host.printers.AddPrinter(pdf);
+    ApplyPaperForTest(host, kPaperA4, kPortrait);
+    Context& c = host.context();
+    const int16_t sheets[] = {kPaperA4, 11, 1};
+    for (int16_t sheet : sheets) {
+        for (int16_t orient : {kPortrait, kLandscape}) {
+            SCOPED_TRACE(testing::Message() << "paper " << sheet << " orientation " << orient);
+            ApplyPaperForTest(host, sheet, orient);
+            c.style.work.TextFont.lfHeight = -13;
+            c.style.work.LineSpace = 10;
+            RebuildStyleFonts(c.device, c.style.work);
+            OnNextDialog([&](QDialog* d) {
+                Type(Control<QLineEdit>(d, 402), "90");
+                ClickControl(d, 3022);
+                const StyleValues& w = c.style.work;
+                EXPECT_EQ(w.Length, 90);
+                EXPECT_GE(Shown(d, 412).toInt(), w.TopMargin);
+                EXPECT_GE(Shown(d, 411).toInt(), w.LeftMargin);
+                EXPECT_EQ(Control<QLineEdit>(d, 404)->text(), QString::number(w.LineSpace));
+                StyleValues larger = w;
+                larger.TextFont.lfHeight = w.TextFont.lfHeight - 1;
+                larger.LineSpace = 10 * -larger.TextFont.lfHeight / 13;
+                RebuildStyleFonts(c.device, larger);
+                const DerivedMargins over = ComputeStyleMargins(*c.device.PrinterDC, larger, c.device, host.ui);
+                EXPECT_TRUE(over.right < larger.LeftMargin || over.bottom < larger.TopMargin);
+                RebuildStyleFonts(c.device, w);
+                ClickControl(d, orient == kLandscape ? 2 : 1);
+            });
+            RunLayoutDialog(host);
+            if (orient == kLandscape) {
+                EXPECT_EQ(c.style.work.TextFont.lfHeight, -13);
+                EXPECT_EQ(c.style.work.LineSpace, 10);
+                EXPECT_EQ(c.style.work.Length, 60);
+            } else {
+                EXPECT_NE(c.style.work.TextFont.lfHeight, -13);
+                EXPECT_EQ(c.style.work.Length, 90);
+            }
+            c.style.work.Length = 60;
+        }
+    }
 }
 
 }  // namespace

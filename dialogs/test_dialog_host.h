@@ -59,8 +59,17 @@ public:
         asked.push_back({Cp932ToUtf8(text), Cp932ToUtf8(caption), icon, buttons});
         return RecordingUi::Message(text, caption, icon, buttons, defaultAnswer);
     }
+    Answer Ask(std::string_view text, std::string_view caption, MessageIcon icon, Buttons buttons,
+               Answer defaultAnswer, const std::vector<std::string>& labels) override {
+        const Answer answer = Message(text, caption, icon, buttons, defaultAnswer);
+        askedLabels.resize(asked.size());
+        for (const std::string& label : labels) askedLabels.back().push_back(Cp932ToUtf8(label));
+        return answer;
+    }
 
     std::vector<Asked> asked;
+    // The button labels of each question asked with them (UTF-8), by the index in `asked`.
+    std::vector<std::vector<std::string>> askedLabels;
 };
 
 // The host. Construction loads the application state and the options from the empty store
@@ -105,6 +114,7 @@ public:
         notBuilt.emplace_back(what);
         return 0;
     }
+    void ShowPdfWritten(const std::string& path) override { pdfWritten.push_back(path); }
 
     // A catalogue over this host's store, style and state.
     StyleCatalogue Catalogue() {
@@ -156,6 +166,7 @@ public:
     std::string title;  // as the main window would show it after the last UpdateTitle
     std::vector<int> helpTopics;
     std::vector<std::string> notBuilt;
+    std::vector<std::string> pdfWritten;  // what ShowPdfWritten was told, in order
 
 private:
     TempDir dir_{"lumeko-dialog"};

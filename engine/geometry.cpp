@@ -2,6 +2,8 @@
 // device size, derived margins and the printer resolution check.
 #include "engine/geometry.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
 
@@ -241,6 +243,54 @@ void RebuildStyleFonts(DeviceState& device, const StyleValues& style) {
     SelectPrinterTextFont(device, style);
     MeasureHeaderFooterFont(*device.PrinterDC, style, device, 0);
     MeasureHeaderFooterFont(*device.PrinterDC, style, device, 1);
+}
+
+bool FitStyleToPaper(DeviceState& device, Ui& ui, StyleValues& style) {
+    if (!device.PrinterDC) return false;
+    DeviceModeScope printerMode(device, std::nullopt);
+    const StyleValues original = style;
+    const int64_t originalSize = original.TextFont.lfHeight == 0 ? 13 : std::abs(int64_t{original.TextFont.lfHeight});
+    const int32_t sign = original.TextFont.lfHeight > 0 ? 1 : -1;
+    // The style at stored size `size` (screen units), its spacing scaled from the original's.
+    auto sized = [&](int64_t size) {
+        StyleValues s = original;
+        s.TextFont.lfHeight = static_cast<int32_t>(sign * size);
+        s.LetterSpace = ClampToInt(int64_t{original.LetterSpace} * size / originalSize);
+        s.LineSpace = ClampToInt(int64_t{original.LineSpace} * size / originalSize);
+        return s;
+    };
+    auto fits = [&](int64_t size, bool balanced) {
+        const StyleValues s = sized(size);
+        SelectPrinterTextFont(device, s);
+        const DerivedMargins m = ComputeStyleMargins(*device.PrinterDC, s, device, ui);
+        const int wantRight = balanced ? std::max(0, s.LeftMargin) : 0;
+        const int wantBottom = balanced ? std::max(0, s.TopMargin) : 0;
+        return m.right >= wantRight && m.bottom >= wantBottom;
+    };
+    // The largest stored size that fits: a larger font never needs less room.
+    constexpr int64_t kLargest = 4000;  // about 3000 points
+    std::optional<int64_t> best;
+    for (bool balanced : {true, false}) {
+        if (!fits(1, balanced)) continue;
+        int64_t low = 1, high = kLargest;
+        if (fits(high, balanced)) {
+            low = high;
+        } else {
+            while (high - low > 1) {
+                const int64_t mid = low + (high - low) / 2;
+                (fits(mid, balanced) ? low : high) = mid;
+            }
+        }
+        best = low;
+        break;
+    }
+    if (!best) {
+        RebuildStyleFonts(device, original);
+        return false;
+    }
+    style = sized(*best);
+    RebuildStyleFonts(device, style);
+    return true;
 }
 
 std::unique_ptr<DeviceContext> CreatePrinterContext(PrinterService& printers,

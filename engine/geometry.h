@@ -149,6 +149,16 @@ struct DerivedMargins {
 DerivedMargins ComputeStyleMargins(TextMeasurer& dc, const StyleValues& style, DeviceState& device,
                                    Ui& ui);
 
+// Fit to paper: the largest text font (and, in proportion to it, letter and line spacing) at
+// which the style's characters per line and lines per page fit on the paper of PrinterDC.
+// The text keeps its top and left margins; the margins it leaves opposite them must be at
+// least as wide (the page looks balanced), or, where no size leaves that much, at least 0.
+// Sizes are the stored heights the record can hold; the sign of lfHeight (character or cell
+// height) is kept. On success the style's TextFont, LetterSpace and LineSpace are changed and
+// the printer fonts made again for them; without a PrinterDC, or when even the smallest size
+// does not fit, nothing changes. Returns whether it fitted.
+bool FitStyleToPaper(DeviceState& device, Ui& ui, StyleValues& style);
+
 // The printer fonts of the style made again: the text font selected into PrinterDC and the
 // header and footer heights measured on it. Does nothing without a PrinterDC.
 void RebuildStyleFonts(DeviceState& device, const StyleValues& style);

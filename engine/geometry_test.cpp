@@ -393,6 +393,71 @@ TEST(BadValuesTest, DegenerateFontsScalesAndWidthsGiveDefinedResults) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Fit to paper, for the common sheets both ways up: the fitted layout's derived margins are at
+// least its top and left margins, and the next larger stored size would not fit.
+TEST(FitStyleToPaperTest, LargestFontThatFitsForEachPaperAndOrientation) {
+    struct Paper {
+        int width, height;
+    };
+    const Paper papers[] = {{210, 297}, {297, 210}, {148, 210}, {210, 148}, {216, 279}, {279, 216}};
+    for (const Paper& paper : papers) {
+        for (int lineSpace : {0, 20}) {
+            SCOPED_TRACE(std::to_string(paper.width) + "x" + std::to_string(paper.height) +
+                         " line space " + std::to_string(lineSpace));
+            DeviceState device = PrinterState(600);
+            device.PaperWidthMM = paper.width;
+            device.PaperHeightMM = paper.height;
+            ReplacePrinterContext(device, std::make_unique<RecordingDevice>(600, 600, paper.width, paper.height));
+            CountingUi ui;
+            StyleValues style = JapaneseStyle();
+            style.LineSpace = lineSpace;
+            style.LetterSpace = 4;
+            style.TextFont.lfHeight = -40;  // far too large for 80 x 60 on any of these
+            ASSERT_TRUE(FitStyleToPaper(device, ui, style));
+            ASSERT_NE(device.PrinterDC->SelectedFont(), nullptr);
+            EXPECT_EQ(device.PrinterDC->SelectedFont()->Record().lfHeight, PrinterTextFontHeight(device, style));
+            const DerivedMargins fitted = ComputeStyleMargins(*device.PrinterDC, style, device, ui);
+            EXPECT_GE(fitted.right, style.LeftMargin);
+            EXPECT_GE(fitted.bottom, style.TopMargin);
+            EXPECT_LT(style.TextFont.lfHeight, 0);  // a character height stays one
+            // Spacing follows the font.
+            EXPECT_EQ(style.LineSpace, lineSpace * -style.TextFont.lfHeight / 40);
+            EXPECT_EQ(style.LetterSpace, 4 * -style.TextFont.lfHeight / 40);
+
+            StyleValues larger = JapaneseStyle();
+            larger.TextFont.lfHeight = style.TextFont.lfHeight - 1;
+            larger.LineSpace = lineSpace * -larger.TextFont.lfHeight / 40;
+            larger.LetterSpace = 4 * -larger.TextFont.lfHeight / 40;
+            RebuildStyleFonts(device, larger);
+            const DerivedMargins over = ComputeStyleMargins(*device.PrinterDC, larger, device, ui);
+            EXPECT_TRUE(over.right < larger.LeftMargin || over.bottom < larger.TopMargin)
+                << over.right << " " << over.bottom;
+        }
+    }
+}
+
+// Margins that leave no room for a balanced page still get text on the paper; what cannot fit
+// at all, or without a printer, is left as it was.
+TEST(FitStyleToPaperTest, FallsBackToThePaperEdgeAndLeavesWhatCannotFit) {
+    DeviceState device = PrinterState(600);
+    CountingUi ui;
+    StyleValues style = JapaneseStyle();
+    EXPECT_FALSE(FitStyleToPaper(device, ui, style));  // no printer
+    ReplacePrinterContext(device, std::make_unique<RecordingDevice>());
+    style.TopMargin = 160;  // more than half the sheet
+    ASSERT_TRUE(FitStyleToPaper(device, ui, style));
+    const DerivedMargins m = ComputeStyleMargins(*device.PrinterDC, style, device, ui);
+    EXPECT_GE(m.bottom, 0);
+    EXPECT_LT(m.bottom, 160);
+
+    StyleValues hopeless = JapaneseStyle();
+    hopeless.TopMargin = 400;
+    const StyleValues before = hopeless;
+    EXPECT_FALSE(FitStyleToPaper(device, ui, hopeless));
+    EXPECT_EQ(hopeless.TextFont.lfHeight, before.TextFont.lfHeight);
+    EXPECT_EQ(device.PrinterDC->SelectedFont()->Record().lfHeight, PrinterTextFontHeight(device, before));
+}
+
 TEST(CreatePrinterContextTest, SplitsTheDevicesEntryIntoDriverAndPort) {
     FakePrinterService printers;
     FakePrinterService::Printer laser;

@@ -91,6 +91,33 @@ int32_t EditorTopLine(Context& c, int sheet) {
     return c.composer.TopLine;
 }
 
+namespace {
+
+// A printer that writes the job into one file has no paper to turn and makes no copies of its
+// own: every copy goes into one document, each with its sheets in reading order, one after
+// the other, and no paper-turn prompt.
+int PrintIntoOneDocument(Context& c, const std::string& path) {
+    if (c.print.Copies <= 0) return 0;
+    if (StartDocument(*c.device.PrinterDC, PrintDocumentName(c.shell, path)) <= 0) return 1;
+    StyleValues& s = c.style.work;
+    const int32_t doubleSide = s.DoubleSide;
+    s.DoubleSide = 0;
+    int result = 0;
+    for (int32_t copy = 0; copy < c.print.Copies && !c.print.AbortPrinting; ++copy) {
+        if (ComposePages(c, *c.device.PrinterDC, path) != 0) {
+            result = 1;
+            break;
+        }
+    }
+    s.DoubleSide = doubleSide;
+    // The one document ends here (or, stopped, is dropped).
+    RenewPrinterDocument(c);
+    if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);
+    return result;
+}
+
+}  // namespace
+
 int RunPrintJob(Context& c, ProgressListener& listener) {
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
@@ -109,6 +136,13 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     const int32_t doubleSide = c.style.work.DoubleSide;
     if (PrinterPrintsBothSides(c.printerSettings)) c.style.work.DoubleSide = 0;
     c.print.ProgressWindow = &listener;
+    if (c.device.PrinterDC->OneFilePerJob()) {
+        const int result = PrintIntoOneDocument(c, path);
+        c.print.ProgressWindow = nullptr;
+        c.print.AbortPrinting = false;
+        c.style.work.DoubleSide = doubleSide;
+        return result;
+    }
     int result = 0;
     for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
         if (!c.device.PrinterDC) {

@@ -53,7 +53,9 @@ int32_t EditorTopLine(Context& context, int sheet);
 // listener is the ProgressWindow while the job runs; AbortPrinting and ProgressWindow are
 // cleared at the end. Returns 0 when every document was printed, 1 when the file could not be
 // opened, there was no printer device context, a document could not be started or a
-// composition failed or was stopped.
+// composition failed or was stopped. A printer that writes a job into one file
+// (OneFilePerJob) gets one document holding every copy (collated or not, since it makes no
+// copies itself) with the sheets in reading order: no sides, no paper-turn prompt.
 int RunPrintJob(Context& context, ProgressListener& listener);
 
 // The print dialog's OK: the range of rangeKind (0 all sheets, 1 the current one, 2 from the

@@ -146,6 +146,66 @@ TEST_F(PassesTest, ThePrintersOwnDuplexTakesTheDoubleSidedJobWhole) {
     EXPECT_EQ(Layout(), "[one][three]|[two]|");
 }
 
+// A printer that writes the job into one file (the PDF printer) has no paper to turn and no
+// copies of its own: the whole job is one document, every copy with its sheets in reading
+// order, never a paper-turn prompt.
+TEST_F(PassesTest, APrinterOfOneFileGetsTheWholeJobInOneDocument) {
+    class CountTurns final : public ProgressListener {
+    public:
+        int turns = 0;
+        bool stop = false;
+        void OnProgressCommand(Context& c, int command) override {
+            if (command == kProgressTurnPaper) ++turns;
+            if (command == kProgressRowDone && stop) c.print.AbortPrinting = true;
+        }
+    };
+    FakePrinterService::Printer file;
+    file.name = "File";
+    file.oneFilePerJob = true;
+    service.AddPrinter(file);
+    struct Case {
+        const char* name;
+        const char* doubleSide;
+        int copies;
+        bool collate;
+        bool stop;
+        std::string layout;
+    };
+    const Case cases[] = {
+        {"both sides in reading order", "1", 1, true, false, "[one][two][three]|"},
+        {"even sides first, still in reading order", "2", 1, true, false, "[one][two][three]|"},
+        {"two double-sided copies", "1", 2, true, false, "[one][two][three][one][two][three]|"},
+        {"uncollated copies are made all the same", "0", 2, false, false, "[one][two][three][one][two][three]|"},
+        {"no copies print nothing", "0", 0, true, false, ""},
+        {"a stop drops the one document", "1", 2, true, true, "[one]x"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Set("DoubleSide", k.doubleSide);
+        c.shell.CurrentFile = dir.Write("doc.txt", "one\ntwo\nthree\n");
+        c.device.DeviceName = "File";
+        c.printerSettings.dmDeviceName = "File";
+        ReplacePrinterContext(c.device, CreatePrinterContext(service, "File", c.printerSettings));
+        c.print.Copies = k.copies;
+        c.print.Collate = k.collate;
+        CountTurns turns;
+        turns.stop = k.stop;
+        service.ClearRecorded();
+        EXPECT_EQ(RunPrintJob(c, turns), k.stop ? 1 : 0);
+        std::string all;
+        for (const RecordedOp& op : service.Recorded()) {
+            if (op.kind == RecordedOp::Kind::StartPage) all += "[";
+            if (op.kind == RecordedOp::Kind::EndPage) all += "]";
+            if (op.kind == RecordedOp::Kind::EndDoc) all += "|";
+            if (op.kind == RecordedOp::Kind::AbortDoc) all += "x";
+            if (op.kind == RecordedOp::Kind::Text) all += op.text;
+        }
+        EXPECT_EQ(all, k.layout);
+        EXPECT_EQ(turns.turns, 0);
+        EXPECT_EQ(c.style.work.DoubleSide, std::stoi(k.doubleSide));  // the style is as it was
+    }
+}
+
 // A document read from standard input is printed and headed under the name of standard input,
 // one read from a FIFO under the FIFO's name, never under its temporary copy's; any other file
 // keeps its own path.

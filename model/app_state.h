@@ -28,6 +28,8 @@ struct AppState {
     // (a stored value outside the steps is taken as the nearest step).
     int32_t ScaleNumber = 2;
     std::string OpenFileDir;
+    // The folder the PDF printer's last file from the window went to ("": the document's).
+    std::string PdfFileDir;
     std::string RecentFile[kRecentFileCount];  // RecentFile1 ... RecentFile5, most recent first
 };
 

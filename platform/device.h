@@ -86,6 +86,10 @@ public:
     virtual int EndPage() = 0;
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
+    // Whether a job's documents land in one file with no paper to turn or sort (the built-in
+    // PDF printer): the print job then writes its copies and both sides into one document,
+    // pages in reading order. Paper printers and other devices say false.
+    virtual bool OneFilePerJob() const { return false; }
 
     // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
     // calls draw and measure such a code as the character it stands for, two cells wide. None:

@@ -146,16 +146,34 @@ std::string_view CutAtComma(std::string_view text);
 // gives "report.txt"); "" for a path of slashes only.
 std::string_view LastPathComponent(std::string_view path);
 
-// The PDF printer's output file for a print document: in `folder` (the current folder when
-// empty), named after the last path component of `documentName` with ".pdf" added (a name
-// that is empty, "." or ".." becomes "document"); when that file exists, " (2)", " (3)", ...
-// are added before ".pdf". The file is created empty and exclusively, so that a file that
-// appears meanwhile is never overwritten. Returns the path, or "" when no file can be created
-// (the reason in *error when given). *fd is the descriptor of the file created (opened for
-// writing, no link followed), which the caller writes and closes, so that the file written is
-// the file reserved whatever its name's bytes are; -1 when "" is returned.
-std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
-                                 std::string* error = nullptr);
+// The PDF printer's file for a print document while it is written. The document goes into a
+// hidden temporary file in the output folder and takes its real name only when it is complete,
+// so that a job that fails, is stopped or is killed leaves no broken PDF under that name (a
+// terminating signal removes the temporary file too).
+struct PdfReservation {
+    int fd = -1;            // the temporary file, open for writing; -1 when none could be made
+    std::string temporary;  // its path
+    std::string folder;     // where the PDF goes ("." for the current folder)
+    std::string name;       // the PDF's file name
+    // false: the first free one of name, "stem (2).pdf", "stem (3).pdf", ... when the PDF is
+    // complete, never over an existing file; true: name itself, over a file of that name (the
+    // user chose it and was asked).
+    bool replace = false;
+};
+
+// For the document `documentName` in `folder` (the current folder when empty): named after
+// the last path component of `documentName` with ".pdf" added (a name that is empty, "." or
+// ".." becomes "document"). The reason in *error when no file can be made.
+PdfReservation ReservePdfOutputFile(const std::string& folder, std::string_view documentName,
+                                    std::string* error = nullptr);
+// For exactly the file at `path`, which the complete PDF replaces.
+PdfReservation ReservePdfFileAt(const std::string& path, std::string* error = nullptr);
+// The document is complete and its descriptor closed: the temporary file takes its name.
+// Returns the PDF's path (folder and name as it was given it); "" when it cannot be named, the
+// reason in *error and the temporary file removed.
+std::string PublishPdfOutputFile(const PdfReservation& reservation, std::string* error = nullptr);
+// The document was dropped: the temporary file goes.
+void DiscardPdfOutputFile(const PdfReservation& reservation);
 
 // The file a print job for a queue is written into before it is sent: created in the
 // temporary folder (TemporaryFolder) open for reading and writing, and without a name (or, where

@@ -54,6 +54,9 @@ public:
     void SetSize(int horzSizeMM, int vertSizeMM) { horzMM_ = horzSizeMM, vertMM_ = vertSizeMM; }
     // What StartDoc returns (> 0 success, as the spooler does); for tests of failing jobs.
     void SetStartDocResult(int result) { startDocResult_ = result; }
+    // Whether the device stands for a printer that writes a job into one file.
+    void SetOneFilePerJob(bool one) { oneFilePerJob_ = one; }
+    bool OneFilePerJob() const override { return oneFilePerJob_; }
 
     // The operations recorded so far. Several devices may share one log (ShareLog), so that a
     // test sees the documents of a printer context that was replaced in between.
@@ -118,6 +121,7 @@ private:
 
     int dpiX_, dpiY_, horzMM_, vertMM_;
     int startDocResult_ = 1;
+    bool oneFilePerJob_ = false;
     std::shared_ptr<std::vector<RecordedOp>> log_;
     std::shared_ptr<Tracker> tracker_;
     Brush brush_ = Brush::White;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeko {
 
@@ -22,6 +23,14 @@ public:
     // answer).
     virtual Answer Message(std::string_view text, std::string_view caption, MessageIcon icon,
                            Buttons buttons, Answer defaultAnswer) = 0;
+    // A question whose buttons say what they do: `labels` (CP932) name the buttons of
+    // `buttons` in their order (Yes, No, Cancel; Ok, Cancel). An interface that cannot label
+    // its buttons asks as Message does.
+    virtual Answer Ask(std::string_view text, std::string_view caption, MessageIcon icon,
+                       Buttons buttons, Answer defaultAnswer, const std::vector<std::string>& labels) {
+        (void)labels;
+        return Message(text, caption, icon, buttons, defaultAnswer);
+    }
 };
 
 // Writes messages to standard error (converted to UTF-8) and answers with the default.

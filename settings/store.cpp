@@ -413,6 +413,7 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
     for (const WindowValue& w : kWindowValues)
         app.*w.field = ReadSettingInt(key, keyName, w.name, app.*w.field);
     app.OpenFileDir = ReadSettingString(key, keyName, "OpenFileDir", app.OpenFileDir);
+    app.PdfFileDir = ReadSettingString(key, keyName, "PdfFileDir", app.PdfFileDir);
 
     for (StyleGroup group : kSubkeyGroups) {
         SettingsKey sub = OpenSettingsSubkey(key, GroupKeyName(group));
@@ -561,6 +562,7 @@ int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app) {
     int failed = key.Valid() ? 0 : 1;
     for (const WindowValue& w : kWindowValues) failed |= WriteSettingDword(key, w.name, app.*w.field);
     failed |= WriteText(key, "OpenFileDir", app.OpenFileDir);
+    failed |= WriteText(key, "PdfFileDir", app.PdfFileDir);
     CloseSettingsKey(key);
     if (failed) op.Abort();
     return op.Commit() && !failed ? 0 : 1;
@@ -637,6 +639,7 @@ void LoadAppState(SettingsStore& store, AppState& app, ProgramOptions& options) 
         app.StyleNumber = ReadSettingInt(key, kAppSection, "StyleNumber", defaults.StyleNumber);
         app.CurrentStyle = app.StyleNumber;
         app.OpenFileDir = ReadSettingString(key, kAppSection, "OpenFileDir", "");
+        app.PdfFileDir = ReadSettingString(key, kAppSection, "PdfFileDir", "");
         for (int i = 0; i < kRecentFileCount; ++i)
             app.RecentFile[i] = ReadSettingString(key, kAppSection, RecentName(i), "");
         CloseSettingsKey(key);
@@ -654,6 +657,7 @@ int SaveAppState(SettingsStore& store, const AppState& app) {
     for (const WindowValue& w : kWindowValues) failed |= WriteSettingDword(key, w.name, app.*w.field);
     failed |= WriteSettingDword(key, "StyleNumber", app.StyleNumber);
     failed |= WriteText(key, "OpenFileDir", app.OpenFileDir);
+    failed |= WriteText(key, "PdfFileDir", app.PdfFileDir);
     for (int i = 0; i < kRecentFileCount; ++i)
         failed |= WriteText(key, RecentName(i), app.RecentFile[i]);
     CloseSettingsKey(key);

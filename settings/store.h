@@ -154,7 +154,8 @@ void LoadStyle(SettingsStore& store, int n, Style& style, AppState& app,
 int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
               const StyleLoadHooks& hooks);
 
-// Writes the current MainX, MainY, MainW, MainH, ScaleNumber and OpenFileDir into STYLEn.
+// Writes the current MainX, MainY, MainW, MainH, ScaleNumber, OpenFileDir and PdfFileDir into
+// STYLEn.
 // Refused (1, nothing written) while slot n's last load was lost to a locked database.
 int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app);
 

@@ -333,17 +333,21 @@ TEST_F(StoreTest, WindowValuesTravelWithTheStyleAndNeverChangeIt) {
     app.MainX = 11;
     app.ScaleNumber = 6;
     app.OpenFileDir = "/tmp/a";
+    app.PdfFileDir = "/tmp/pdf-a";
     ASSERT_EQ(SaveStyleWindowState(*store, 1, app), 0);
     app.MainX = 99;
     app.ScaleNumber = 3;
     app.OpenFileDir = "/tmp/b";
+    app.PdfFileDir = "/tmp/pdf-b";
     Load(2);  // never saved: the current values stay
     EXPECT_EQ(app.MainX, 99);
     EXPECT_EQ(app.OpenFileDir, "/tmp/b");
+    EXPECT_EQ(app.PdfFileDir, "/tmp/pdf-b");
     Load(1);
     EXPECT_EQ(app.MainX, 11);
     EXPECT_EQ(app.ScaleNumber, 6);
     EXPECT_EQ(app.OpenFileDir, "/tmp/a");
+    EXPECT_EQ(app.PdfFileDir, "/tmp/pdf-a");
 }
 
 // Walks over the styles visit only the slots the store holds, in either source; the style

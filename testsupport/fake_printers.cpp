@@ -69,9 +69,14 @@ std::unique_ptr<DeviceContext> FakePrinterService::CreateDC(std::string_view dri
     const Printer* p = Find(deviceName);
     if (!p) return nullptr;
     int horz = p->horzMM, vert = p->vertMM;
+    if (const PaperChoice* paper = p->sizeFromPaper ? FindPaperChoice(settings.dmPaperSize) : nullptr) {
+        horz = paper->widthMM;
+        vert = paper->heightMM;
+    }
     if (settings.dmOrientation == kLandscape) std::swap(horz, vert);
     auto dc = std::make_unique<RecordingDevice>(p->dpiX, p->dpiY, horz, vert);
     dc->ShareLog(log_);
+    dc->SetOneFilePerJob(p->oneFilePerJob);
     return dc;
 }
 

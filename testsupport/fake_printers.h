@@ -26,6 +26,10 @@ public:
         int horzMM = 200, vertMM = 287;  // printable size, portrait
         int maxCopies = 0;               // 0: does not tell
         bool duplex = false;             // prints both sides itself
+        bool oneFilePerJob = false;      // writes each job into one file, as a PDF printer
+        // The printable size is the whole sheet of the record's paper code (one of the layout
+        // dialog's sheets), as the PDF printer reports it, instead of horzMM and vertMM.
+        bool sizeFromPaper = false;
         PrinterSettings defaults;        // dmDeviceName is filled in
     };
 

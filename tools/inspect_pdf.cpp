@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace lumeko::inspect {
 namespace {
 
 #ifdef LUMEKO_WITH_QT
+
+// The largest page side a PDF reader must take: 14,400 units of 1/72 inch, 200 inches.
+constexpr int kLargestPdfPageMM = 5080;
 
 // The PDF printer of the command: the first document goes to OUT, a second one (the other side
 // of a double-sided job) to the first free "OUT-stem (N).pdf" from N = 2, as the PDF printer
@@ -71,6 +75,8 @@ std::unique_ptr<DeviceContext> MakePdfDevice(void* data, const PrinterSettings& 
     PrinterDeviceSettings settings;
     settings.printerName = "PDF";
     settings.pdfOutputFor = [pdf](std::string_view, std::string* error) { return pdf->NextFile(error); };
+    // Each document in a file of its own, as a paper printer receives them: the sides show.
+    settings.oneFilePerJob = false;
     settings.resolution = pdf->dpi;
     settings.orientation = record.dmOrientation;
     if (pdf->widthMM > 0) {
@@ -119,8 +125,11 @@ int RunPdf(Options& options) {
     pdf.dpi = options.dpiX;
     // --paper other than its default A4 is a user size; otherwise the style's paper holds.
     if (options.paperW != 210 || options.paperH != 297) {
-        pdf.widthMM = options.paperW;
-        pdf.heightMM = options.paperH;
+        pdf.widthMM = std::min(options.paperW, kLargestPdfPageMM);
+        pdf.heightMM = std::min(options.paperH, kLargestPdfPageMM);
+        if (pdf.widthMM != options.paperW || pdf.heightMM != options.paperH)
+            std::fprintf(stderr, "lumeko-inspect: --paper %d,%d: a PDF page is at most %d mm a side; using %d,%d\n",
+                         options.paperW, options.paperH, kLargestPdfPageMM, pdf.widthMM, pdf.heightMM);
     }
     ToolPrinterService service("PDF", MakePdfDevice, &pdf);
     std::unique_ptr<DeviceContext> printer = MakePdfDevice(&pdf, {});

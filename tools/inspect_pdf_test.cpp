@@ -83,6 +83,8 @@ TEST_F(InspectPdfTest, TheStylesPaperAndOrientationReachThePdf) {
         {"A3 (code 8)", "--set PaperSize=8", 841.9, 1190.6},
         {"user size 100 x 150 mm", "--set PaperSize=256 --set PaperWidth=1000 --set PaperLength=1500", 283.5, 425.2},
         {"--paper is a user size", "--set PaperSize=8 --paper 182,257", 515.9, 728.5},
+        // A side beyond what a PDF page can be is the largest one, not A4 by an overflow.
+        {"--paper beyond a PDF page", "--paper 2147483647,300", 14400.0, 850.4},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -93,6 +95,7 @@ TEST_F(InspectPdfTest, TheStylesPaperAndOrientationReachThePdf) {
         PdfInfo info = Info(out);
         EXPECT_NEAR(info.w, k.w, 1.0);
         EXPECT_NEAR(info.h, k.h, 1.0);
+        EXPECT_EQ(r.out.find("at most 5080 mm") != std::string::npos, k.w > 14000) << r.out;
     }
 }
 

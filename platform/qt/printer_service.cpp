@@ -265,11 +265,9 @@ std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std:
         device.copies = 1;  // the PDF printer makes no copies itself
         device.resolution = kDefaultPrinterDpi;
         std::string folder = pdfFolder_;
-        // The file reserved is the file written: handed over open, whatever its name's bytes.
+        // The file is written under a temporary name and named when complete.
         device.pdfOutputFor = [folder](std::string_view documentName, std::string* error) {
-            int fd = -1;
-            std::string path = ReservePdfOutputFile(folder, documentName, &fd, error);
-            return PdfOutput(fd, std::move(path));
+            return PdfOutput(ReservePdfOutputFile(folder, documentName, error));
         };
     } else {
         queue = FindQueue(deviceName);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 
 #include <QFontMetricsF>
@@ -569,6 +570,10 @@ public:
     QPrinter* Printer() { return printer_.get(); }
 
     const std::string& LastError() const { return lastError_; }
+    const std::string& OutputPath() const { return outputPath_; }
+
+    // A PDF file holds the whole job: copies and both sides go into one document.
+    bool OneFilePerJob() const override { return pdf_ && settings_.oneFilePerJob; }
 
     int StartDoc(std::string_view name) override {
         lastError_.clear();
@@ -585,6 +590,7 @@ public:
         printer_->setCreator(QStringLiteral("Lumeko"));
         path_.clear();
         fd_ = -1;
+        reservation_.reset();
         if (pdf_) {
             PdfOutput out;
             std::string why;
@@ -598,6 +604,7 @@ public:
             }
             path_ = out.path;
             fd_ = out.fd;
+            reservation_ = std::move(out.reservation);
             // A path without a file is the caller's own choice of output: made or emptied.
             if (fd_ < 0) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (fd_ < 0) {
@@ -672,9 +679,18 @@ public:
         }
         fd_ = -1;
         if (!written) {
+            const std::string place = PlacePath();
             RemoveOutput();
-            return Fail("cannot finish " + (pdf_ ? path_ : std::string("the print job")) + ": " + why);
+            return Fail("cannot finish " + (pdf_ ? place : std::string("the print job")) + ": " + why);
         }
+        if (reservation_) {
+            // Complete: the temporary file takes its name now.
+            std::string published = PublishPdfOutputFile(*reservation_, &why);
+            reservation_.reset();
+            if (published.empty()) return Fail(why);
+            path_ = published;
+        }
+        if (pdf_) outputPath_ = path_;
         return 1;
     }
 
@@ -850,7 +866,17 @@ private:
     }
 
     // Removes the output file, but only while its name still holds the file this device made.
+    // Where a reserved PDF is to go, for messages.
+    std::string PlacePath() const {
+        return reservation_ ? (std::filesystem::path(reservation_->folder) / reservation_->name).string() : path_;
+    }
+
     void RemoveOutput() {
+        if (reservation_) {
+            DiscardPdfOutputFile(*reservation_);
+            reservation_.reset();
+            return;
+        }
         if (path_.empty()) return;
         struct stat st {};
         if (haveIdentity_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == deviceId_ &&
@@ -888,6 +914,8 @@ private:
     dev_t deviceId_ = 0;
     ino_t inode_ = 0;
     std::string lastError_;
+    std::string outputPath_;
+    std::optional<PdfReservation> reservation_;
     bool pdf_ = true;
     bool inDoc_ = false;
     int pagesStarted_ = 0;
@@ -984,6 +1012,11 @@ std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, in
     return std::make_unique<PainterDevice>(painter, ValidDpi(dpiX, kScreenDpi),
                                            ValidDpi(dpiY, kScreenDpi), std::max(0, widthMM),
                                            std::max(0, heightMM));
+}
+
+std::string PrinterOutputPath(DeviceContext& dc) {
+    auto* printer = dynamic_cast<PrinterDevice*>(&dc);
+    return printer ? printer->OutputPath() : std::string();
 }
 
 std::string PrinterError(DeviceContext& dc) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/device.h"
+#include "platform/printers.h"
 
 class QImage;
 class QPainter;
@@ -31,13 +33,17 @@ namespace lumeko {
 
 // The PDF printer's file for one document: a descriptor open for writing, which the device
 // writes and closes (and, when the document is dropped, removes by `path` if the name still
-// holds that file), or only a path, which the device creates or empties itself.
+// holds that file), or only a path, which the device creates or empties itself. Made from a
+// reservation, the file is a temporary one that the device names at EndDoc
+// (PublishPdfOutputFile) once the document is complete, and discards when it is dropped.
 struct PdfOutput {
     PdfOutput() = default;
     PdfOutput(std::string p) : path(std::move(p)) {}
     PdfOutput(int descriptor, std::string p) : fd(descriptor), path(std::move(p)) {}
+    explicit PdfOutput(PdfReservation r) : fd(r.fd), path(r.temporary), reservation(std::move(r)) {}
     int fd = -1;
     std::string path;
+    std::optional<PdfReservation> reservation;
 };
 
 // How a CUPS queue's finished document reaches the queue: `fd` holds the whole document (a
@@ -59,6 +65,9 @@ struct PrinterDeviceSettings {
     int paperWidth = 0;    // user paper size, tenths of a millimetre (used when > 0)
     int paperLength = 0;
     int copies = 1;        // copies the CUPS queue makes of each page (the PDF printer makes none)
+    // The PDF printer writes a whole job into one file (OneFilePerJob); false: each document of
+    // the job is its own file, as a queue receives them (lumeko-inspect's sides).
+    bool oneFilePerJob = true;
     int resolution = 600;  // dots per inch; values outside 1..9600 give 600
     // A CUPS queue's job hand-over at EndDoc; without it EndDoc fails.
     CupsSubmit submitJob;
@@ -102,6 +111,10 @@ std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, in
 
 // The QPrinter of a device made by MakePrinterDevice, else nullptr.
 QPrinter* PrinterOf(DeviceContext& dc);
+
+// The file the last document a printer device ended went to (the PDF printer's, by the name it
+// was given when complete); "" for a queue, before any document ended, or for other devices.
+std::string PrinterOutputPath(DeviceContext& dc);
 
 // Why the last document call of a printer device failed (no PDF file, a file that cannot be
 // written, a queue that refused the job); "" when it did not, or for other devices.

@@ -401,11 +401,12 @@ TEST_F(QtPdfTest, PdfPrinterWritesTheFileItReservedByItsBytes) {
     ASSERT_EQ(::lstat(lossy.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 
-    // A second document of that name gets " (2)"; stopped, it leaves the first and the
-    // others as they were and takes only its own file with it.
+    // A second document of that name would get " (2)" once complete: while it is written
+    // that name is free, and stopped, it leaves the first and the others as they were and
+    // takes only its own temporary file with it.
     ASSERT_EQ(dc->StartDoc("/somewhere/" + sjisName), 1);
     const std::string second = dir + "/" + "\x93\xfa\x96\x7b.txt (2).pdf";
-    EXPECT_EQ(::lstat(second.c_str(), &st), 0);
+    EXPECT_NE(::lstat(second.c_str(), &st), 0);
     ASSERT_EQ(dc->StartPage(), 1);
     EXPECT_EQ(dc->AbortDoc(), 1);
     EXPECT_NE(::lstat(second.c_str(), &st), 0);
