@@ -95,7 +95,7 @@ QPoint PreviewView::ClientPoint(const QPoint& p) const { return QPoint(p.x(), p.
 
 void PreviewView::SetPrinting(bool printing) { printing_ = printing; }
 
-bool PreviewView::Printing() const { return printing_ || context_.print.ProgressWindow != nullptr; }
+bool PreviewView::Printing() const { return printing_ || context_.ProgressWindow != nullptr; }
 
 // ---- Painting -------------------------------------------------------------------------------
 

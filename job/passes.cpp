@@ -59,7 +59,7 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
         if (s.Fukurotoji == 2) s.Dangumi = 1;
         MeasureHeaderFooterFont(screen, s, c.device, 1);
         MeasureHeaderFooterFont(screen, s, c.device, 0);
-        if (!c.print.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
+        if (!c.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
     }
     s.DoubleSide = savedDoubleSide;
     s.Dangumi = savedDangumi;
@@ -95,7 +95,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     if (!c.device.PrinterDC) return 1;
     SelectPrinterTextFont(c.device, c.style.work);
 
-    c.print.ProgressWindow = &listener;
+    c.ProgressWindow = &listener;
     int result = 0;
     for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
         if (!c.device.PrinterDC) {
@@ -111,7 +111,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
         }
         if (!c.print.Collate || c.print.AbortPrinting) break;
     }
-    c.print.ProgressWindow = nullptr;
+    c.ProgressWindow = nullptr;
     c.print.AbortPrinting = false;
     return result;
 }
