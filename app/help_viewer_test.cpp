@@ -13,7 +13,7 @@
 #include <QTextBrowser>
 
 #include "app/main_window.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {

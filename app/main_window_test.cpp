@@ -23,7 +23,7 @@
 
 #include "app/clipboard_document.h"
 #include "app/recent_files.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "platform/spooled_input.h"
 
 namespace lumeko {

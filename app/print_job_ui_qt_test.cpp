@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 #include "app/print_job_ui.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "testsupport/qt_test_support.h"
 

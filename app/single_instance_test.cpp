@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {
