@@ -53,16 +53,22 @@ public:
         if (result > 0) {
             // The PDF printer's output noted its file when it reserved it; a queue's job goes
             // to the queue.
-            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false});
+            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false, ""});
             open_ = static_cast<int>(log_->size()) - 1;
-        } else if (log_->size() > before) {
-            log_->resize(before);
+        } else {
+            // Nothing was made (a file reserved for it is gone again); the reason stays.
+            if (log_->size() > before) log_->resize(before);
+            log_->push_back({std::string(name), "", false, PrinterError(*inner_)});
         }
         return result;
     }
     int EndDoc() override {
         const int result = inner_->EndDoc();
-        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) (*log_)[open_].finished = result > 0;
+        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) {
+            PrintedDocument& doc = (*log_)[open_];
+            doc.finished = result > 0;
+            if (!doc.finished) doc.error = PrinterError(*inner_);
+        }
         open_ = -1;
         return result;
     }
@@ -117,7 +123,7 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
         device.pdfOutputFor = [log](std::string_view documentName, std::string* error) {
             int fd = -1;
             std::string path = ReservePdfOutputFile("", documentName, &fd, error);
-            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false});
+            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false, ""});
             return PdfOutput(fd, std::move(path));
         };
         dc = MakePrinterDevice(device);
@@ -132,6 +138,10 @@ std::vector<PrintedDocument> ReportingPrinterService::Take() {
     std::vector<PrintedDocument> documents;
     documents.swap(*log_);
     return documents;
+}
+
+std::string PrintFailedMessage(std::string_view document, std::string_view reason) {
+    return "[" + NameOf(document) + "] を印刷できませんでした。\n" + std::string(reason);
 }
 
 std::string NothingToPrintMessage(std::string_view path) {
@@ -161,7 +171,7 @@ int PrintWithoutDialog(Session& session) {
     Ui& ui = session.ui();
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
-        ShowError(ui, kCannotOpenFileMessage);
+        ShowError(ui, Utf8ToCp932(CannotOpenDocumentMessage(path)));
         return 1;
     }
     // The count, and the range as the print dialog's OK would set it, so that an all-pages
@@ -169,10 +179,11 @@ int PrintWithoutDialog(Session& session) {
     PrepareRangeWithoutDialog(c);
     if (c.shell.PageCount <= 0) {
         // No sheet for a file without text: an empty page would look like a fault.
-        ui.Message(Utf8ToCp932(NothingToPrintMessage(path)), kProductName, MessageIcon::Information,
-                   Buttons::Ok, Answer::Ok);
+        ui.Message(Utf8ToCp932(NothingToPrintMessage(ShownPath(c.shell, path))), kProductName,
+                   MessageIcon::Information, Buttons::Ok, Answer::Ok);
         return 0;
     }
+    if (!ConfirmPrintingBinary(c, path)) return 1;
     // Text that runs off the paper is lost from the printout: say so once, then print as laid
     // out.
     const Overflow overflow = LayoutOverflow(c);
@@ -194,17 +205,21 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
         reporting.Take();
         int result = PrintWithoutDialog(session);
         const std::vector<PrintedDocument> documents = reporting.Take();
+        const char* name = standardInput ? "standard input" : item.path.c_str();
         for (const PrintedDocument& doc : documents) {
             if (!doc.finished) result = 1;
-            std::fprintf(stderr, "lumeko: %s: %s %s\n",
-                         standardInput ? "standard input" : item.path.c_str(),
-                         doc.finished ? "printed to" : "could not be printed to",
-                         doc.destination.c_str());
+            // The printer's reason, when it gave one: a folder that may not be written, a full
+            // disk, a queue that refused the job.
+            const std::string why = doc.error.empty() ? "" : ": " + doc.error;
+            if (doc.destination.empty())
+                std::fprintf(stderr, "lumeko: %s: not printed%s\n", name, why.c_str());
+            else
+                std::fprintf(stderr, "lumeko: %s: %s %s%s\n", name,
+                             doc.finished ? "printed to" : "could not be printed to",
+                             doc.destination.c_str(), doc.finished ? "" : why.c_str());
         }
         if (result != 0) {
-            if (documents.empty())
-                std::fprintf(stderr, "lumeko: %s: not printed\n",
-                             standardInput ? "standard input" : item.path.c_str());
+            if (documents.empty()) std::fprintf(stderr, "lumeko: %s: not printed\n", name);
             status = 1;
         }
     }

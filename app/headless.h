@@ -17,12 +17,13 @@ namespace lumeko {
 // PDF file, or the queue's name) and whether it was finished and handed over.
 struct PrintedDocument {
     std::string document;     // the document's name (the file's path)
-    std::string destination;  // the PDF file, or "printer NAME"
+    std::string destination;  // the PDF file, or "printer NAME"; empty when none was reached
     bool finished = false;
+    std::string error;        // why it could not be started or finished, as the printer said
 };
 
 // A printer service that passes everything to another one and keeps, for every print
-// document of the devices it makes, where it went and whether it was finished.
+// document of the devices it makes, where it went and whether it was finished, or why not.
 class ReportingPrinterService final : public PrinterService {
 public:
     explicit ReportingPrinterService(PrinterService& inner) : inner_(inner) {}
@@ -42,6 +43,7 @@ public:
     int DeviceCopies(std::string_view deviceName, std::string_view port) override {
         return inner_.DeviceCopies(deviceName, port);
     }
+    bool PrinterDuplex(std::string_view deviceName) const override { return inner_.PrinterDuplex(deviceName); }
 
     // The documents since the last Take, in order.
     std::vector<PrintedDocument> Take();
@@ -50,6 +52,9 @@ private:
     PrinterService& inner_;
     std::shared_ptr<std::vector<PrintedDocument>> log_ = std::make_shared<std::vector<PrintedDocument>>();
 };
+
+// The message that `document` could not be printed, with the printer's reason (UTF-8).
+std::string PrintFailedMessage(std::string_view document, std::string_view reason);
 
 // The shell's message that a document has nothing to print (UTF-8).
 std::string NothingToPrintMessage(std::string_view path);

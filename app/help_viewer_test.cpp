@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "app/command_line.h"
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "testsupport/test_dialog_host.h"
 
@@ -23,6 +25,23 @@ TEST(HelpViewerTest, EveryTopicHasAPage) {
         EXPECT_FALSE(HelpTopicPage(topic).isEmpty()) << topic;
     EXPECT_TRUE(QFile::exists(kHelpContentsPage));
     EXPECT_TRUE(HelpTopicPage(12345).isEmpty());
+}
+
+// The first help page, the usage text and the README name every Japanese encoding the
+// program reads, not only Shift-JIS.
+TEST(HelpViewerTest, TheEncodingsReadAreNamedWhereUsersLookFirst) {
+    QFile contents(kHelpContentsPage);
+    ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(contents.readAll());
+    QFile readme(QStringLiteral(LUMEKO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString intro = QString::fromUtf8(readme.readAll()).left(600);
+    const QString usage = QString::fromStdString(UsageText());
+    for (const char* name : {"UTF-8", "EUC-JP", "JIS"}) {
+        EXPECT_TRUE(page.contains(QLatin1String(name))) << "help: " << name;
+        EXPECT_TRUE(usage.contains(QLatin1String(name))) << "usage: " << name;
+        EXPECT_TRUE(intro.contains(QLatin1String(name))) << "README: " << name;
+    }
 }
 
 TEST(HelpViewerTest, LinksLeadToPages) {
@@ -42,6 +61,29 @@ TEST(HelpViewerTest, LinksLeadToPages) {
         }
     }
     EXPECT_GT(links, 30);
+}
+
+// The key table names every key of the accelerator table, and no page shows a menu's mnemonic
+// marker: the help speaks of "1 ... 5", not of "&1 ... &5".
+TEST(HelpViewerTest, KeyTableAsTheUserReadsIt) {
+    QTextBrowser browser;
+    browser.setSearchPaths({":/help"});
+    browser.setSource(QUrl("qrc:/help/commands.html"));
+    const QString keys = browser.toPlainText();
+    for (const Accelerator& a : AcceleratorTable()) {
+        const QString key = QString::fromUtf8(a.key);
+        if (key.startsWith("Ctrl+") || key.startsWith("F")) EXPECT_TRUE(keys.contains(key)) << a.key;
+    }
+    EXPECT_TRUE(keys.contains(QString::fromUtf8("1 … 5")));
+    static const QRegularExpression mnemonic("&\\S");
+    QDirIterator it(":/help", {"*.html"}, QDir::Files);
+    while (it.hasNext()) {
+        const QString page = it.next();
+        browser.setSource(QUrl("qrc" + page));
+        const QString text = browser.toPlainText();
+        EXPECT_FALSE(text.contains(mnemonic)) << page.toStdString() << ": "
+                                              << text.mid(text.indexOf(mnemonic) - 20, 40).toStdString();
+    }
 }
 
 TEST(HelpViewerTest, KeywordSearch) {

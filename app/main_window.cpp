@@ -12,13 +12,16 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "app/clipboard_document.h"
 #include "app/editor.h"
@@ -38,6 +41,9 @@ namespace lumeko {
 
 namespace {
 
+// How long after a minimised start the window manager's first answer is awaited.
+constexpr int kMinimisedStartMs = 2000;
+
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -46,12 +52,53 @@ QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
 
 }  // namespace
 
+QIcon ProgramIcon() {
+    // The bundled picture at the sizes a window's icon is shown at. Its own 256 pixels are left
+    // out: given at that size alone, the icon reached the window manager as an empty property
+    // under X, and the window showed none.
+    static const QIcon icon = [] {
+        QIcon sized;
+        const QImage picture(QStringLiteral(":/desktop/lumeko.png"));
+        if (picture.isNull()) return QIcon::fromTheme(QStringLiteral(LUMEKO_APP_ID));
+        for (int size : {16, 24, 32, 48, 64, 128})
+            sized.addPixmap(QPixmap::fromImage(
+                picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        return sized;
+    }();
+    return icon;
+}
+
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, Q(kOpenFileTitle), Q(folder));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // Each filter is its label and then the patterns Qt reads; the label names its patterns
+    // itself, so only the label is shown.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    QStringList qtFilters;
+    for (const std::string& f : filters) qtFilters << Q(f);
+    dialog->setNameFilters(qtFilters);
+    dialog->selectNameFilter(qtFilters.value(selected));
+    return dialog;
+}
+
+int ChosenFilter(const QFileDialog& dialog) {
+    // The dialog names the chosen filter by its label alone while the details are hidden.
+    const QString chosen = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen) return i;
+    for (int i = 0; i < filters.size(); ++i)
+        if (!chosen.isEmpty() && filters[i].startsWith(chosen)) return i;
+    return -1;
+}
+
 MainWindow::MainWindow(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session) {
     Context& c = session_.context;
     setObjectName("Lumeko");
     setWindowTitle("Lumeko");
-    setWindowIcon(QIcon::fromTheme(QStringLiteral(LUMEKO_APP_ID), QIcon(":/desktop/lumeko.png")));
+    setWindowIcon(ProgramIcon());
     // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
     if (c.options.AutoResize) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -174,11 +221,50 @@ void MainWindow::UpdateMenuStates() {
 
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
+    // A document without a sheet (none open, an empty file) has no page to be on.
+    if (shell.PageCount <= 0) return QStringLiteral("Page 0/0");
     return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
 }
 
 void MainWindow::UpdatePageIndicator() {
-    if (pageIndicator_) pageIndicator_->setText(PageIndicatorText());
+    if (!pageIndicator_) return;
+    const QString text = PageIndicatorText();
+    if (pageIndicator_->text() == text) return;
+    pageIndicator_->setText(text);
+    // The menu bar lays its items out again around the indicator's new width (it does not
+    // follow a corner widget's size by itself), and the window stays wide enough for all five
+    // menus and the whole indicator: nothing is cut or folded behind the extension button.
+    QMenuBar* bar = menuBar();
+    bar->setCornerWidget(pageIndicator_, Qt::TopRightCorner);
+    if (placed_) KeepMenuBarWidth();
+}
+
+// A menu bar does not wrap to a second line here: the window is kept wide enough for all five
+// menus and the page indicator, however small the sheet is shown. A window shown minimised
+// (or not yet mapped as such) is not resized, which would map it normally: it takes the width
+// when it is restored.
+void MainWindow::KeepMenuBarWidth() {
+    if (windowState() & Qt::WindowMinimized) {
+        widthPending_ = true;
+        return;
+    }
+    widthPending_ = false;
+    setMinimumWidth(menuBar()->sizeHint().width());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && startingMinimised_ &&
+        !(windowState() & Qt::WindowMinimized)) {
+        startingMinimised_ = false;
+        QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (event->type() == QEvent::WindowStateChange && widthPending_ && !(windowState() & Qt::WindowMinimized)) {
+        KeepMenuBarWidth();
+        // Sized to the sheet now that it shows.
+        QMetaObject::invokeMethod(this, [this] { RefreshPreview(); }, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::UpdateTitle() {
@@ -207,6 +293,24 @@ int MainWindow::NotBuilt(std::string_view what) {
 
 HelpViewer* MainWindow::Help() {
     if (!help_) help_ = new HelpViewer(this);
+    // The dialogs are application-modal: help opened from one (its ヘルプ button) belongs to
+    // that dialog's window, so that it takes input beside it; opened from the window, it
+    // belongs to the window again.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = modal && modal != help_ ? modal : this;
+    help_->winId();
+    QWindow* ownerWindow = owner->window()->windowHandle();
+    if (!ownerWindow) {
+        owner->window()->winId();
+        ownerWindow = owner->window()->windowHandle();
+    }
+    if (help_->windowHandle() && help_->windowHandle()->transientParent() != ownerWindow) {
+        const bool shown = help_->isVisible();
+        // Its blocked state is looked at again when it shows.
+        if (shown) help_->hide();
+        help_->windowHandle()->setTransientParent(ownerWindow);
+        if (shown) help_->show();
+    }
     return help_;
 }
 
@@ -296,9 +400,17 @@ void MainWindow::Command(int id) {
         if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
         RefreshPreview();
         break;
-    case kCmdPrint:
-        if (RunPrint() != 0) return;
+    case kCmdPrint: {
+        const int printed = RunPrint();
+        if (closeAfterJob_) {
+            // The close box stopped the job: the window closes now that it has ended.
+            closeAfterJob_ = false;
+            close();
+            if (closed_) return;
+        }
+        if (printed != 0) return;
         break;
+    }
     case kCmdOptions: RunOptionsDialog(*this); break;
     case kCmdStartup: RunStartupDialog(*this); break;
     case kCmdPageIndicator: break;
@@ -321,6 +433,7 @@ void MainWindow::Command(int id) {
         shell.CurrentPage = shell.PageCount;
         ShowPage();
         break;
+    case kCmdGoToLine: GoToLine(); break;
     default:
         return;
     }
@@ -328,9 +441,32 @@ void MainWindow::Command(int id) {
     UpdatePageIndicator();
 }
 
+// What /j does at start, in the window: the count moves the current sheet to the one that holds
+// the line (its first row). A line beyond the end moves nothing.
+void MainWindow::GoToLine() {
+    Context& c = session_.context;
+    if (c.shell.CurrentFile.empty() || c.shell.LineCount <= 0) {
+        session_.ui().Beep(Sound::Warning);
+        return;
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName("GoToLine");
+    dialog.setWindowTitle(Q("行へ移動"));
+    dialog.setLabelText(Q("行番号(&N) (1 ～ %1)：").arg(c.shell.LineCount));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, std::max(1, c.shell.LineCount));
+    dialog.setIntValue(std::clamp(c.composer.TopLine + 1, 1, std::max(1, c.shell.LineCount)));
+    if (dialog.exec() != QDialog::Accepted) return;
+    c.shell.JumpLine = dialog.intValue();
+    session_.Count();
+    c.shell.JumpLine = 0;
+    session_.Clamp();
+    ShowPage();
+}
+
 void MainWindow::OpenDocument(std::string path, bool recent) {
     ShellState& shell = session_.context.shell;
-    shell.CurrentFile = path;
+    shell.CurrentFile = session_.DocumentPath(path);
     UpdateTitle();
     if (recent) {
         PutRecentFile(session_.context.app, path);
@@ -343,7 +479,7 @@ void MainWindow::OpenDocument(std::string path, bool recent) {
 
 void MainWindow::DropFile(const std::string& path) {
     Context& c = session_.context;
-    c.shell.CurrentFile = path;
+    c.shell.CurrentFile = session_.DocumentPath(path);
     StyleCatalogue catalogue = session_.Catalogue();
     SelectStyleByExtension(catalogue, path);
     UpdateTitle();
@@ -383,9 +519,14 @@ bool MainWindow::StartUp(const CommandLine& line) {
         if (closed_) return false;
     }
     UpdatePageIndicator();
-    if (c.options.IconStart)
+    if (c.options.IconStart) {
+        // A window manager may map a window that asks to start minimised as a normal one
+        // (its first answer, a moment after mapping): it is then minimised once more. What
+        // the user restores after that moment stays restored.
+        startingMinimised_ = true;
         showMinimized();
-    else
+        QTimer::singleShot(kMinimisedStartMs, this, [this] { startingMinimised_ = false; });
+    } else
         show();
     UpdateTitle();
     return true;
@@ -394,8 +535,11 @@ bool MainWindow::StartUp(const CommandLine& line) {
 void MainWindow::ClipboardDocument(bool append) {
     QString text = QGuiApplication::clipboard()->text();
     const std::string path = ClipboardDocumentPath(TemporaryFolder());
-    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append)) {
-        ShowError(session_.ui(), Utf8ToCp932(kClipboardWriteFailed));
+    std::string why;
+    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append, &why)) {
+        // Which file, and why: a name held by another user's file in a shared folder is for
+        // the user to see to (or to choose another TEMP).
+        ShowError(session_.ui(), Utf8ToCp932(std::string(kClipboardWriteFailed) + "\n" + why));
         return;
     }
     OpenDocument(path, false);
@@ -408,16 +552,10 @@ void MainWindow::OpenFileDialog() {
     if (!chooser) {
         chooser = [this](const std::vector<std::string>& list, int selected,
                          const std::string& folder) -> std::optional<std::pair<std::string, int>> {
-            QFileDialog dialog(this, Q(kOpenFileTitle), Q(folder));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            QStringList qtFilters;
-            for (const std::string& f : list) qtFilters << Q(f);
-            dialog.setNameFilters(qtFilters);
-            dialog.selectNameFilter(qtFilters.value(selected));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(this, list, selected, folder);
+            if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
                 return std::nullopt;
-            return std::make_pair(dialog.selectedFiles().first().toStdString(),
-                                  static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())));
+            return std::make_pair(dialog->selectedFiles().first().toStdString(), ChosenFilter(*dialog));
         };
     }
     auto chosen = chooser(filters.filters, filters.selected, c.app.OpenFileDir);
@@ -443,13 +581,26 @@ void MainWindow::StartEditor() {
 int MainWindow::RunPrint() {
     Context& c = session_.context;
     const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
-    if (print_) return print_(skipDialog);
-    return RunPrintCommand(*this, preview_, skipDialog);
+    if (!ConfirmPrintingBinary(c, c.shell.CurrentFile)) return 1;
+    printing_ = true;
+    const int result = print_ ? print_(skipDialog) : RunPrintCommand(*this, preview_, skipDialog);
+    printing_ = false;
+    return result;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
+        return;
+    }
+    if (printing_) {
+        // The job is running below this event: the close box asks as the stop button does,
+        // and the window closes once a stopped job has ended.
+        event->ignore();
+        Context& c = session_.context;
+        if (!c.print.AbortPrinting)
+            if (PrintStopWindow* stop = findChild<PrintStopWindow*>()) stop->Stop();
+        if (c.print.AbortPrinting) closeAfterJob_ = true;
         return;
     }
     if (!session_.Exit()) {
@@ -480,6 +631,10 @@ void MainWindow::PlaceWindow() {
     const AppState& app = session_.context.app;
     if (app.MainW != kCwUseDefault && app.MainH != kCwUseDefault && app.MainW > 0 && app.MainH > 0) {
         QRect rect(app.MainX, app.MainY, app.MainW, app.MainH);
+        // A size kept from a larger screen (or grown past this one) is cut to the screen.
+        QScreen* screen = QGuiApplication::screenAt(rect.topLeft());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) rect.setSize(rect.size().boundedTo(screen->availableGeometry().size()));
         // A window kept on a screen that is gone (or left beyond a screen's edge) comes back
         // on the main screen, where its menu bar can be reached.
         QScreen* primary = QGuiApplication::primaryScreen();
@@ -496,9 +651,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    // A menu bar does not wrap to a second line here: the window is kept wide enough for all
-    // five menus and the page indicator, however small the sheet is shown.
-    setMinimumWidth(menuBar()->sizeHint().width());
+    KeepMenuBarWidth();
     StoreWindowRect();
     // The preview sizes the window to the sheet (AutoResize) only once the window is laid out:
     // what it did while the window was hidden measured a client area that did not exist yet.
@@ -507,24 +660,53 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    KeepWithinScreen();
     StoreWindowRect();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    KeepWithinScreen();
     StoreWindowRect();
 }
 
+// The window sized to the sheet was measured without its frame when the frame came later (as on
+// X11): once the frame is known, a window that then overhangs the screen's free area shrinks
+// to it, and the sheet scrolls.
+void MainWindow::KeepWithinScreen() {
+    if (!placed_ || !session_.context.options.AutoResize || isMinimized() || isMaximized() || isFullScreen())
+        return;
+    const QScreen* s = screen();
+    if (!s) return;
+    const QSize frame = frameGeometry().size() - size();
+    const QSize most = (s->availableGeometry().size() - frame).expandedTo(minimumSize());
+    if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most));
+}
+
+// A drop is taken as a copy, whatever the source proposes: the program only reads the file, and
+// a source told "moved" may delete its own.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
-        event->acceptProposedAction();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile() &&
+        (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-    event->acceptProposedAction();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || !(event->possibleActions() & Qt::CopyAction))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     DropFile(urls.first().toLocalFile().toStdString());
 }
 

@@ -16,6 +16,8 @@
 #include "dialogs/dialog_host.h"
 
 class QAction;
+class QIcon;
+class QFileDialog;
 class QLabel;
 class QMenu;
 
@@ -24,6 +26,16 @@ namespace lumeko {
 class HelpViewer;
 class PreviewView;
 class LumekoToolBar;
+
+// The program's icon, from the bundled picture (the window needs nothing installed).
+QIcon ProgramIcon();
+
+// The open-file dialog of the open command over the filters of OpenFileFilters (Qt form),
+// `selected` chosen, starting in `folder`.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder);
+// The position among its filters of the filter chosen in that dialog (-1 for none).
+int ChosenFilter(const QFileDialog& dialog);
 
 class MainWindow : public QMainWindow, public DialogHost {
     Q_OBJECT
@@ -96,6 +108,7 @@ public:
     void UpdateTitle() override;
     void ShowHelp(int topic) override;
     int NotBuilt(std::string_view what) override;
+    int SaveOptions(bool startupShown) override { return session_.SaveOptions(startupShown); }
 
 signals:
     // The exit went through: the program ends.
@@ -106,7 +119,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -115,11 +130,14 @@ private:
     void RefreshRecentItems();
     void StoreWindowRect();
     void PlaceWindow();
+    void KeepWithinScreen();
+    void KeepMenuBarWidth();
     void ClipboardDocument(bool append);
     void OpenFileDialog();
     void StartEditor();
     int RunPrint();
     void ShowPage();
+    void GoToLine();
     void HelpContents();
     void HelpSearch();
 
@@ -132,6 +150,11 @@ private:
     int filterIndex_ = 1;
     bool closed_ = false;
     bool placed_ = false;
+    // A print job is running below the current command; the close box asked to stop it.
+    bool printing_ = false;
+    bool closeAfterJob_ = false;
+    bool widthPending_ = false;       // the menu bar's width waits for the window to be restored
+    bool startingMinimised_ = false;  // IconStart: the window manager's first answer awaited
     FileChooser chooseFile_;
     Starter startEditor_;
     Printer print_;

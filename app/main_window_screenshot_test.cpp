@@ -86,6 +86,16 @@ void ShootUnderX() {
     ASSERT_TRUE(menuShot.save(QString::fromStdString(test::ArtefactPath("file-menu.png"))));
     EXPECT_GT(DarkPixels(menuShot, menuShot.rect()), 500);
     fileMenu->hide();
+    // A long document's indicator, whole, with every menu still on the bar, kept for a look.
+    session.context.shell.PageCount = 21202;
+    session.context.shell.CurrentPage = 21202;
+    w.UpdatePageIndicator();
+    QTest::qWait(300);
+    QApplication::processEvents();
+    const QImage longShot = w.screen()->grabWindow(w.winId()).toImage();
+    ASSERT_TRUE(longShot.save(QString::fromStdString(test::ArtefactPath("main-window-long-indicator.png"))));
+    EXPECT_GE(indicator->width(), indicator->sizeHint().width());
+    EXPECT_LE(w.menuBar()->actionGeometry(menuActions.last()).right(), indicator->geometry().left());
     // The help at the layout dialog's topic, kept for a look.
     w.ShowHelp(997);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Help()));

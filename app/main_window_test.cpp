@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,13 +19,27 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
+#include <QWindow>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "app/clipboard_document.h"
+#include "app/help_viewer.h"
+#include "app/preview_view.h"
 #include "app/recent_files.h"
+#include "dialogs/dialogs.h"
+#include "testsupport/modal_script.h"
 #include "testsupport/test_dialog_host.h"
 #include "platform/spooled_input.h"
 
@@ -175,7 +192,7 @@ TEST(MainWindowTest, KeysSendTheirCommands) {
         {QKeySequence(Qt::Key_Up), 4023}, {QKeySequence(Qt::Key_Left), 4023},
         {QKeySequence(Qt::Key_PageDown), 4022}, {QKeySequence(Qt::Key_PageUp), 4024},
         {QKeySequence(Qt::Key_Home), 4025}, {QKeySequence(Qt::Key_End), 4026},
-        {QKeySequence(Qt::Key_Escape), 2},
+        {QKeySequence(Qt::Key_Escape), 2}, {QKeySequence("Ctrl+J"), 4027},
     };
     for (const auto& [key, command] : keys) {
         seen.clear();
@@ -283,7 +300,7 @@ TEST(MainWindowTest, CommandLineOpenings) {
          [](Shell& s) {
              ASSERT_EQ(s.ui.asked.size(), 1u);
              EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "/missing.txt " + s.docs.Path() +
-                                               "/b.txt] がオープンできません。");
+                                               "/b.txt] がオープンできません。\nそのようなファイルはありません。");
              EXPECT_EQ(s.ui.asked[0].caption, "Lumeko エラー");
              EXPECT_EQ(s.shell().CurrentFile, "");
              EXPECT_EQ(s.app().RecentFile[0], s.docs.Path() + "/a.txt");
@@ -297,8 +314,169 @@ TEST(MainWindowTest, CommandLineOpenings) {
         ASSERT_TRUE(s.Start(c.args(s)));
         c.check(s);
         EXPECT_TRUE(s.Window().isVisible());
-        EXPECT_EQ(s.Window().PageIndicatorText(),
-                  QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+        if (s.shell().PageCount > 0)
+            EXPECT_EQ(s.Window().PageIndicatorText(),
+                      QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+    }
+}
+
+// A document that does not open is said to, with the reason a user can act on.
+TEST(MainWindowTest, OpenFailuresSayWhy) {
+    TempDir docs("lumeko-docs");
+    const std::string readable = docs.Write("a.txt", "x\n");
+    const std::string locked = docs.Write("locked.txt", "x\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {readable, ""},
+        {docs.Path() + "/missing.txt", "そのようなファイルはありません。"},
+        {docs.Path() + "/a.txt/b.txt", "そのようなファイルはありません。"},
+        {docs.Path(), "フォルダです。ファイルを指定してください。"},
+        // Permissions do not bind the superuser.
+        {locked, ::geteuid() == 0 ? "" : "読む権限がありません。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OpenFailureReason(c.path), c.reason) << c.path;
+    EXPECT_EQ(CannotOpenMessage("dir", docs.Path()), "[dir] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(CannotOpenDocumentMessage(docs.Path() + "/missing.txt"),
+              "ファイルがオープンできません\nそのようなファイルはありません。");
+    // From the command line, a folder named alone.
+    Shell s;
+    ASSERT_TRUE(s.Start({s.docs.Path()}));
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(s.shell().CurrentFile, "");
+}
+
+TEST(MainWindowTest, BinaryLookingFilesAreSaidSoBeforeTheyPrint) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    } samples[] = {
+        {"a program", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0"s, true},
+        {"UTF-16 text", "a\0b\0c\0\n\0"s, true},
+        {"control bytes without a NUL", std::string(40, '\x01') + "text" + std::string(40, '\x07'), true},
+        {"ASCII with tabs, form feeds and the end mark", "a\tb\r\n\fc\bd\x1A\n", false},
+        {"Shift-JIS", "\x93\xfa\x96\x7b\x8c\xea\n", false},
+        {"ISO-2022-JP", "\x1b$B$3$s\x1b(B\n", false},
+        {"a few stray controls in text", "line one\x01\nline two\x02\nline three\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& sample : samples) EXPECT_EQ(LooksBinary(sample.bytes), sample.binary) << sample.name;
+
+    // From the window: the question comes before anything prints; No prints nothing.
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s));
+    s.ui.answers.push_back(Answer::No);
+    w.Command(kCmdPrint);
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[image.png] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                                  "このまま印刷しますか?");
+    EXPECT_EQ(s.ui.asked[0].buttons, Buttons::YesNo);
+    EXPECT_TRUE(s.prints.empty());
+    s.ui.answers.push_back(Answer::Yes);
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 1u);
+    // Text prints without a word.
+    w.OpenDocument(s.Doc("a.txt", "text\n"));
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 2u);
+    EXPECT_EQ(s.ui.asked.size(), 2u);
+}
+
+// A switch of the command line lasts for its run: dialogs that do not show it write it as it
+// was stored; the start-up options dialog, which shows it, writes it as confirmed.
+TEST(MainWindowTest, RunSwitchesAreStoredOnlyByTheDialogThatShowsThem) {
+    Shell s;
+    auto storedStyleSelect = [&] {
+        ScriptedUi quiet;
+        SettingsStore store(s.home.Path(), quiet);
+        ProgramOptions options;
+        LoadOptions(store, options);
+        return options.StyleSelect;
+    };
+    // /s opens the style-load dialog at start.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 2); });
+    ASSERT_TRUE(s.Start({"/s"}));
+    MainWindow& w = s.Window();
+    ASSERT_EQ(s.session->context.options.StyleSelect, 1);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } others[] = {
+        {"toolbar OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdToolbar);
+         }},
+        {"SetHeader 更新",
+         [&] {
+             test::OnNextDialog([](QDialog* d) {
+                 test::ClickControl(d, 1084);
+                 test::ClickControl(d, 2);
+             });
+             RunSetHeaderDialog(w, false);
+         }},
+        {"options OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdOptions);
+         }},
+    };
+    for (const auto& other : others) {
+        other.run();
+        EXPECT_EQ(storedStyleSelect(), 0) << other.name;
+        EXPECT_EQ(s.session->context.options.StyleSelect, 1) << other.name;
+    }
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdStartup);
+    EXPECT_EQ(storedStyleSelect(), 1);
+    // Confirmed there, the switch is the stored value from then on.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdToolbar);
+    EXPECT_EQ(storedStyleSelect(), 1);
+}
+
+// The close box during a print job asks as the job's stop button does: confirmed, the job stops
+// and the window closes once it has ended; declined, the job prints on and the window stays.
+TEST(MainWindowTest, TheCloseBoxDuringAPrintJobAsksToStopIt) {
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "declined");
+        Shell s;
+        MainWindow& w = s.Window();
+        w.SetPrinter({});  // the real print command on the fake printers
+        w.OpenDocument(s.Doc("long.txt", Lines(3000)));
+        ASSERT_GT(s.shell().PageCount, 10);
+        s.ui.answers = {confirm ? Answer::Ok : Answer::Cancel};
+        // The close box, once the progress window shows.
+        bool closedDuringJob = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == "PrintStop" && t->isVisible()) {
+                    poll.stop();
+                    w.close();
+                    closedDuringJob = w.Closed();
+                    return;
+                }
+        });
+        poll.start(0);
+        test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });  // Print: OK
+        w.Command(kCmdPrint);
+        poll.stop();
+        EXPECT_FALSE(closedDuringJob);
+        ASSERT_FALSE(s.ui.asked.empty());
+        EXPECT_EQ(s.ui.asked[0].text, "印刷を中止します");
+        const std::vector<RecordedOp>& ops = s.printers.Recorded();
+        const bool aborted = std::any_of(ops.begin(), ops.end(), [](const RecordedOp& op) {
+            return op.kind == RecordedOp::Kind::AbortDoc;
+        });
+        EXPECT_EQ(aborted, confirm);
+        EXPECT_EQ(w.Closed(), confirm);
     }
 }
 
@@ -421,7 +599,8 @@ TEST(MainWindowTest, ClipboardDocumentNewAndAppended) {
     EXPECT_EQ(ReadFile(target), "keep");
     EXPECT_EQ(s.shell().CurrentFile, "/d/shown.txt");
     ASSERT_FALSE(s.ui.asked.empty());
-    EXPECT_EQ(s.ui.asked.back().text, "クリップボードの内容がファイルに書き込めません");
+    EXPECT_EQ(s.ui.asked.back().text.rfind("クリップボードの内容がファイルに書き込めません\n" + path + ": ", 0), 0u)
+        << s.ui.asked.back().text;
     EXPECT_EQ(s.ui.asked.back().caption, "Lumeko エラー");
     unsetenv("TEMP");
 }
@@ -553,6 +732,22 @@ TEST(MainWindowTest, OpenDialogFiltersAndFolder) {
     // Cancel changes nothing; the open dialog never chooses a style by itself.
     EXPECT_EQ(s.shell().CurrentFile, file);
     EXPECT_EQ(FolderOf("/a.txt"), "/");
+    // The dialog itself shows each label once, as the program names it, while Qt still reads
+    // the patterns: "*.*" lists every file, also those without a dot.
+    SetFixedText(s.session->context.style.work.Extension, "*.txt;*.log");
+    int index = 1;
+    const OpenFilters styled = OpenFileFilters(s.session->context.style.work, index);
+    std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(nullptr, styled.filters, 1, s.docs.Path());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"関連付ﾌｧｲﾙ(*.txt;*.log)", "すべてのﾌｧｲﾙ(*.*)", "ﾃｷｽﾄﾌｧｲﾙ(*.txt)",
+                                  "ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)", "C++ｿｰｽ(*.c *.cpp *.h)"}));
+    EXPECT_EQ(ChosenFilter(*dialog), 1);
+    dialog->selectNameFilter(QString::fromStdString(styled.filters[4]));
+    EXPECT_EQ(ChosenFilter(*dialog), 4);
     EXPECT_EQ(FolderOf("a.txt"), "");
 }
 
@@ -564,10 +759,20 @@ TEST(MainWindowTest, DroppedFiles) {
     const std::string b = s.Doc("b.txt", "y\n");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // A source that offers a move and proposes it (Shift held): the drop is taken as a copy,
+    // so that the source never deletes the user's file.
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    static_cast<QObject&>(w).event(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     // Straight to the window: the application's delivery wants a drag in progress.
     static_cast<QObject&>(w).event(&drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     // Only the first file; its style by extension (case ignored); no print without DropPrint.
     EXPECT_EQ(s.shell().CurrentFile, a);
     EXPECT_EQ(s.app().RecentFile[0], a);
@@ -739,6 +944,329 @@ TEST(MainWindowTest, PageCommands) {
     w.Command(kCmdFirstPage);
     EXPECT_EQ(s.shell().CurrentPage, 1);
     EXPECT_EQ(w.PageIndicatorText(), "Page 1/7");
+    // A document without text has no sheet to be on.
+    w.OpenDocument(s.Doc("empty.txt", ""));
+    ASSERT_EQ(s.shell().PageCount, 0);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+    w.Command(kCmdLastPage);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+}
+
+// The wheel turns pages as a viewer does: a sheet taller than the window scrolls first, its
+// end turns to the next sheet's top and its top back to the previous sheet's end; a sheet that
+// fits turns at each notch.
+void Wheel(QWidget* target, int notches) {  // negative: towards the user (down the text)
+    const QPointF at(40, 40);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(MainWindowTest, TheWheelScrollsTheSheetAndTurnsPagesAtItsEnds) {
+    {
+        Shell s([](Session& session) { session.context.options.AutoResize = 0; });
+        MainWindow& w = s.Window();
+        w.resize(500, 300);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        ASSERT_EQ(s.shell().PageCount, 7);
+        PreviewView* preview = w.Preview();
+        const int32_t& y = s.session->context.position.PreviewOrigin.y;
+        ASSERT_GT(preview->Geometry().pageHeight, preview->ClientSize().height());
+        Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_LT(y, 54);
+        for (int i = 0; i < 40 && s.shell().CurrentPage == 1; ++i) Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        EXPECT_EQ(y, 54);
+        EXPECT_EQ(w.PageIndicatorText(), "Page 2/7");
+        // Back up: the previous sheet shows its end, its bottom edge in the window.
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y + preview->Geometry().pageHeight, preview->ClientSize().height() - 24);
+        for (int i = 0; i < 40 && y < 54; ++i) Wheel(preview, 1);
+        EXPECT_EQ(y, 54);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y, 54);
+    }
+    {
+        Shell s;
+        MainWindow& w = s.Window();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        PreviewView* preview = w.Preview();
+        ASSERT_LE(preview->Geometry().pageHeight + 54, preview->ClientSize().height());
+        Wheel(preview, -2);
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        // A touchpad's small steps add up to a notch.
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent part(QPointF(40, 40), preview->mapToGlobal(QPointF(40, 40)), QPoint(),
+                             QPoint(0, -30), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(preview, &part);
+        }
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        EXPECT_EQ(s.session->context.position.PreviewOrigin.y, 54);
+    }
+}
+
+// Ctrl+J asks for a line and shows the sheet that holds it, as /j does at start.
+TEST(MainWindowTest, GoToLineShowsTheSheetOfTheLineAsTheCommandLineDoes) {
+    Shell atStart;
+    const std::string text = Lines(400);
+    ASSERT_TRUE(atStart.Start({"/j250", atStart.Doc("a.txt", text)}));
+    const int expected = atStart.shell().CurrentPage;
+    ASSERT_GT(expected, 1);
+
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", text));
+    ASSERT_EQ(s.shell().CurrentPage, 1);
+    test::OnNextDialog([](QDialog* d) {
+        auto* input = qobject_cast<QInputDialog*>(d);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), QString("行へ移動"));
+        input->setIntValue(250);
+        input->accept();
+    });
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, expected);
+    EXPECT_EQ(s.shell().JumpLine, 0);
+    EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/7").arg(expected));
+    // Cancel moves nothing.
+    test::OnNextDialog([](QDialog* d) { d->reject(); });
+    w.Command(kCmdFirstPage);
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, 1);
+}
+
+// The window sized to the sheet stays within the screen's free area (the sheet then scrolls),
+// and so does the size kept for the next start; the toolbar with every group on stays
+// reachable (what does not fit is behind its extension button).
+TEST(MainWindowTest, TheSizedWindowStaysOnTheScreenAndTheToolbarReachable) {
+    Shell s([](Session& session) {
+        session.context.app.ScaleNumber = 8;
+        ToolBarFlags& t = session.context.options.ToolBar;
+        for (int ToolBarFlags::*flag :
+             {&ToolBarFlags::ClipBoard, &ToolBarFlags::ClipBoardAdd, &ToolBarFlags::Font, &ToolBarFlags::Header,
+              &ToolBarFlags::Filter, &ToolBarFlags::Setup, &ToolBarFlags::Edit, &ToolBarFlags::Help})
+            t.*flag = 1;
+    });
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(100)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.Command(kCmdRefresh);
+    QApplication::processEvents();
+    const QRect area = w.screen()->availableGeometry();
+    PreviewView* preview = w.Preview();
+    ASSERT_GT(preview->PreferredClientSize().height(), area.height());
+    EXPECT_TRUE(area.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    EXPECT_LT(preview->ClientSize().height(), preview->PreferredClientSize().height());
+    EXPECT_LE(preview->Picture().height() / preview->Picture().devicePixelRatio(), area.height());
+    // The wheel reaches the sheet's end.
+    for (int i = 0; i < 40 && s.session->context.position.PreviewOrigin.y >= 0; ++i) {
+        QWheelEvent down(QPointF(40, 40), preview->mapToGlobal(QPointF(40, 40)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &down);
+    }
+    EXPECT_LT(s.session->context.position.PreviewOrigin.y, 0);
+
+    // Every toolbar button is on the bar or behind its extension button, at the narrowest window.
+    QToolBar* bar = w.findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    w.Command(kCmdZoomOut);
+    for (int i = 0; i < 8; ++i) w.Command(kCmdZoomOut);
+    w.resize(w.minimumSize());
+    QApplication::processEvents();
+    auto* extension = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    int hidden = 0;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || !button->isVisible() || !bar->rect().contains(button->geometry())) ++hidden;
+    }
+    if (hidden > 0) {
+        ASSERT_NE(extension, nullptr);
+        EXPECT_TRUE(extension->isVisible()) << hidden << " buttons cannot be reached";
+    }
+    EXPECT_LE(bar->geometry().right(), w.width());
+    w.Command(kCmdExit);
+    const AppState stored = s.Stored();
+    EXPECT_LE(stored.MainH, area.height());
+    EXPECT_LE(stored.MainW, area.width());
+}
+
+// A size kept from a larger screen comes back cut to this one.
+TEST(MainWindowTest, AStoredSizeLargerThanTheScreenIsCutToIt) {
+    Shell s([](Session& session) {
+        session.context.options.AutoResize = 0;
+        session.context.app.MainX = 0;
+        session.context.app.MainY = 0;
+        session.context.app.MainW = 5000;
+        session.context.app.MainH = 4000;
+    });
+    MainWindow& w = s.Window();
+    const QSize area = w.screen()->availableGeometry().size();
+    EXPECT_LE(w.width(), area.width());
+    EXPECT_LE(w.height(), area.height());
+}
+
+// The layout dialog's live preview draws a picture no larger than what can be seen, however
+// large the typed layout.
+TEST(MainWindowTest, TheLivePreviewOfExtremeLayoutsIsBoundedByTheScreen) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(50)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize area = w.screen()->availableGeometry().size();
+    const struct {
+        int control;
+        const char* value;
+    } typed[] = {{401, "8000000"}, {402, "99999999"}, {401, "999999995"}, {402, "2147483647"},
+                 {401, "2147483647"}, {409, "2147483647"}, {407, "-2147483648"}, {404, "2147483647"}};
+    std::vector<std::string> oversized;
+    test::OnNextDialog([&](QDialog* d) {
+        for (const auto& t : typed) {
+            auto* field = test::Control<QLineEdit>(d, t.control);
+            ASSERT_NE(field, nullptr) << t.control;
+            field->setText(QString::fromLatin1(t.value));
+            emit field->textEdited(field->text());  // as the user types it
+            QApplication::processEvents();
+            const QImage& picture = w.Preview()->Picture();
+            const QSize logical = picture.size() / picture.devicePixelRatio();
+            if (logical.width() > area.width() || logical.height() > area.height() ||
+                w.frameGeometry().width() > area.width() || w.frameGeometry().height() > area.height())
+                oversized.push_back(std::to_string(t.control) + "=" + t.value + ": picture " +
+                                    std::to_string(logical.width()) + "x" + std::to_string(logical.height()) +
+                                    ", window " + std::to_string(w.frameGeometry().width()) + "x" +
+                                    std::to_string(w.frameGeometry().height()));
+        }
+        test::ClickControl(d, 2);
+    });
+    w.Command(kCmdLayout);
+    EXPECT_TRUE(oversized.empty()) << oversized.front();
+    EXPECT_TRUE(w.frameGeometry().width() <= area.width() && w.frameGeometry().height() <= area.height());
+}
+
+// The page indicator is always whole and every menu stays on the bar, whatever the length of
+// the indicator, also after it was long.
+TEST(MainWindowTest, TheMenuBarKeepsEveryMenuAndTheWholeIndicator) {
+    Shell s([](Session& session) { session.context.app.ScaleNumber = 1; });
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", Lines(10)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    QMenuBar* bar = w.menuBar();
+    QWidget* indicator = bar->cornerWidget(Qt::TopRightCorner);
+    ASSERT_NE(indicator, nullptr);
+    auto check = [&](const char* when) {
+        QApplication::processEvents();
+        SCOPED_TRACE(when);
+        auto* label = qobject_cast<QLabel*>(indicator);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), w.PageIndicatorText());
+        EXPECT_GE(indicator->width(), indicator->sizeHint().width());
+        EXPECT_LE(indicator->geometry().right(), bar->width());
+        auto* extension = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+        EXPECT_TRUE(!extension || !extension->isVisible());
+        for (QAction* menu : bar->actions()) {
+            const QRect r = bar->actionGeometry(menu);
+            EXPECT_FALSE(r.isEmpty()) << menu->text().toStdString();
+            EXPECT_LE(r.right(), indicator->geometry().left()) << menu->text().toStdString();
+        }
+    };
+    check("short");
+    s.shell().PageCount = 21202;
+    s.shell().CurrentPage = 21202;
+    w.UpdatePageIndicator();
+    check("long");
+    s.shell().PageCount = 2120200000;
+    s.shell().CurrentPage = 2120200000;
+    w.UpdatePageIndicator();
+    check("longest");
+    s.shell().PageCount = 1;
+    s.shell().CurrentPage = 1;
+    w.UpdatePageIndicator();
+    check("short again");
+}
+
+// Help opened from a dialog's ヘルプ button takes input while the dialog is open (the dialogs
+// are application-modal), and the dialog stays usable beside it.
+class BlockedWindows : public QObject {
+public:
+    BlockedWindows() { qApp->installEventFilter(this); }
+    ~BlockedWindows() override { qApp->removeEventFilter(this); }
+    bool Blocked(QObject* o) const { return blocked_.count(o) && blocked_.at(o); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::WindowBlocked) blocked_[o] = true;
+        if (e->type() == QEvent::WindowUnblocked) blocked_[o] = false;
+        return false;
+    }
+
+private:
+    std::map<QObject*, bool> blocked_;
+};
+
+TEST(MainWindowTest, HelpFromADialogTakesInputBesideIt) {
+    Shell s;
+    MainWindow& w = s.Window();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    BlockedWindows watch;
+    // Help is open already when the dialog opens, and again when it is opened from it.
+    w.ShowHelp(997);
+    bool helpShown = false, helpBlocked = true, mainBlocked = false, dialogBlocked = true;
+    for (int round = 0; round < 2; ++round) {
+        test::OnNextDialog([&](QDialog* d) {
+            test::ClickControl(d, 9);
+            QApplication::processEvents();
+            helpShown = w.Help()->isVisible();
+            helpBlocked = watch.Blocked(w.Help()) || watch.Blocked(w.Help()->windowHandle());
+            mainBlocked = watch.Blocked(&w) || watch.Blocked(w.windowHandle());
+            dialogBlocked = watch.Blocked(d) || watch.Blocked(d->windowHandle());
+            test::ClickControl(d, 2);
+        });
+        w.Command(kCmdOptions);
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(helpShown);
+        EXPECT_FALSE(helpBlocked);
+        EXPECT_FALSE(dialogBlocked);
+        EXPECT_TRUE(mainBlocked);
+    }
+    // With the dialog gone, the help belongs to the window again and is not blocked.
+    w.ShowHelp(997);
+    QApplication::processEvents();
+    EXPECT_FALSE(watch.Blocked(w.Help()) || watch.Blocked(w.Help()->windowHandle()));
+    EXPECT_EQ(w.Help()->windowHandle()->transientParent(), w.windowHandle());
+}
+
+// The window shows the program's icon whatever the desktop's icon theme holds (also run from
+// the build tree, with nothing installed).
+TEST(MainWindowTest, TheWindowHasTheProgramsIcon) {
+    Shell s;
+    MainWindow& w = s.Window();
+    const QIcon icon = w.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // Sizes an X server takes as a window property whatever its request limit.
+    for (const QSize& size : icon.availableSizes()) EXPECT_LE(size.width() * size.height(), 128 * 128);
+    for (int size : {16, 32, 48}) {
+        const QPixmap pixmap = icon.pixmap(size, size);
+        ASSERT_FALSE(pixmap.isNull()) << size;
+        // A picture, not an empty square.
+        const QImage image = pixmap.toImage();
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) ++opaque;
+        EXPECT_GT(opaque, image.width() * image.height() / 4) << size;
+    }
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {

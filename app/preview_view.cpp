@@ -14,7 +14,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "app/commands.h"
@@ -184,11 +186,29 @@ void PreviewView::AutoResizeWindow() {
         if (delta.isNull()) break;
         if (top == this) {
             resize(size() + delta);
-        } else {
-            top->resize(top->size() + delta);
-            if (top->layout()) top->layout()->activate();
+            break;
         }
+        // The window never grows past the screen's free area (frame included): the sheet
+        // is then scrolled (wheel, drag) instead.
+        QSize target(ClampToInt(SatAdd(top->width(), delta.width())),
+                     ClampToInt(SatAdd(top->height(), delta.height())));
+        const QRect area = top->screen() ? top->screen()->availableGeometry() : QRect();
+        if (area.isValid()) {
+            const QSize frame = top->frameGeometry().size() - top->size();
+            target = target.boundedTo(area.size() - frame).expandedTo(top->minimumSize());
+        }
+        if (target == top->size()) break;
+        top->resize(target);
+        if (top->layout()) top->layout()->activate();
     }
+}
+
+// The picture's largest size: what the screen can show of the preview. A typed layout far
+// beyond any paper must not ask for a picture its size.
+QSize PreviewView::PictureLimit() const {
+    const QScreen* s = screen();
+    const QSize area = s ? s->availableGeometry().size() : QSize(4096, 4096);
+    return area.expandedTo(size());
 }
 
 void PreviewView::Render() {
@@ -201,7 +221,7 @@ void PreviewView::Render() {
     if (!dragging_ && c.options.AutoResize && window() && !window()->isMinimized()) {
         QSize wanted = PreferredClientSize() - QSize(0, kToolbarBand);
         if (scrollBar_->isVisibleTo(this)) wanted.rwidth() += scrollBar_->sizeHint().width();
-        logical = logical.expandedTo(wanted);
+        logical = logical.expandedTo(wanted.boundedTo(PictureLimit()));
     }
     logical = logical.expandedTo(QSize(1, 1));
     const QColor windowColour = palette().color(QPalette::Base);
@@ -220,17 +240,28 @@ void PreviewView::Render() {
 
     painter.fillRect(QRect(QPoint(0, kToolbarBand), QPoint(clientRight - 1, clientBottom - 1)), windowColour);
     const DevicePoint origin = c.position.PreviewOrigin;
-    const int pw = geometry_.pageWidth, ph = geometry_.pageHeight;
+    const int64_t pw = geometry_.pageWidth, ph = geometry_.pageHeight;
+    // Every rectangle is cut to the picture first (a little beyond it, so that an edge outside
+    // stays outside): a sheet far larger than the window is never painted whole.
+    const QRect area(QPoint(-4, kToolbarBand - 4), QPoint(clientRight + 4, clientBottom + 4));
+    auto visible = [&area](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+        const int64_t l = std::max<int64_t>(left, area.left()), t = std::max<int64_t>(top, area.top());
+        const int64_t r = std::min<int64_t>(right, area.right()), b = std::min<int64_t>(bottom, area.bottom());
+        return r < l || b < t ? QRect() : QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
+    };
     painter.setPen(Qt::black);
     painter.setBrush(Qt::black);
     // Shadow, then the sheet with its outline: rectangles as the Windows calls fill them, the
     // right and bottom edges outside.
-    painter.drawRect(QRect(origin.x + 2, origin.y + 2, pw - 1, ph - 1));
+    const QRect shadow = visible(int64_t(origin.x) + 2, int64_t(origin.y) + 2, int64_t(origin.x) + pw,
+                                 int64_t(origin.y) + ph);
+    if (!shadow.isNull()) painter.drawRect(shadow);
     painter.setBrush(QColor(192, 192, 192));
-    painter.drawRect(QRect(origin.x, origin.y, pw - 1, ph - 1));
-    painter.fillRect(QRect(QPoint(geometry_.bodyLeft, geometry_.bodyTop),
-                           QPoint(geometry_.bodyRight - 1, geometry_.bodyBottom - 1)),
-                     Qt::white);
+    const QRect sheet = visible(origin.x, origin.y, int64_t(origin.x) + pw - 2, int64_t(origin.y) + ph - 2);
+    if (!sheet.isNull()) painter.drawRect(sheet);
+    const QRect body = visible(geometry_.bodyLeft, geometry_.bodyTop, int64_t(geometry_.bodyRight) - 1,
+                               int64_t(geometry_.bodyBottom) - 1);
+    if (!body.isNull()) painter.fillRect(body, Qt::white);
 
     // The page composer draws the sheet's header, text and footer, unless a print job owns it.
     if (!Printing() && !c.shell.CurrentFile.empty()) {
@@ -358,6 +389,53 @@ void PreviewView::ZoomStep(bool in, bool beep) {
     context_.position.PreviewOrigin = DrawPosition{}.PreviewOrigin;
     Refresh();
     emit Zoomed();
+}
+
+// ---- The wheel ------------------------------------------------------------------------------
+
+void PreviewView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // A notch is 120 eighths of a degree; a touchpad sends them in smaller parts.
+    wheelAngle_ += event->angleDelta().y();
+    while (wheelAngle_ <= -120 || wheelAngle_ >= 120) {
+        const bool down = wheelAngle_ < 0;
+        wheelAngle_ += down ? 120 : -120;
+        WheelStep(down);
+    }
+}
+
+void PreviewView::WheelStep(bool down) {
+    ShellState& shell = context_.shell;
+    int& y = context_.position.PreviewOrigin.y;
+    // The sheet's home row at the top; at the bottom the sheet and its shadow end as far above
+    // the client's lower edge as the home position lies right of its left edge.
+    const int home = DrawPosition{}.PreviewOrigin.y;
+    const int margin = DrawPosition{}.PreviewOrigin.x;
+    const int clientBottom = ClientSize().height();
+    const int lowest = std::min(home, clientBottom - margin - geometry_.pageHeight);
+    const int step = std::max(20, (clientBottom - kToolbarBand) / 5);
+    if (down) {
+        if (y > lowest) {
+            y = std::max(lowest, y - step);
+            Refresh();
+        } else if (shell.CurrentPage < shell.PageCount) {
+            y = home;
+            ScrollPages(kLineDown);
+        }
+    } else {
+        if (y < home) {
+            y = std::min(home, y + step);
+            Refresh();
+        } else if (shell.CurrentPage > 1) {
+            ScrollPages(kLineUp);
+            // The previous sheet shows its end, where the reader left it.
+            const int bottomUp = std::min(home, ClientSize().height() - margin - geometry_.pageHeight);
+            if (bottomUp != y) {
+                y = bottomUp;
+                Refresh();
+            }
+        }
+    }
 }
 
 // ---- Hit tests and the mouse ----------------------------------------------------------------

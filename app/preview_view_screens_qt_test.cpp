@@ -108,7 +108,7 @@ protected:
 };
 
 TEST_F(PreviewScreens, JapanesePageAtZoomTwoAndSix) {
-    for (int scale : {2, 6}) {
+    for (int scale : {2, 4, 6}) {
         SCOPED_TRACE(scale);
         Context& c = host.context();
         c.style.work.HeaderPrint = 1;
@@ -116,8 +116,21 @@ TEST_F(PreviewScreens, JapanesePageAtZoomTwoAndSix) {
         QImage image = Show("japanese-zoom" + std::to_string(scale), JapaneseText(20), scale);
         const PreviewGeometry g = preview->Geometry();
         const DevicePoint o = c.position.PreviewOrigin;
+        const QSize wanted(g.pageWidth + 50, g.pageHeight + 80);
+        const QRect area = window->screen()->availableGeometry();
+        const int frameAndBars = window->frameGeometry().height() - preview->ClientSize().height();
+        if (frameAndBars + wanted.height() > area.height()) {
+            // Taller than the screen: the window ends at the screen's edge and the sheet
+            // scrolls; its top is shown.
+            EXPECT_LE(window->frameGeometry().height(), area.height());
+            EXPECT_LT(preview->ClientSize().height(), wanted.height());
+            EXPECT_EQ(preview->ClientSize().width(), wanted.width());
+            EXPECT_NEAR(Gray(image, At(o.x + 3, o.y + 100)), 192, 8);
+            EXPECT_GT(InkIn(image, QRect(Body().left(), Body().top(), Body().width(), Px(g.headerBand))), 5 * scale);
+            continue;
+        }
         // The window fits the sheet: 50 pixels wider and 80 higher (toolbar band included).
-        EXPECT_EQ(preview->ClientSize(), QSize(g.pageWidth + 50, g.pageHeight + 80));
+        EXPECT_EQ(preview->ClientSize(), wanted);
         // Shadow right of and below the sheet, the grey margin, the white text area.
         EXPECT_LT(Gray(image, At(o.x + g.pageWidth + 1, o.y + g.pageHeight / 2)), 40);
         EXPECT_LT(Gray(image, At(o.x + g.pageWidth / 2, o.y + g.pageHeight + 1)), 40);

@@ -16,10 +16,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/headless.h"
+#include "app/commands.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
@@ -64,6 +67,7 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
 PrintDialog::PrintDialog(Context& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
     ui_->setupUi(this);
+    OneTabStopPerRadioGroup(this);
     const PrintSettings& p = context_.print;
     setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
     if (p.RangeKind == 4) {
@@ -291,7 +295,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
         }
     }
     if (!CanOpenDocument(c.shell.CurrentFile)) {
-        ShowError(UiOf(c), kCannotOpenFileMessage);
+        ShowError(UiOf(c), Utf8ToCp932(CannotOpenDocumentMessage(c.shell.CurrentFile)));
         return 1;
     }
     // Without the dialog the job runs as its OK would have set it up.
@@ -309,6 +313,9 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     c.ProgressWindow = &progress;
     if (preview) preview->SetPrinting(true);
 
+    // The program's printer service notes why a document could not be started or finished.
+    auto* reporting = dynamic_cast<ReportingPrinterService*>(c.printers);
+    if (reporting) reporting->Take();
     const int result = RunPrintJob(c, progress);
 
     progress.WindowGone();
@@ -319,7 +326,18 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();
-    return result != 0 ? 1 : 0;
+    bool refused = false;
+    if (reporting) {
+        // A document the printer could not take is not left unsaid: which, and why (a folder
+        // that may not be written, a full disk, a queue that refused the job), and the command
+        // failed. A stopped document was cancelled, not refused, and has no reason.
+        for (const PrintedDocument& doc : reporting->Take()) {
+            if (doc.finished || doc.error.empty()) continue;
+            if (!refused) ShowError(UiOf(c), Utf8ToCp932(PrintFailedMessage(doc.document, doc.error)));
+            refused = true;
+        }
+    }
+    return result != 0 || refused ? 1 : 0;
 }
 
 }  // namespace lumeko

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QMenuBar>
 #include <QTest>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/preview_view.h"
 #include "testsupport/test_dialog_host.h"
 #include "testsupport/fake_printers.h"
+#include "testsupport/qt_test_support.h"
 
 namespace lumeko {
 namespace {
@@ -89,6 +91,103 @@ void PlaceUnderX() {
         EXPECT_EQ(preview->ClientSize(), preview->PreferredClientSize());
         EXPECT_TRUE(screen.contains(w.frameGeometry())) << Text(w.frameGeometry()) << " on " << Text(screen);
         w.Command(kCmdExit);
+    }
+    {
+        // At zoom 8 the sheet is taller than the screen: the window stops at the screen's free
+        // area (and is stored so), the sheet scrolls, and every toolbar button stays reachable.
+        SCOPED_TRACE("zoom 8, every toolbar group on");
+        test::TempDir home("lumeko-place");
+        test::ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        session.context.options.AutoResize = 1;
+        session.context.app.ScaleNumber = 8;
+        ToolBarFlags& t = session.context.options.ToolBar;
+        for (int32_t ToolBarFlags::*flag :
+             {&ToolBarFlags::ClipBoard, &ToolBarFlags::ClipBoardAdd, &ToolBarFlags::Font, &ToolBarFlags::Header,
+              &ToolBarFlags::Filter, &ToolBarFlags::Setup, &ToolBarFlags::Edit, &ToolBarFlags::Help})
+            t.*flag = 1;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow w(session);
+        w.OpenDocument(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(900);
+        const PreviewView* preview = w.Preview();
+        EXPECT_GT(preview->PreferredClientSize().height(), screen.height());
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << Text(w.frameGeometry()) << " on " << Text(screen);
+        EXPECT_LT(preview->ClientSize().height(), preview->PreferredClientSize().height());
+        const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+        EXPECT_TRUE(shot.save(QString::fromStdString(test::ArtefactPath("main-window-zoom8.png"))));
+        w.Command(kCmdExit);
+        AppState stored;
+        ProgramOptions options;
+        test::ScriptedUi quiet;
+        SettingsStore store(home.Path(), quiet);
+        LoadAppState(store, stored, options);
+        EXPECT_LE(stored.MainH, screen.height());
+    }
+    {
+        // The window's icon reaches the window manager, from the build tree with nothing
+        // installed; the screen with the framed window is kept for a look.
+        SCOPED_TRACE("icon");
+        test::TempDir home("lumeko-place");
+        test::ScriptedUi ui;
+        FakePrinterService printers;
+        Session session(home.Path(), ui, printers);
+        session.LoadState();
+        MainWindow w(session);
+        w.OpenDocument(std::string(LUMEKO_SOURCE_DIR) + "/samples/sample-sjis.txt");
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(700);
+        const QImage screenShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        EXPECT_TRUE(screenShot.copy(w.frameGeometry().adjusted(-4, -4, 4, 4))
+                        .save(QString::fromStdString(test::ArtefactPath("main-window-framed.png"))));
+        const QString xprop = QStandardPaths::findExecutable("xprop");
+        if (!xprop.isEmpty()) {
+            QProcess query;
+            query.start(xprop, {"-id", QString::number(w.winId()), "_NET_WM_ICON"});
+            ASSERT_TRUE(query.waitForFinished(10000));
+            const QString answer = QString::fromUtf8(query.readAll());
+            EXPECT_TRUE(answer.contains("Icon (16 x 16)")) << answer.left(200).toStdString();
+        }
+        w.Command(kCmdExit);
+    }
+    for (const char* switches : {"/m", "/mp"}) {
+        for (int lines : {100, 1500}) {
+            // /m starts minimised, for a document of a few sheets or of many (a wider page
+            // indicator), and with DropPrint printing it meanwhile.
+            SCOPED_TRACE(std::string(switches) + ", " + std::to_string(lines) + " lines");
+            test::TempDir home("lumeko-place");
+            test::TempDir docs("lumeko-docs");
+            std::string text;
+            for (int i = 1; i <= lines; ++i) text += "line " + std::to_string(i) + "\n";
+            const std::string path = docs.Write("doc.txt", text);
+            test::ScriptedUi ui;
+            FakePrinterService printers;
+            Session session(home.Path(), ui, printers);
+            session.LoadState();
+            MainWindow w(session);
+            int printed = 0;
+            w.SetPrinter([&](bool) {
+                ++printed;
+                return 0;
+            });
+            const CommandLine line = ParseArguments({switches, path});
+            session.StyleFromCommandLine = ApplyCommandLine(line, session.context.app, session.context.options);
+            ASSERT_TRUE(w.StartUp(line));
+            QTest::qWait(2500);
+            EXPECT_TRUE(w.isMinimized()) << session.context.shell.PageCount << " sheets";
+            EXPECT_EQ(printed, std::string(switches) == "/mp" ? 1 : 0);
+            // Restored by the user, it shows and stays so.
+            w.showNormal();
+            QTest::qWait(700);
+            EXPECT_FALSE(w.isMinimized());
+            EXPECT_GE(w.width(), w.menuBar()->sizeHint().width());
+            w.Command(kCmdExit);
+        }
     }
     wm.terminate();
     wm.waitForFinished(5000);

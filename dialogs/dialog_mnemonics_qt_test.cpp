@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "dialogs/dialogs.h"
@@ -124,6 +125,92 @@ TEST(DialogMnemonics, StyleHeaderAndPrintPositionDialogs) {
     TestDialogHost host;
     host.context().style.work.TextBorder = 1;
     for (const MnemonicCase& c : cases) ExpectMnemonicsWork(c, host);
+}
+
+
+// The widgets Tab visits from `start` until it comes back (at most `limit`), by name.
+std::vector<std::string> TabWalk(QDialog* d, QWidget* start, int limit = 60) {
+    std::vector<std::string> names;
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        names.push_back(focus ? focus->objectName().toStdString() : std::string("(none)"));
+        QTest::keyClick(focus ? focus : static_cast<QWidget*>(d), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start) break;
+    }
+    return names;
+}
+
+size_t PositionOf(const std::vector<std::string>& names, const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return i;
+    return names.size();
+}
+
+// Tab reaches every control of the filter dialog, the two lists beside the boxes they belong
+// to, and the encoding list has a label with a letter; a group of radio buttons is one tab stop,
+// on its checked choice.
+TEST(DialogTabOrder, TheFilterListsAreReachedAndRadioGroupsStopOnTheirChoice) {
+    TestDialogHost host;
+    host.context().style.work.LineNumber = 2;
+    OnNextDialog([&](QDialog* d) {
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        const std::vector<std::string> walk = TabWalk(d, Control<QAbstractButton>(d, 504));
+        EXPECT_EQ(PositionOf(walk, "lineBreakRule"), PositionOf(walk, "c505") + 1);
+        EXPECT_EQ(PositionOf(walk, "inputEncoding"), PositionOf(walk, "c511") + 1);
+        EXPECT_EQ(PositionOf(walk, "c502"), walk.size()) << "the group's other choices are no tab stops";
+        EXPECT_EQ(PositionOf(walk, "c503"), walk.size());
+        auto* label = d->findChild<QLabel*>("inputEncodingLabel");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->buddy(), d->findChild<QWidget*>("inputEncoding"));
+        EXPECT_FALSE(Mnemonic(label->text()).isNull());
+        // Choosing another line-number kind moves the group's stop to it.
+        QTest::keyClick(Control<QAbstractButton>(d, 504), Qt::Key_Up);
+        EXPECT_TRUE(Control<QAbstractButton>(d, 503)->isChecked());
+        const std::vector<std::string> again = TabWalk(d, Control<QAbstractButton>(d, 503));
+        EXPECT_EQ(PositionOf(again, "c504"), again.size());
+        d->reject();
+    });
+    RunFilterDialog(host);
+}
+
+TEST(DialogTabOrder, TabIntoARadioGroupLandsOnTheCheckedChoice) {
+    struct Case {
+        const char* name;
+        std::function<int(DialogHost&)> run;
+        std::vector<int> checked;  // the checked button of each group
+    };
+    TestDialogHost host;
+    StyleValues& w = host.context().style.work;
+    w.LineNumber = 1;
+    w.Dangumi = 2;
+    w.DoubleSide = 2;
+    const Case cases[] = {
+        {"Filter", RunFilterDialog, {503}},
+        {"Layout", RunLayoutDialog, {417, 423}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnNextDialog([&](QDialog* d) {
+            d->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+            for (int number : c.checked) {
+                QAbstractButton* choice = Control<QAbstractButton>(d, number);
+                ASSERT_TRUE(choice->isChecked());
+                // The tab stop before the group, then Tab.
+                QWidget* before = choice->previousInFocusChain();
+                while (before != choice && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() ||
+                                            !before->isEnabled() || qobject_cast<QRadioButton*>(before)))
+                    before = before->previousInFocusChain();
+                before->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(before, Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), choice) << number;
+            }
+            d->reject();
+        });
+        c.run(host);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "ui_Filter.h"
@@ -23,6 +24,7 @@ class FilterDialog final : public QDialog {
 public:
     FilterDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
         ui_.setupUi(this);
+        OneTabStopPerRadioGroup(this);
         StyleValues& work = host_.context().style.work;
 
         setWindowTitle(CaptionWithStyle("フィルタ", work));

@@ -525,6 +525,36 @@ TEST(FontDialog, QtsFontDialogAcceptedUnchangedKeepsTheFont) {
     EXPECT_FALSE(StyleChanged(host.context().style));
 }
 
+// The style keeps no underline or strike-out: the font dialog offers neither, and a font that
+// has them gives a style font without.
+TEST(FontDialog, UnderlineAndStrikeOutAreNotOffered) {
+    TestDialogHost host;
+    int effectBoxes = -1;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        effectBoxes = 0;
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+            if (box->isVisibleTo(dialog)) ++effectBoxes;
+        QFont marked = dialog->currentFont();
+        marked.setUnderline(true);
+        marked.setStrikeOut(true);
+        dialog->setCurrentFont(marked);
+        dialog->accept();
+    });
+    EXPECT_EQ(RunFontDialog(host), 1);
+    EXPECT_EQ(effectBoxes, 0);
+    const LogFont& lf = host.context().style.work.TextFont;
+    EXPECT_EQ(lf.lfUnderline, 0);
+    EXPECT_EQ(lf.lfStrikeOut, 0);
+    QFont underlined(QStringLiteral("IPAGothic"));
+    underlined.setUnderline(true);
+    underlined.setStrikeOut(true);
+    const LogFont chosen = LogFontFor(underlined, StyleValues::DefaultStyleFont(), 96);
+    EXPECT_EQ(chosen.lfUnderline, 0);
+    EXPECT_EQ(chosen.lfStrikeOut, 0);
+}
+
 }  // namespace
 }  // namespace lumeko::test
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include <QFontDatabase>
+#include <QCheckBox>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QFontInfo>
 
 #include "dialogs/field_text.h"
@@ -46,8 +48,9 @@ LogFont LogFontFor(const QFont& font, const LogFont& initial, int screenDpiY) {
     lf.lfHeight = -static_cast<int32_t>(std::lround(points * DpiOr96(screenDpiY) / 72.0));
     lf.lfWeight = font.weight();
     lf.lfItalic = font.italic() ? 1 : 0;
-    lf.lfUnderline = font.underline() ? 1 : 0;
-    lf.lfStrikeOut = font.strikeOut() ? 1 : 0;
+    // A style keeps no underline or strike-out: neither is offered, nor taken from the font.
+    lf.lfUnderline = 0;
+    lf.lfStrikeOut = 0;
 
     const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
     lf.lfCharSet = systems.contains(QFontDatabase::Japanese) ? kShiftJisCharSet : kWesternCharSet;
@@ -83,6 +86,9 @@ std::optional<LogFont> ChooseFontInDialog(QWidget* parent, const LogFont& initia
     dialog.setOption(QFontDialog::ScalableFonts);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QString::fromUtf8("フォント"));
+    // The effects (underline, strike-out) are not part of a style: their boxes are not shown.
+    for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+        if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return LogFontFor(dialog.selectedFont(), initial, context.device.ScreenDpiY);
 }

@@ -14,6 +14,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
+#include "dialogs/radio_groups.h"
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "engine/geometry.h"
@@ -41,6 +42,7 @@ public:
     void UpdateTitle() override { host_.UpdateTitle(); }
     void ShowHelp(int topic) override { host_.ShowHelp(topic); }
     int NotBuilt(std::string_view what) override { return host_.NotBuilt(what); }
+    int SaveOptions(bool startupShown) override { return host_.SaveOptions(startupShown); }
 
 private:
     DialogHost& host_;
@@ -78,6 +80,7 @@ public:
     LayoutDialog(DialogHost& host, QWidget* parent)
         : QDialog(parent), host_(host), subHost_(host, this) {
         ui_.setupUi(this);
+        OneTabStopPerRadioGroup(this);
         filling_ = true;
         StyleValues& work = Work();
         setWindowTitle(CaptionWithStyle("印刷レイアウト", work));

@@ -4,14 +4,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "dialogs/dialogs.h"
 #include "testsupport/test_dialog_host.h"
+#include "platform/printers.h"
 
 namespace lumeko::test {
 namespace {
@@ -191,6 +195,154 @@ TEST(PrinterSetupDialog, TheQtPrintDialogOpensOnTheCurrentSystemPrinterAndItsPap
     EXPECT_EQ(chosen->settings.dmDeviceName, current.dmDeviceName);
     EXPECT_EQ(chosen->settings.dmOrientation, kLandscape);
     EXPECT_EQ(chosen->settings.dmPaperSize, 12);
+}
+
+// On a queue with its own duplex unit: the dialog opens with the duplex the record asks for,
+// offers neither the output file nor the print command's range and copies, keeps the paper it
+// opened with, and the duplex chosen comes back as the record's option.
+TEST(PrinterSetupDialog, TheQtPrintDialogChoosesTheQueuesDuplexAndKeepsThePaper) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    struct Case {
+        const char* opened;   // the record's option text
+        const char* shown;    // the duplex button checked at opening
+        const char* clicked;  // the one the user chooses
+        const char* sides;    // the sides option that comes back ("" none)
+    };
+    const Case cases[] = {
+        {"", "noDuplex", "duplexLong", "two-sided-long-edge"},
+        {"sides=two-sided-long-edge", "duplexLong", "duplexShort", "two-sided-short-edge"},
+        {"sides=two-sided-short-edge number-up=2", "duplexShort", "noDuplex", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmOrientation = kLandscape;
+        current.dmPaperSize = 13;  // B5 (JIS), not the queue's default
+        current.dmPrivate = c.opened;
+        host.context().printerSettings = current;
+        bool checked = false, copiesOffered = true, outputOffered = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* shown = dialog->findChild<QRadioButton*>(c.shown);
+            auto* clicked = dialog->findChild<QRadioButton*>(c.clicked);
+            ASSERT_TRUE(shown && clicked);
+            checked = shown->isChecked();
+            auto* tabs = dialog->findChild<QTabWidget*>("tabs");
+            ASSERT_NE(tabs, nullptr);
+            copiesOffered = false;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->objectName() == "copiesTab" && tabs->isTabVisible(i)) copiesOffered = true;
+            outputOffered = false;
+            for (const char* name : {"filename", "fileBrowser", "lOutput"})
+                if (dialog->findChild<QWidget*>(name)->isVisibleTo(dialog)) outputOffered = true;
+            clicked->click();
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_TRUE(checked);
+        EXPECT_FALSE(copiesOffered);
+        EXPECT_FALSE(outputOffered);
+        EXPECT_EQ(chosen->settings.dmPaperSize, 13);
+        EXPECT_EQ(chosen->settings.dmOrientation, kLandscape);
+        const PrinterOptions options = ParsePrinterOptions(chosen->settings.dmPrivate);
+        const PrinterOption* sides = FindPrinterOption(options, kSidesOption);
+        EXPECT_EQ(sides ? sides->value : std::string(), c.sides) << chosen->settings.dmPrivate;
+    }
+}
+
+// The printer properties of a queue with a PPD open on the paper the setup opened with (not the
+// PPD's default), without the margins (the layout sets them); the paper chosen there is the
+// setup's.
+TEST(PrinterSetupDialog, ThePrinterPropertiesOpenOnTheStylesPaper) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    struct Case {
+        QPageSize::PageSizeId choose;  // chosen in the properties; JisB5 leaves it
+        int16_t paper;                 // the Windows paper code that comes back
+    };
+    for (const Case& c : {Case{QPageSize::JisB5, 13}, Case{QPageSize::A5, 11}}) {
+        SCOPED_TRACE(c.paper);
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmPaperSize = 13;  // B5 (JIS); the queue's default is A4
+        host.context().printerSettings = current;
+        bool shownB5 = false, marginsOffered = true, propertiesSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTimer::singleShot(0, [&] {
+                QWidget* properties = QApplication::activeModalWidget();
+                ASSERT_NE(properties, nullptr);
+                propertiesSeen = properties->inherits("QPrintPropertiesDialog");
+                auto* sizes = properties->findChild<QComboBox*>("pageSizeCombo");
+                ASSERT_NE(sizes, nullptr);
+                shownB5 = sizes->currentData().value<QPageSize>().id() == QPageSize::JisB5;
+                marginsOffered = properties->findChild<QWidget*>("topMargin")->isVisibleTo(properties);
+                for (int i = 0; i < sizes->count(); ++i)
+                    if (sizes->itemData(i).value<QPageSize>().id() == c.choose) sizes->setCurrentIndex(i);
+                static_cast<QDialog*>(properties)->accept();
+            });
+            dialog->findChild<QPushButton*>("properties")->click();
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_TRUE(propertiesSeen);
+        EXPECT_TRUE(shownB5);
+        EXPECT_FALSE(marginsOffered);
+        EXPECT_EQ(chosen->settings.dmPaperSize, c.paper);
+    }
+}
+
+// Reopened, the printer setup keeps what was chosen in the printer properties before (the
+// dialog opens them at the queue's defaults): accepted without them, pages per sheet and the
+// queue's own options stay; opened, they show the pages per sheet chosen before.
+TEST(PrinterSetupDialog, ReopenedKeepsThePrinterPropertiesChoices) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    for (bool openProperties : {false, true}) {
+        SCOPED_TRACE(openProperties ? "properties opened" : "properties not opened");
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmPaperSize = 9;
+        current.dmPrivate = "sides=two-sided-long-edge number-up=2 Toner=Saving";
+        host.context().printerSettings = current;
+        QString shownPages;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QRadioButton*>("noDuplex")->click();
+            if (openProperties) {
+                QTimer::singleShot(0, [&] {
+                    QWidget* properties = QApplication::activeModalWidget();
+                    ASSERT_NE(properties, nullptr);
+                    shownPages = properties->findChild<QComboBox*>("pagesPerSheetCombo")->currentText();
+                    static_cast<QDialog*>(properties)->accept();
+                });
+                dialog->findChild<QPushButton*>("properties")->click();
+            }
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        const PrinterOptions options = ParsePrinterOptions(chosen->settings.dmPrivate);
+        EXPECT_EQ(FindPrinterOption(options, kSidesOption), nullptr) << chosen->settings.dmPrivate;
+        const PrinterOption* up = FindPrinterOption(options, "number-up");
+        EXPECT_EQ(up ? up->value : std::string(), "2") << chosen->settings.dmPrivate;
+        if (openProperties) {
+            EXPECT_TRUE(shownPages.startsWith(QStringLiteral("2 "))) << shownPages.toStdString();
+        } else {
+            const PrinterOption* toner = FindPrinterOption(options, "Toner");
+            EXPECT_EQ(toner ? toner->value : std::string(), "Saving") << chosen->settings.dmPrivate;
+        }
+    }
 }
 
 }  // namespace

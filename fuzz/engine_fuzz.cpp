@@ -1,15 +1,24 @@
 // A libFuzzer target over the reader, row assembly and the counting, printing and preview
 // passes on recording devices. An input is a style record and a text: its first kStyleBytes
 // bytes choose the style values (every value from its whole range, the ends of the 32-bit range
-// included), the printer's resolution and paper and the print settings; the rest is the text.
-// The fast row assembly is also checked against the byte-wise one on the same text.
+// included), the printer's resolution and paper and the print settings; the rest is the text,
+// of at most kTextBytes. The fast row assembly is also checked against the byte-wise one on the
+// same text.
+//
+// Each input is meant to be cheap, so that a run passes millions of them: the text stays short
+// (every row, sheet and line-breaking rule shows in a few hundred bytes, and the proportional
+// fitting's cost grows faster than the row), the print job's own count is the only count, the
+// job mostly prints one copy, the text goes into one file in memory kept open for the run, and
+// the measuring device lives for the run.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -26,6 +35,7 @@ namespace lumeko {
 namespace {
 
 constexpr size_t kStyleBytes = 256;
+constexpr size_t kTextBytes = 256;
 
 // Reads the style part of an input; past its end every read is 0 (keep the default).
 class Picker {
@@ -157,10 +167,26 @@ std::vector<Row> Rows(const std::string& path, const StyleValues& style, DeviceC
     return rows;
 }
 
-const std::string& TextPath() {
-    static const std::string path = [] {
-        return TemporaryFolder() + "/lumeko-fuzz-" + std::to_string(::getpid()) + ".txt";
+// The input's text in the one file every pass reads, emptied and written again for each input.
+// It lies in memory (/dev/shm) where there is such a folder: a disk's file system writes a file
+// emptied and closed again at every input out to the disk.
+const std::string& WriteText(const uint8_t* text, size_t size) {
+    static const std::string path =
+        (::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : TemporaryFolder()) +
+        "/lumeko-fuzz-" + std::to_string(::getpid()) + ".txt";
+    static const int fd = [] {
+        int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (made < 0) __builtin_trap();
+        // The file goes with the run; the open descriptor keeps it until then.
+        std::atexit([] { ::unlink(path.c_str()); });
+        return made;
     }();
+    if (::ftruncate(fd, 0) != 0) __builtin_trap();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, text + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) __builtin_trap();
+        done += static_cast<size_t>(n);
+    }
     return path;
 }
 
@@ -170,13 +196,8 @@ const std::string& TextPath() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumeko;
     Picker p(data, size < kStyleBytes ? size : kStyleBytes);
-    const std::string& path = TextPath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (size > kStyleBytes)
-            out.write(reinterpret_cast<const char*>(data + kStyleBytes),
-                      static_cast<std::streamsize>(size - kStyleBytes));
-    }
+    const size_t textSize = size > kStyleBytes ? std::min(size - kStyleBytes, kTextBytes) : 0;
+    const std::string& path = WriteText(data + kStyleBytes, textSize);
 
     FakePrinterService service;
     FakePrinterService::Printer printer;
@@ -219,18 +240,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The fast and the byte-wise row assembly give the same rows.
     {
-        RecordingDevice measurer(600, 600, 210, 297);
+        static RecordingDevice measurer(600, 600, 210, 297);
+        measurer.Clear();
         if (Rows(path, c.style.work, measurer, false) != Rows(path, c.style.work, measurer, true))
             __builtin_trap();
     }
 
-    CountDocument(c);
-
+    // The print job counts the document first, as the count after every change does.
     c.print.RangeKind = p.Int32(0);
     c.print.FromPage = p.Int32(1);
     c.print.ToPage = p.Int32(1);
     c.print.PageNumberBase = p.Int32(1);
-    c.print.Copies = p.Byte() % 3;  // each copy is a whole pass: a few are enough
+    // Each copy is a whole pass: mostly one, at times none or two.
+    const uint8_t copies = p.Byte() % 8;
+    c.print.Copies = copies == 0 ? 0 : copies == 1 ? 2 : 1;
     c.print.Collate = p.Byte() % 2 == 0;
     Listener listener;
     listener.declineTurn = p.Byte() % 2 != 0;

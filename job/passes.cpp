@@ -9,6 +9,7 @@
 #include "job/composer.h"
 #include "model/app_state.h"
 #include "platform/device.h"
+#include "platform/printers.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -19,6 +20,13 @@ const char kCannotOpenFileMessage[] =
 
 bool CanOpenDocument(const std::string& path) {
     if (path.empty()) return false;
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) return false;
+    // Opening a FIFO, even without waiting, lets a writer that waits for a reader go on, and
+    // closing it again then breaks that writer's pipe: its text would be lost before it is
+    // read. A device may act on being opened. Both are only asked whether they may be read.
+    if (!S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
@@ -95,6 +103,11 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     if (!c.device.PrinterDC) return 1;
     SelectPrinterTextFont(c.device, c.style.work);
 
+    // A printer that prints both sides itself takes the pages in reading order as one
+    // document: the style's own double-sided printing, which has the user turn the paper, is
+    // left out of this job.
+    const int32_t doubleSide = c.style.work.DoubleSide;
+    if (PrinterPrintsBothSides(c.printerSettings)) c.style.work.DoubleSide = 0;
     c.ProgressWindow = &listener;
     int result = 0;
     for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
@@ -113,6 +126,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     }
     c.ProgressWindow = nullptr;
     c.print.AbortPrinting = false;
+    c.style.work.DoubleSide = doubleSide;
     return result;
 }
 

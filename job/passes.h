@@ -16,8 +16,9 @@ class ProgressListener;
 // "ファイルがオープンできません" (CP932): the print job's message for a document it cannot read.
 extern const char kCannotOpenFileMessage[];
 
-// Whether the document at path can be opened for reading: it opens, and it is no folder. A
-// FIFO is opened without waiting for a writer, so that the question never blocks.
+// Whether the document at path can be opened for reading: a regular file opens; a FIFO or a
+// device is not opened (that would take a waiting writer's text or act on the device), only
+// asked whether this user may read it; a folder never can.
 bool CanOpenDocument(const std::string& path);
 
 // The counting pass over shell.CurrentFile on the printer device context: sets PageCount
@@ -45,7 +46,8 @@ int32_t EditorTopLine(Context& context, int sheet);
 // kCannotOpenFileMessage and nothing is printed. Otherwise AbortPrinting is cleared, the
 // document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
 // on, else Copies), and one composition per copy is printed as its own document (both sides of
-// a double-sided job, the paper-turn prompt through the listener), the printer device context
+// a double-sided job, the paper-turn prompt through the listener; a printer that prints both
+// sides itself gets the pages in reading order in one document), the printer device context
 // renewed after each. With Collate off one document is printed and the driver makes the
 // copies; the loop stops once AbortPrinting is set; Copies 0 or less prints nothing. The
 // listener is the ProgressWindow while the job runs; AbortPrinting and ProgressWindow are

@@ -71,13 +71,9 @@ bool IsBusy(int rc) {
 // A prepared statement, finalized when it goes out of scope.
 class Stmt {
 public:
-    Stmt(StoreTransaction& txn, const char* sql) : txn_(txn) {
-        if (sqlite3* db = txn.Db()) {
-            if (!txn.Check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr))) stmt_ = nullptr;
-        }
-    }
+    Stmt(StoreTransaction& txn, const char* sql) : txn_(txn), stmt_(txn.Prepare(sql)) {}
     ~Stmt() {
-        if (stmt_) sqlite3_finalize(stmt_);
+        if (stmt_) txn_.Release(stmt_);
     }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -352,7 +348,55 @@ void StoreTransaction::Abort() {
     Commit();
 }
 
+sqlite3_stmt* StoreTransaction::Prepare(const char* sql) {
+    sqlite3* db = Db();
+    if (!db) return nullptr;
+    bool kept = false;
+    for (KeptStatement& k : statements_) {
+        if (k.sql != sql) continue;
+        kept = true;
+        if (k.inUse) break;  // in use further up (a nested query): a statement of its own
+        k.inUse = true;
+        return k.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (!Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr))) {
+        if (stmt) sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!kept) statements_.push_back({sql, stmt, true});
+    return stmt;
+}
+
+void StoreTransaction::Release(sqlite3_stmt* stmt) {
+    for (auto k = statements_.begin(); k != statements_.end(); ++k) {
+        if (k->stmt != stmt) continue;
+        if (k->sql) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            k->inUse = false;
+        } else {
+            // Its database was closed while the statement was in use.
+            sqlite3_finalize(stmt);
+            statements_.erase(k);
+        }
+        return;
+    }
+    sqlite3_finalize(stmt);
+}
+
 void StoreTransaction::Close() {
+    // A statement still in use is finalized when it is released; the connection closes once
+    // the last one is (sqlite3_close_v2).
+    for (auto k = statements_.begin(); k != statements_.end();) {
+        if (k->inUse) {
+            k->sql = nullptr;  // never handed out again, even by a database opened later
+            ++k;
+            continue;
+        }
+        sqlite3_finalize(k->stmt);
+        k = statements_.erase(k);
+    }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }

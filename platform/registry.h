@@ -11,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lumeko {
 
@@ -82,6 +83,13 @@ public:
     // damaged database aside and tells the user once about a read lost to a lock. Returns
     // true for success codes.
     bool Check(int rc);
+    // A prepared statement of the SQL text `sql` (a string that lives as long as the program,
+    // told apart by its address): the one kept from an earlier use of the same text when it is
+    // free, else a new one. Preparing is most of a query's cost, and one load of a style asks
+    // hundreds. Null when the transaction has no database or the preparing failed. Every
+    // statement goes back through Release, reset and its bindings cleared.
+    sqlite3_stmt* Prepare(const char* sql);
+    void Release(sqlite3_stmt* stmt);
 
 private:
     bool Open();
@@ -92,9 +100,16 @@ private:
     void NoteFailure(int rc);
     void ReportUnavailable(const std::string& reason);
 
+    struct KeptStatement {
+        const char* sql;
+        sqlite3_stmt* stmt;
+        bool inUse;
+    };
+
     Registry& registry_;
     Mode mode_;
     sqlite3* db_ = nullptr;
+    std::vector<KeptStatement> statements_;
     bool failed_ = false;
     bool busy_ = false;
     bool done_ = false;

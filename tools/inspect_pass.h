@@ -32,6 +32,7 @@ public:
                                             std::string_view port,
                                             const PrinterSettings& settings) override;
     int DeviceCopies(std::string_view, std::string_view) override { return 0; }
+    bool PrinterDuplex(std::string_view) const override { return false; }
 
 private:
     std::string name_;

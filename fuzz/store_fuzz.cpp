@@ -1,0 +1,214 @@
+// A libFuzzer target over the settings store and the INI reader, without the GUI: an input is
+// a LUMEKO.INI and a list of registry values written over a store that holds every value the
+// program writes (or over no database at all, so that every value comes from the INI file).
+// The application state, the options and styles are then loaded from it, and a loaded style
+// must save and read back as it was (SaveStyle compares what it reads back with what it
+// wrote). The INI bytes also go through the parser and the profile lookups directly.
+//
+// Input: a flags byte, a 16-bit length (little-endian) and that many INI bytes, then records
+// of [what][value][length][bytes]: `value` picks one of the values the program writes (by its
+// key and name), `what` the type to write it with or another name in that key.
+//
+// Each input is cheap: the databases are made once, in memory where the system has a folder
+// there, and each input's writes are rolled back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/app_state.h"
+#include "model/style.h"
+#include "platform/ini.h"
+#include "platform/registry.h"
+#include "platform/spooled_input.h"
+#include "settings/store.h"
+#include "testsupport/test_support.h"
+
+namespace lumeko {
+namespace {
+
+struct KnownValue {
+    std::string key;  // path below the application key ("" for the key itself)
+    std::string name;
+    RegType type;
+};
+
+struct Folders {
+    std::string full;   // a store with every value the program writes
+    std::string empty;  // no database: everything from the INI file
+    std::vector<KnownValue> values;
+};
+
+void Collect(const RegKey& key, const std::string& path, std::vector<KnownValue>& out) {
+    for (const RegValue& v : RegEnumValues(key)) out.push_back({path, v.name, v.type});
+    for (const std::string& sub : RegEnumKeys(key))
+        Collect(RegOpenKey(key, sub), path.empty() ? sub : path + "\\" + sub, out);
+}
+
+void RemoveTree(const std::string& folder) {
+    for (const char* name : {"/registry.db", "/registry.db-journal", "/registry.db-wal",
+                             "/registry.db-shm", "/LUMEKO.INI"})
+        ::unlink((folder + name).c_str());
+    ::rmdir(folder.c_str());
+}
+
+const Folders& Setup() {
+    static const Folders folders = [] {
+        Folders f;
+        // In memory (/dev/shm) where there is such a folder: every input writes the INI file
+        // and the database's journal.
+        const std::string base =
+            (::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : TemporaryFolder()) +
+            "/lumeko-store-fuzz-" + std::to_string(::getpid());
+        f.full = base + "-full";
+        f.empty = base + "-empty";
+        ::mkdir(f.full.c_str(), 0700);
+        ::mkdir(f.empty.c_str(), 0700);
+        static std::string removeFull = f.full, removeEmpty = f.empty;
+        std::atexit([] {
+            RemoveTree(removeFull);
+            RemoveTree(removeEmpty);
+        });
+        test::CountingUi ui;
+        SettingsStore store(f.full, ui);
+        AppState app;
+        ProgramOptions options;
+        for (int n = 0; n < 3; ++n) {
+            Style style;
+            style.work = DefaultStyleValues(n, "PDF");
+            style.saved = style.work;
+            if (SaveStyle(store, n, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
+        }
+        if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+        StoreTransaction txn(store.registry, StoreTransaction::Mode::Read);
+        Collect(RegRootKey(txn), "", f.values);
+        if (f.values.empty()) __builtin_trap();
+        return f;
+    }();
+    return folders;
+}
+
+// The INI file of the folder, written again for each input.
+void WriteIni(const std::string& folder, const uint8_t* bytes, size_t size) {
+    const std::string path = folder + "/LUMEKO.INI";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) __builtin_trap();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n <= 0) __builtin_trap();
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool More() const { return pos_ < size_; }
+    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    std::string_view Bytes(size_t n) {
+        n = std::min(n, size_ - pos_);
+        std::string_view out(reinterpret_cast<const char*>(data_ + pos_), n);
+        pos_ += n;
+        return out;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// The parser and the profile lookups on the bytes alone, with section and key names taken
+// from what was parsed (and a name of no section).
+void ProbeIni(std::string_view bytes) {
+    const IniFile file = ParseIni(bytes);
+    char buffer[64];
+    for (const IniSection& section : file.sections) {
+        for (const IniEntry& entry : section.entries) {
+            // Found in the first section of that name only, as the profile functions look.
+            FindIniValue(file, section.name, entry.key);
+            const uint32_t n = GetPrivateProfileString(file, section.name, entry.key, "d",
+                                                       buffer, sizeof buffer);
+            if (n >= sizeof buffer || buffer[n] != '\0') __builtin_trap();
+            GetPrivateProfileInt(file, section.name, entry.key, -1);
+        }
+    }
+    GetPrivateProfileString(file, "", "", "", buffer, 1);
+    GetPrivateProfileInt(file, "no such section", "x", 7);
+}
+
+}  // namespace
+}  // namespace lumeko
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace lumeko;
+    const Folders& folders = Setup();
+    Reader in(data, size);
+    const uint8_t flags = in.Byte();
+    const size_t iniSize = in.Byte() | (size_t{in.Byte()} << 8);
+    const std::string_view ini = in.Bytes(iniSize);
+    ProbeIni(ini);
+
+    const bool withDatabase = (flags & 1) == 0;
+    const std::string& folder = withDatabase ? folders.full : folders.empty;
+    WriteIni(folder, reinterpret_cast<const uint8_t*>(ini.data()), ini.size());
+
+    test::CountingUi ui;
+    SettingsStore store(folder, ui);
+    store.registry.integrityChecked = true;  // checked when it was made; the same every input
+    store.registry.busyTimeoutMs = 0;
+    // One operation around everything, rolled back at the end: the next input finds the store
+    // as it was made.
+    StoreOperation operation(store, withDatabase ? StoreTransaction::Mode::Write
+                                                 : StoreTransaction::Mode::Read);
+    if (withDatabase) {
+        RegKey root = RegRootKey(*store.active);
+        while (in.More()) {
+            const uint8_t what = in.Byte();
+            const KnownValue& known = folders.values[in.Byte() % folders.values.size()];
+            const std::string_view bytes = in.Bytes(in.Byte());
+            RegKey key = RegOpenKey(root, known.key);
+            std::string name = known.name;
+            RegType type = known.type;
+            switch (what % 8) {
+                case 0: type = RegType::Dword; break;
+                case 1: type = RegType::Binary; break;
+                case 2: type = RegType::Sz; break;
+                case 3: type = static_cast<RegType>(what >> 3); break;  // a type never written
+                case 4: name = std::string(bytes.substr(0, 8)); break;  // another name
+                case 5: key = RegCreateKey(root, std::string(bytes.substr(0, 12))); break;
+                default: break;                                          // the same type
+            }
+            RegSetValue(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+    }
+
+    AppState app;
+    ProgramOptions options;
+    LoadAppState(store, app, options);
+    const int slot = (flags >> 1) % 4;  // three slots written, one never
+    Style style;
+    LoadStyle(store, slot, style, app, StyleLoadHooks{});
+    char name[kStyleTextSize];
+    char patterns[kStyleTextSize];
+    ReadStyleSummary(store, slot, name, patterns);
+    if (std::memchr(name, '\0', sizeof name) == nullptr) __builtin_trap();
+    if (std::memchr(patterns, '\0', sizeof patterns) == nullptr) __builtin_trap();
+    if (withDatabase) {
+        // What was loaded saves and reads back unchanged.
+        const int messages = ui.messages;
+        if (SaveStyle(store, slot, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
+        if (ui.messages != messages) __builtin_trap();
+        if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+    }
+    operation.Abort();
+    return 0;
+}
