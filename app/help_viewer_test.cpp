@@ -15,7 +15,7 @@
 #include "app/command_line.h"
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
-#include "dialogs/two_columns_e2e.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
+#include "testsupport/two_columns_e2e.h"
 #include "platform/qt/printer_service.h"
 
 namespace lumeko::test {

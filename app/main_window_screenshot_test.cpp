@@ -17,7 +17,7 @@
 
 #include "app/help_viewer.h"
 #include "app/main_window.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "platform/qt/printer_service.h"
 #include "testsupport/qt_test_support.h"
 

@@ -39,8 +39,8 @@
 #include "app/preview_view.h"
 #include "app/recent_files.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "platform/spooled_input.h"
 
 namespace lumeko {

@@ -106,7 +106,7 @@ int32_t LargestFittingZoom(int widthMM, int heightMM, QSize area, QSize chrome) 
 
 void PreviewView::SetPrinting(bool printing) { printing_ = printing; }
 
-bool PreviewView::Printing() const { return printing_ || context_.print.ProgressWindow != nullptr; }
+bool PreviewView::Printing() const { return printing_ || context_.ProgressWindow != nullptr; }
 
 // ---- Painting -------------------------------------------------------------------------------
 
@@ -124,7 +124,9 @@ void PreviewView::Paint(bool allowResize) {
 // the preview fonts on a measuring device.
 void PreviewView::ComputePageRect() {
     Context& c = context_;
-    StyleValues& s = c.style.work;
+    // Read only: the preview measures the sheet as the pass lays it out, never by changing the
+    // user's working style.
+    const StyleValues& s = c.style.work;
     DeviceState& device = c.device;
     const int scale = PreviewZoom(c.app);
 
@@ -151,13 +153,11 @@ void PreviewView::ComputePageRect() {
         std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, device);
         FontSelection selection(*dc, font.get());
         const bool stacked = s.Fukurotoji == 2;
-        const int64_t r = stacked ? 0 : s.Dangumi;
+        const int64_t r = stacked ? 0 : s.Dangumi;  // two stacked halves are one column each
         const int64_t o = stacked ? 2 : 1;
         const int64_t border = int64_t(s.TextBorderMargin) * s.TextBorder;
         int64_t width = Scaled(r * s.DankanMargin + 2 * (r + 1) * border + left + right, scale) +
                         (r + 1) * LineWidth(*dc, s, device, s.Width, s.LetterSpace) + 4;
-        // Two stacked halves are one column each.
-        if (stacked) s.Dangumi = 1;
         const int64_t fh = MeasureHeaderFooterFont(*dc, s, device, 1);
         const int64_t hh = MeasureHeaderFooterFont(*dc, s, device, 0);
         const int64_t textHeight = int64_t(s.FooterPrint) * (fh + 4) + int64_t(s.HeaderPrint) * (hh + 4) +

@@ -14,7 +14,7 @@
 
 #include "app/preview_view.h"
 #include "app/toolbar.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/qt/qt_device.h"
@@ -431,6 +431,39 @@ TEST_F(PreviewTest, TextAreaOffTheSheetIsMarked) {
     if (inside.x() < picture.width() / ratio) {
         const QColor colour = picture.pixelColor(QPoint(int(inside.x() * ratio), int(inside.y() * ratio)));
         EXPECT_GT(colour.red(), colour.green() + 40) << colour.name().toStdString();
+    }
+}
+
+// The preview's pass lays the sheet out on its own: whatever it measures for stacked halves,
+// double-sided printing or the sheet shown, the working style is the user's and stays as it was.
+TEST_F(PreviewTest, PaintingLeavesTheWorkingStyleAsItWas) {
+    Context& c = host.context();
+    struct Case {
+        int32_t fukurotoji, dangumi, doubleSide, evenPageMargin;
+    } cases[] = {
+        {2, 2, 0, 0},  // halves stacked on the sheet, three columns chosen for later
+        {2, 3, 1, 2},  // the same, double-sided, even sheets with top and bottom exchanged
+        {1, 1, 1, 1},  // halves side by side
+        {0, 2, 1, 1},  // three columns on a whole sheet
+    };
+    for (const Case& k : cases) {
+        StyleValues& s = c.style.work;
+        s.Fukurotoji = k.fukurotoji;
+        s.Dangumi = k.dangumi;
+        s.DoubleSide = k.doubleSide;
+        s.EvenPageMargin = k.evenPageMargin;
+        const StyleValues before = s;
+        PreviewView& v = Open(Lines(30));
+        v.ScrollPages(kLineDown);  // an even sheet
+        v.ZoomOut();
+        v.Refresh();
+        EXPECT_EQ(c.style.work.Dangumi, k.dangumi) << "Fukurotoji " << k.fukurotoji;
+        EXPECT_EQ(c.style.work.DoubleSide, k.doubleSide) << "Fukurotoji " << k.fukurotoji;
+        Style compared;
+        compared.work = c.style.work;
+        compared.saved = before;
+        EXPECT_FALSE(StyleChanged(compared)) << "Fukurotoji " << k.fukurotoji;
+        view.reset();
     }
 }
 

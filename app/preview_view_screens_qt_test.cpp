@@ -14,7 +14,7 @@
 
 #include "app/preview_view.h"
 #include "app/toolbar.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/codec.h"

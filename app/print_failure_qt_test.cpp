@@ -12,7 +12,7 @@
 
 #include "app/headless.h"
 #include "app/print_job_ui.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "settings/printer_setup.h"
 

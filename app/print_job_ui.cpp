@@ -199,7 +199,7 @@ void PrintStopWindow::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.drawRect(QRect(bar_.left(), bar_.top(), bar_.right() - bar_.left() - 1,
                            bar_.bottom() - bar_.top() - 1));
-    if (context_.print.ProgressWindow && barRight_ > bar_.left()) {
+    if (context_.ProgressWindow && barRight_ > bar_.left()) {
         painter.setBrush(QColor(130, 130, 255));
         painter.drawRect(QRect(bar_.left(), bar_.top(), barRight_ - bar_.left() - 1,
                                bar_.bottom() - bar_.top() - 1));
@@ -250,7 +250,7 @@ void PrintStopWindow::Stop() {
     // still does with it until it notices the stop goes nowhere.
     if (context_.device.PrinterDC) context_.device.PrinterDC->AbortDoc();
     if (mainWindow_) mainWindow_->setEnabled(true);
-    context_.print.ProgressWindow = nullptr;
+    context_.ProgressWindow = nullptr;
     // The print command deletes the window once the composer has returned.
     hide();
 }
@@ -443,7 +443,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
         window->show();
     }
     PrintJobProgress progress(c, window.data());
-    p.ProgressWindow = &progress;
+    c.ProgressWindow = &progress;
     if (preview) preview->SetPrinting(true);
 
     // The program's printer service notes where each document went, and why one could not be
@@ -461,7 +461,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
     if (mainWindow) mainWindow->setEnabled(true);
     delete window.data();
     p.AbortPrinting = false;
-    p.ProgressWindow = nullptr;
+    c.ProgressWindow = nullptr;
     if (preview) preview->SetPrinting(false);
     host.RefreshPreview();
     host.UpdateTitle();

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include "job/composer.h"
+#include "job/progress_listener.h"
 
 namespace Ui {
 class PrintDialog;

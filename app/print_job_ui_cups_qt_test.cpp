@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/print_job_ui.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "engine/geometry.h"
 #include "platform/qt/printer_service.h"

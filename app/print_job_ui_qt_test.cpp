@@ -28,8 +28,8 @@
 
 #include "app/headless.h"
 #include "app/print_job_ui.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
 #include "testsupport/qt_test_support.h"
 
@@ -492,7 +492,7 @@ TEST_F(PrintJobTest, StopConfirmedDropsTheDocumentAndTheCopiesAfterIt) {
     EXPECT_EQ(host.ui.asked[0].text, "印刷を中止します");
     EXPECT_EQ(host.ui.asked[0].icon, MessageIcon::Information);
     EXPECT_FALSE(c.print.AbortPrinting);
-    EXPECT_EQ(c.print.ProgressWindow, nullptr);
+    EXPECT_EQ(c.ProgressWindow, nullptr);
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_NE(w->objectName(), "PrintStop");
 }
 
@@ -646,13 +646,13 @@ TEST_F(PrintJobTest, ScreensOfTheDialogAndTheProgressWindow) {
 
     PrintStopWindow window(c, nullptr);
     window.show();
-    c.print.ProgressWindow = reinterpret_cast<ProgressListener*>(&window);  // only tested for being set
+    c.ProgressWindow = reinterpret_cast<ProgressListener*>(&window);  // only tested for being set
     c.shell.LineCount = 40;
     c.composer.SheetNumber = 5;
     c.rows.logicalLineNumber = 20;
     window.Command(kProgressRowDone);
     const QImage progress = Shot(window, "print-progress");
-    c.print.ProgressWindow = nullptr;
+    c.ProgressWindow = nullptr;
     const qreal r = progress.width() / qreal(window.width());
     const QRect bar = window.BarRect();
     const QPoint filled((bar.left() + bar.width() / 4) * r, bar.center().y() * r);

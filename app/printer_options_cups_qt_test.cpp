@@ -19,7 +19,7 @@
 
 #include "app/print_job_ui.h"
 #include "dialogs/printer_dialogs.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "model/style.h"
 #include "platform/qt/printer_service.h"
 #include "settings/printer_setup.h"

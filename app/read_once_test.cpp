@@ -20,7 +20,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "platform/codec.h"
 
 namespace lumeko {

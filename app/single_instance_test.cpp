@@ -18,7 +18,7 @@
 #include <QTest>
 
 #include "app/main_window.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/main_window.h"
 #include "app/preview_view.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "testsupport/fake_printers.h"
 #include "testsupport/qt_test_support.h"
 

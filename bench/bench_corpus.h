@@ -16,8 +16,8 @@ namespace lumeko::bench {
 // $LUMEKO_CORPUS, else bench/corpus/ja-sjis.txt.
 inline std::string CorpusPath() {
     if (const char* env = std::getenv("LUMEKO_CORPUS")) return env;
-    // Beside this file (CMake compiles the benchmarks by their absolute paths, and this header
-    // is included by its name beside them).
+    // Beside this file (the benchmarks include it as "bench/..." from the source folder, which
+    // is on the include path as an absolute path).
     return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "platform/recording_device.h"

@@ -24,7 +24,7 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "platform/codec.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/spooled_input.h"

@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QFont>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "app/preview_view.h"
 #include "job/composer.h"
 #include "job/context.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "job/checkpoints.h"
 #include "job/context.h"
 #include "job/passes.h"

@@ -49,6 +49,20 @@ function(lumeko_check_layer target folder allowed)
   add_dependencies(${target} ${target}_layers)
 endfunction()
 
+# The layer check of a folder above the core's libraries (the shell, the tools, the benchmarks,
+# the fuzzers): every build runs it, also one that leaves the folder's programs out, and the
+# targets named after `allowed` that this build makes wait for it.
+function(lumeko_check_folder folder allowed)
+  string(REPLACE "/" "_" name ${folder})
+  add_custom_target(lumeko_${name}_folder ALL)
+  lumeko_check_layer(lumeko_${name}_folder ${folder} "${allowed}")
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      add_dependencies(${target} lumeko_${name}_folder)
+    endif()
+  endforeach()
+endfunction()
+
 # One folder's library, lumeko_<the folder's own name> (platform/pdf: lumeko_pdf): its sources
 # but tests, the folders it may include (below it) and the libraries it links (those of the
 # folders right below it).

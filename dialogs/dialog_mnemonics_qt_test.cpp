@@ -14,8 +14,8 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/header_dialogs.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko::test {
 namespace {

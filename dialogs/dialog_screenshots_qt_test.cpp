@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "dialogs/dialog_shots.h"
+#include "testsupport/dialog_shots.h"
 #include "dialogs/dialogs.h"
 
 namespace lumeko::test {

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "dialogs/updown_arrows.h"
 
 namespace lumeko::test {

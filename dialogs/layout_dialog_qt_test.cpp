@@ -14,8 +14,8 @@
 #include <QToolButton>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "dialogs/updown_arrows.h"
 
 namespace lumeko::test {

@@ -8,9 +8,9 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
-#include "dialogs/two_columns_e2e.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
+#include "testsupport/two_columns_e2e.h"
 #include "job/composer.h"
 #include "job/passes.h"
 #include "job/context.h"

@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/modal_script.h"
+#include "testsupport/modal_script.h"
 #include "dialogs/option_text.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko::test {
 namespace {

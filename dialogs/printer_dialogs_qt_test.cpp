@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "platform/printers.h"
 
 namespace lumeko::test {

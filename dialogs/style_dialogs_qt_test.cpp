@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "dialogs/dialog_shots.h"
+#include "testsupport/dialog_shots.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/header_dialogs.h"
 

@@ -1,5 +1,5 @@
 // The dialog tests' host itself: a fresh context with its style loaded on the fake printer.
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko::test {
 namespace {

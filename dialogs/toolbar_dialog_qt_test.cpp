@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {

@@ -52,8 +52,8 @@ void EnsureProgress(Context& c) {
 }
 
 void Notify(Context& c, int command) {
-    if (c.composer.Counting || !c.print.ProgressWindow) return;
-    c.print.ProgressWindow->OnProgressCommand(c, command);
+    if (c.composer.Counting || !c.ProgressWindow) return;
+    c.ProgressWindow->OnProgressCommand(c, command);
 }
 
 // Pass setup step 4: counters, page state, columns, reader push-back and the row state.

@@ -19,8 +19,8 @@ inline int32_t WrapAdd(int32_t a, int64_t b) {
 }
 
 // Composes the file at path on dc (a native path). The mode comes from the context: counting
-// (CountPages), the device state's mode (PreviewMode), and the print settings (range, numbering,
-// AbortPrinting, ProgressWindow). Returns 1 when the file cannot be opened (nothing drawn),
+// (CountPages), the device state's mode (PreviewMode), the print settings (range, numbering,
+// AbortPrinting) and the ProgressWindow. Returns 1 when the file cannot be opened (nothing drawn),
 // when printing was stopped (AbortPrinting) or when the second side's document cannot be
 // started; 0 otherwise. For the first side of a double-sided job the composer itself ends the
 // document, replaces the printer device context, asks for the paper to be turned and starts

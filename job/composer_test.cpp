@@ -194,7 +194,7 @@ TEST_F(ComposerTest, UnreadableFileDrawsNothingAndCountsAsEmpty) {
     EXPECT_EQ(c.shell.PageCount, 0);
     EXPECT_EQ(c.composer.LogicalPageCount, 0);
     EXPECT_EQ(c.shell.LineCount, 1);
-    c.print.ProgressWindow = &listener;
+    c.ProgressWindow = &listener;
     EXPECT_EQ(ComposePages(c, *c.device.PrinterDC, c.shell.CurrentFile), 1);
     EXPECT_TRUE(service.Recorded().empty());
     EXPECT_TRUE(listener.commands.empty());

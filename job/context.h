@@ -16,6 +16,7 @@
 #include "engine/rows.h"
 #include "job/checkpoints.h"
 #include "job/composer.h"
+#include "job/progress_listener.h"
 #include "model/app_state.h"
 #include "model/composer_state.h"
 #include "model/print_settings.h"
@@ -39,6 +40,9 @@ struct Context {
     DrawPosition position;
     DecorState decor;
     PrintSettings print;
+    // The running print job's progress window (not owned); none when no job runs (then the
+    // composer's notifications have no effect and the preview draws text).
+    ProgressListener* ProgressWindow = nullptr;
     ShellState shell;
     // What the settings store loads and saves; options.HeaderMacro is the live body-reference
     // table that the counting pass fills and the header macros read.

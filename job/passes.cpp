@@ -67,7 +67,7 @@ int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
         if (s.Fukurotoji == 2) s.Dangumi = 1;
         MeasureHeaderFooterFont(screen, s, c.device, 1);
         MeasureHeaderFooterFont(screen, s, c.device, 0);
-        if (!c.print.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
+        if (!c.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
     }
     s.DoubleSide = savedDoubleSide;
     s.Dangumi = savedDangumi;
@@ -135,10 +135,10 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     // left out of this job.
     const int32_t doubleSide = c.style.work.DoubleSide;
     if (PrinterPrintsBothSides(c.printerSettings)) c.style.work.DoubleSide = 0;
-    c.print.ProgressWindow = &listener;
+    c.ProgressWindow = &listener;
     if (c.device.PrinterDC->OneFilePerJob()) {
         const int result = PrintIntoOneDocument(c, path);
-        c.print.ProgressWindow = nullptr;
+        c.ProgressWindow = nullptr;
         c.print.AbortPrinting = false;
         c.style.work.DoubleSide = doubleSide;
         return result;
@@ -158,7 +158,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
         }
         if (!c.print.Collate || c.print.AbortPrinting) break;
     }
-    c.print.ProgressWindow = nullptr;
+    c.ProgressWindow = nullptr;
     c.print.AbortPrinting = false;
     c.style.work.DoubleSide = doubleSide;
     return result;

@@ -99,7 +99,7 @@ TEST_F(PassesTest, CopiesAndCollation) {
         ASSERT_GT(service.CreatedWith().size(), before);
         EXPECT_EQ(service.CreatedWith()[before].dmCopies, k.copiesAsked);
         EXPECT_FALSE(c.print.AbortPrinting);
-        EXPECT_EQ(c.print.ProgressWindow, nullptr);
+        EXPECT_EQ(c.ProgressWindow, nullptr);
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(PassesTest, PreviewPaintsOneSheetAndKeepsThePrintSettings) {
 
     // While a job runs the composer belongs to it: nothing is laid out.
     RecordingDevice during(96, 96, 210, 297);
-    c.print.ProgressWindow = &listener;
+    c.ProgressWindow = &listener;
     EXPECT_EQ(PaintPreviewSheet(c, during, 1), 0);
     for (const RecordedOp& op : during.Ops()) EXPECT_NE(op.kind, RecordedOp::Kind::Text);
 }

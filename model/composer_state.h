@@ -1,12 +1,9 @@
-// The page composer's state record, the content markers the footer drawing reads, and the
-// commands a printing pass sends to the progress window of a running print job.
+// The page composer's state record and the content markers the footer drawing reads.
 #pragma once
 
 #include <cstdint>
 
 namespace lumeko {
-
-struct Context;
 
 // Where the current sheet stands.
 enum class PageState : uint8_t {
@@ -20,20 +17,6 @@ enum class PageState : uint8_t {
 constexpr int kContentNone = 0;
 constexpr int kContentBegun = 1;
 constexpr int kContentBottomFooter = 2;
-
-// The commands a pass sends to the progress window of a running print job.
-constexpr int kProgressPassStart = 202;  // at the start of every printing pass
-constexpr int kProgressRowDone = 203;    // after every row placed (also outside the range)
-constexpr int kProgressTurnPaper = 204;  // between the two sides of a double-sided job
-
-// The print job's progress window as the composer sees it. Commands arrive synchronously; the
-// window reads what it shows from the context (sheet number, PageCount, line number, LineCount)
-// and may clear SecondPassWanted when it handles kProgressTurnPaper.
-class ProgressListener {
-public:
-    virtual ~ProgressListener() = default;
-    virtual void OnProgressCommand(Context& context, int command) = 0;
-};
 
 // The composer's state. Every pass resets it; the results of a counting pass are kept.
 struct ComposerState {

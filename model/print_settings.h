@@ -9,8 +9,6 @@
 
 namespace lumeko {
 
-class ProgressListener;
-
 // The print settings and job flags of the print job; the composer reads them. They start with
 // these values, are changed only by the print dialog (and for one paint by the preview) and
 // are not saved.
@@ -28,9 +26,6 @@ struct PrintSettings {
     bool PrintCancelled = false;
     bool AbortPrinting = false;
     int32_t SecondPassWanted = 1;
-    // The running job's progress window; none when no job runs (then the composer's
-    // notifications have no effect and the preview draws text).
-    ProgressListener* ProgressWindow = nullptr;
 };
 
 // A private copy of input that could be read only once, and the name the user gave that input

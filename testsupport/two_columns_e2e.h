@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/pdf_words.h"
+#include "testsupport/pdf_words.h"
 
 namespace lumeko::test {
 

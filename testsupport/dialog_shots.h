@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "testsupport/qt_test_support.h"
 
 namespace lumeko::test::shots {
