@@ -4,13 +4,15 @@
 # program and every thread of it; they stay the same however loaded the machine is, unlike
 # wall times, which are shown only as a rough guide) and its peak resident memory
 # (/usr/bin/time). Start-up is a one-line file; the cost of a page is the difference between
-# the first PAGES_KIB KiB of the Japanese corpus and the one-line file, over the difference in
-# pages. Each run prints into a folder of its own with the configuration folder made by a run
-# before it (a fresh configuration, created on that first run, is measured on its own line).
+# the start of the Japanese corpus (each size in PAGES_KIB) and the one-line file, over the
+# difference in pages (the sizes need not agree: the text differs along the corpus, and what
+# grows with the distinct characters rather than the pages weighs more on fewer pages). Each
+# run prints into a folder of its own, with the configuration folder a run before it made (a
+# fresh configuration, created by that first run, is measured on its own line).
 #
 # usage: bench/startup.sh [CORPUS]   (BUILD_DIR selects the build, default build; PAGES_KIB the
-#        size of the many-page file, default 256; RUNS the runs for the peak memory and wall
-#        time, best taken, default 3)
+#        KiB sizes of the many-page files, default "256 1024"; RUNS the runs for the peak
+#        memory and wall time, best taken, default 3)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -18,7 +20,7 @@ BUILD_DIR=${BUILD_DIR:-$top/build}
 corpus=${1:-$here/corpus/ja-sjis.txt}
 lumeko=$BUILD_DIR/app/lumeko
 runs=${RUNS:-3}
-pages_kib=${PAGES_KIB:-256}
+pages_kib=${PAGES_KIB:-256 1024}
 
 [ -x "$lumeko" ] || { echo "startup: no $lumeko (build first)" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "startup: valgrind is not installed" >&2; exit 1; }
@@ -42,7 +44,6 @@ export LUMEKO_HOME=$tmp/home
 
 mkdir -p "$tmp/in"
 printf 'Lumeko \223\372\226\173\214\352\n' > "$tmp/in/one-line.txt"  # "Lumeko 日本語" in Shift-JIS
-head -c $((pages_kib * 1024)) "$corpus" | sed '$d' > "$tmp/in/pages.txt"
 
 # Runs lumeko /q FILE in an empty folder (the PDF goes to the current folder); prints the PDF's
 # pages.
@@ -92,12 +93,17 @@ read -r one_kib one_wall one_cpu < <(memory "$tmp/in/one-line.txt")
 printf '%-30s %6s %14s %10s %8s %8s\n' "one line (start-up)" "$one_pages" "$(mega "$one_ir") M" \
     "$(mib "$one_kib")" "$one_wall" "$one_cpu"
 
-many_ir=$(instructions "$tmp/in/pages.txt")
-many_pages=$(pdf_pages "$tmp/in/pages.txt")
-read -r many_kib many_wall many_cpu < <(memory "$tmp/in/pages.txt")
-printf '%-30s %6s %14s %10s %8s %8s\n' "first ${pages_kib} KiB of the corpus" "$many_pages" \
-    "$(mega "$many_ir") M" "$(mib "$many_kib")" "$many_wall" "$many_cpu"
-
-awk -v a="$one_ir" -v b="$many_ir" -v p="$one_pages" -v q="$many_pages" \
-    'BEGIN { printf "per page: %.3f M instructions ((%d - %d) / (%d - %d) pages)\n", (b - a) / (q - p) / 1e6, b, a, q, p }'
+for kib in $pages_kib; do
+    head -c $((kib * 1024)) "$corpus" | sed '$d' > "$tmp/in/pages.txt"
+    many_ir=$(instructions "$tmp/in/pages.txt")
+    many_pages=$(pdf_pages "$tmp/in/pages.txt")
+    read -r many_kib many_wall many_cpu < <(memory "$tmp/in/pages.txt")
+    printf '%-30s %6s %14s %10s %8s %8s\n' "first ${kib} KiB of the corpus" "$many_pages" \
+        "$(mega "$many_ir") M" "$(mib "$many_kib")" "$many_wall" "$many_cpu"
+    echo "$kib $many_ir $many_pages" >> "$tmp/many"
+done
+while read -r kib many_ir many_pages; do
+    awk -v a="$one_ir" -v b="$many_ir" -v p="$one_pages" -v q="$many_pages" -v k="$kib" \
+        'BEGIN { printf "per page, first %d KiB: %.3f M instructions ((%d - %d) / (%d - %d) pages)\n", k, (b - a) / (q - p) / 1e6, b, a, q, p }'
+done < "$tmp/many"
 echo "(instructions: callgrind, stable under load; peak memory and times: best of $runs runs, the times only a guide on a busy machine)"
