@@ -2,13 +2,14 @@
 # What `lumeko /q` costs before its first page and for each page after it, headless (no
 # display) on the built-in PDF printer: the instructions it runs (valgrind's callgrind, the
 # program and every thread of it; they stay the same however loaded the machine is, unlike
-# wall times, which are shown only as a rough guide) and its peak resident memory
-# (/usr/bin/time). Start-up is a one-line file; the cost of a page is the difference between
-# the start of the Japanese corpus (each size in PAGES_KIB) and the one-line file, over the
-# difference in pages (the sizes need not agree: the text differs along the corpus, and what
-# grows with the distinct characters rather than the pages weighs more on fewer pages). Each
-# run prints into a folder of its own, with the configuration folder a run before it made (a
-# fresh configuration, created by that first run, is measured on its own line).
+# wall times, which are shown only as a rough guide), its peak resident memory
+# (/usr/bin/time) and what it asks of the print system (strace, when installed). Start-up is
+# a one-line file; the cost of a page is the difference between the start of the Japanese
+# corpus (each size in PAGES_KIB) and the one-line file, over the difference in pages (the
+# sizes need not agree: the text differs along the corpus, and what grows with the distinct
+# characters rather than the pages weighs more on fewer pages). Each run prints into a folder
+# of its own, with the configuration folder a run before it made (a fresh configuration,
+# created by that first run, is measured on its own line).
 #
 # usage: bench/startup.sh [CORPUS]   (BUILD_DIR selects the build, default build; PAGES_KIB the
 #        KiB sizes of the many-page files, default "256 1024"; RUNS the runs for the peak
@@ -92,6 +93,18 @@ one_pages=$(pdf_pages "$tmp/in/one-line.txt")
 read -r one_kib one_wall one_cpu < <(memory "$tmp/in/one-line.txt")
 printf '%-30s %6s %14s %10s %8s %8s\n' "one line (start-up)" "$one_pages" "$(mega "$one_ir") M" \
     "$(mib "$one_kib")" "$one_wall" "$one_cpu"
+
+# What the one-line run asks of the print system (strace): HTTP requests to cupsd, whatever
+# the socket, and the connections to it and to the D-Bus system bus.
+if command -v strace > /dev/null; then
+    run_dir
+    (cd "$tmp/run" && strace -f -qq -s 8 -e trace=connect,write,writev,sendto,sendmsg -o "$tmp/strace" \
+        "$lumeko" /q "$tmp/in/one-line.txt" > /dev/null 2>&1) || { echo "startup: lumeko /q failed under strace" >&2; exit 1; }
+    awk '/connect\(/ && /cups\.sock|htons\(631\)/ { cups++ }
+         /connect\(/ && /system_bus_socket/ { bus++ }
+         /"(POST|GET|PUT) / { requests++ }
+         END { printf "one line, print system: %d requests to cupsd over %d connections; %d connections to the system bus\n", requests, cups, bus }' "$tmp/strace"
+fi
 
 for kib in $pages_kib; do
     head -c $((kib * 1024)) "$corpus" | sed '$d' > "$tmp/in/pages.txt"

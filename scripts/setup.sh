@@ -2,8 +2,8 @@
 # Installs every Debian package Lumeko needs to build, run and package it; with --test also
 # what the test suite and the benchmarks use (GoogleTest, Google Benchmark, CUPS, poppler,
 # qpdf, the Japanese manual pages for the corpus, paps, enscript and cups-filters' texttopdf
-# for the side-by-side benchmark, valgrind for the start-up benchmark, cairo for the PDF
-# writer's comparison, the package test's validators and man). One package a line.
+# for the side-by-side benchmark, valgrind and strace for the start-up benchmark, cairo for
+# the PDF writer's comparison, the package test's validators and man). One package a line.
 set -euo pipefail
 packages=(
   g++
@@ -42,6 +42,7 @@ if [[ "${1:-}" == "--test" ]]; then
     paps
     enscript
     valgrind
+    strace
     time
     xvfb
     xauth
