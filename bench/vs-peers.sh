@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Prints the first MiB of the Japanese corpus (and then 16 MiB) to PDF with lumeko-inspect and,
-# side by side in the same run, with the peers a user would pick: paps and cups-filters'
-# texttopdf (both from UTF-8, in the same font IPAMincho at about the same size and lines per
-# page). Then the same sizes of the ASCII corpus with these three and enscript, which knows
-# single-byte text only. For each: pages, pages per second, CPU time per page, output bytes
-# per MiB of input and the peak memory, and Lumeko's CPU against each peer's, for the same
-# input and per page. paps and enscript write PostScript, Lumeko and texttopdf PDF; each size
-# is that of the file the tool writes.
+# Prints the first MiB of the Japanese corpus (and then 16 MiB) to PDF with `lumeko /q` (no
+# display, the built-in PDF printer, a configuration folder of its own) and, side by side in
+# the same run, with the peers a user would pick: paps and cups-filters' texttopdf (both from
+# UTF-8, in the same font IPAMincho at about the same size and lines per page). Then the same
+# sizes of the ASCII corpus with these three and enscript, which knows single-byte text only.
+# For each: pages, pages per second, CPU time per page, output bytes per MiB of input and the
+# peak memory, and Lumeko's CPU against each peer's, for the same input and per page. paps
+# and enscript write PostScript, Lumeko and texttopdf PDF; each size is that of the file the
+# tool writes.
 #
 # usage: bench/vs-peers.sh [CORPUS [ASCII-CORPUS]]
 #        CORPUS default bench/corpus/ja-sjis.txt, ASCII-CORPUS bench/corpus/en-ascii.txt (made
@@ -20,7 +21,7 @@ top=$(cd "$here/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$top/build}
 corpus=${1:-$here/corpus/ja-sjis.txt}
 ascii_corpus=${2:-$here/corpus/en-ascii.txt}
-inspect=$BUILD_DIR/tools/lumeko-inspect
+lumeko=$BUILD_DIR/app/lumeko
 texttopdf=${TEXTTOPDF:-/usr/lib/cups/filter/texttopdf}
 ppd=${TEXTTOPDF_PPD:-/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd}
 runs=${RUNS:-3}
@@ -28,7 +29,7 @@ sizes=${SIZES:-1 16}
 
 fail() { echo "vs-peers: $*" >&2; exit 1; }
 [ -f "$corpus" ] || fail "no corpus at $corpus (run bench/make-corpus.sh)"
-[ -x "$inspect" ] || fail "no $inspect (build first)"
+[ -x "$lumeko" ] || fail "no $lumeko (build first)"
 command -v paps >/dev/null || fail "paps is not installed"
 command -v enscript >/dev/null || fail "enscript is not installed"
 [ -x "$texttopdf" ] || fail "no $texttopdf (package cups-filters)"
@@ -58,6 +59,10 @@ printf 'charset utf8\n\n0000 04FF ltor single monospace\n3000 FFFF ltor double I
 # wrapped (its default), as the others do.
 enscript_args=(-q -B -M A4 -f Courier@8.333/10 -s 0.08 -L 60 --margins=28:164:28:209)
 
+# Lumeko's style prints on the PDF printer even where the print system has a default printer.
+mkdir -p "$tmp/home" "$tmp/run"
+printf '[STYLE0]\nPrinterName=PDF\n' > "$tmp/home/LUMEKO.INI"
+
 calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
 
 # Runs a command `runs` times under /usr/bin/time; prints the best run's "wall cpu maxrssKB".
@@ -81,8 +86,10 @@ run_tool() {
     local tool=$1 out wall cpu rss pages
     case $tool in
     lumeko)
-        out=$tmp/lumeko.pdf
-        read -r wall cpu rss < <(measure "$inspect" pdf "$tmp/sjis.txt" "$out")
+        # The PDF goes into the current folder, named after the input; never over a file.
+        out=$tmp/run/sjis.txt.pdf
+        read -r wall cpu rss < <(cd "$tmp/run" && measure sh -c 'rm -f "$0"; exec "$@"' "$out" \
+            env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LUMEKO_HOME="$tmp/home" "$lumeko" /q "$tmp/sjis.txt")
         pages=$(pdf_pages "$out") ;;
     paps)
         out=$tmp/paps.ps
@@ -129,7 +136,6 @@ compare() {
     done
 }
 
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 printf '%-11s %-10s %6s %8s %8s %9s %12s %13s %9s\n' input tool pages wall-s cpu-s pages/s "cpu ms/page" "bytes per MiB" "peak MB"
 compare Japanese "$corpus" "lumeko paps texttopdf"
 if [ -f "$ascii_corpus" ]; then
