@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package Lumeko needs to build, run and package it; with --test also
 # what the test suite and the benchmarks use (GoogleTest, Google Benchmark, CUPS, poppler,
-# qpdf, the Japanese manual pages for the corpus, paps, cairo for the PDF writer's comparison,
-# the package test's validators and man). One package a line.
+# qpdf, the Japanese manual pages for the corpus, paps, enscript and cups-filters' texttopdf
+# for the side-by-side benchmark, valgrind and strace for the start-up benchmark, cairo for
+# the PDF writer's comparison, the package test's validators and man). One package a line.
 set -euo pipefail
 packages=(
   g++
@@ -39,6 +40,9 @@ if [[ "${1:-}" == "--test" ]]; then
     cups-filters
     manpages-ja
     paps
+    enscript
+    valgrind
+    strace
     time
     xvfb
     xauth
