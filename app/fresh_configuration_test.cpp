@@ -12,7 +12,7 @@
 
 #include "app/commands.h"
 #include "app/preview_view.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 #include "engine/geometry.h"
 
 namespace lumeko {

@@ -7,7 +7,7 @@
 
 #include "app/main_window.h"
 #include "app/pdf_notice.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
 namespace {

@@ -8,8 +8,8 @@
 #include "app/main_window.h"
 #include "app/headless.h"
 #include "app/print_job_ui.h"
-#include "dialogs/modal_script.h"
-#include "dialogs/test_dialog_host.h"
+#include "testsupport/modal_script.h"
+#include "testsupport/test_dialog_host.h"
 #include "engine/geometry.h"
 
 namespace lumeko {
