@@ -20,10 +20,12 @@
 #include <QWindow>
 
 #include "app/commands.h"
+#include "job/checkpoints.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
 #include "engine/geometry.h"
+#include "engine/rows.h"
 #include "platform/codec.h"
 #include "platform/saturate.h"
 #include "platform/qt/qt_device.h"
@@ -45,6 +47,15 @@ QCursor CursorFromPicture(const QString& path, int hotX, int hotY, Qt::CursorSha
     if (pixmap.isNull()) pixmap.load(path);
     if (pixmap.isNull()) return QCursor(fallback);
     return QCursor(pixmap, hotX, hotY);
+}
+
+// The layout a preview pass composes with (see PaintPreviewSheet): one side, and the two
+// stacked halves of Fukurotoji 2 one column each.
+StyleValues PreviewPassLayout(const StyleValues& work) {
+    StyleValues s = work;
+    s.DoubleSide = 0;
+    if (s.Fukurotoji == 2) s.Dangumi = 1;
+    return s;
 }
 
 }  // namespace
@@ -268,8 +279,73 @@ void PreviewView::Render() {
         std::unique_ptr<DeviceContext> dc =
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
         ++composeCount_;
-        PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
+        if (!editStart_ || !PaintFromEditStart(*dc)) PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
     }
+}
+
+// ---- Live layout edits ----------------------------------------------------------------------
+
+void PreviewView::BeginLayoutEdit() {
+    editStart_.reset();
+    Context& c = context_;
+    PageCheckpoints& k = c.checkpoints;
+    const int sheet = c.shell.CurrentPage;
+    FileStamp now;
+    const bool stamped = FileStampOf(c.shell.CurrentFile, now);
+    // The first sheet starts at the file's start anyway.
+    if (sheet < 2 || static_cast<size_t>(sheet) > k.sheets.size()) return;
+    if (!CheckpointsFit(k, c.shell.CurrentFile, stamped ? &now : nullptr, PreviewPassLayout(c.style.work),
+                        true, 0, 0))
+        return;
+    auto start = std::make_unique<PageCheckpoints>();
+    start->valid = true;
+    start->path = k.path;
+    start->file = k.file;
+    start->measureDpiX = k.measureDpiX;
+    start->measureDpiY = k.measureDpiY;
+    start->finalTopLine = k.finalTopLine;
+    PageCheckpoint p = k.sheets[static_cast<size_t>(sheet) - 1];
+    const auto pushed = k.pushBack.begin() + p.pushBackAt;
+    start->pushBack.assign(pushed, pushed + p.pushBackCount);
+    p.pushBackAt = 0;
+    // A pass resumes at the start of the sheet it draws (the table's second entry at most).
+    start->sheets = {p, p};
+    editStart_ = std::move(start);
+}
+
+void PreviewView::EndLayoutEdit() { editStart_.reset(); }
+
+bool PreviewView::PaintFromEditStart(DeviceContext& dc) {
+    Context& c = context_;
+    const StyleValues layout = PreviewPassLayout(c.style.work);
+    // Rows of a proportional font are measured on the device: the kept start is of no use to
+    // the screen (the composer would not take it either).
+    if (RowsAreProportional(layout)) return false;
+    FileStamp now;
+    const bool stamped = FileStampOf(c.shell.CurrentFile, now);
+    const FileStamp* stamp = stamped ? &now : nullptr;
+    // A count of the layout as it stands (the opening one, or one a sub-dialog asked for) has
+    // the exact sheet starts: the composer takes them itself.
+    if (CheckpointsFit(c.checkpoints, c.shell.CurrentFile, stamp, layout, true, 0, 0)) return false;
+    PageCheckpoints& start = *editStart_;
+    if (start.path != c.shell.CurrentFile || !stamped || !(now == start.file)) {
+        editStart_.reset();  // the file changed since the dialog opened
+        return false;
+    }
+    // The sheet begins as any sheet does under the new layout: no row placed, every column
+    // to come, nothing begun.
+    for (PageCheckpoint& p : start.sheets) {
+        p.composer.RowsInColumn = 0;
+        p.composer.ColumnsLeft = layout.Dangumi;
+        p.composer.ContentMarker = kContentNone;
+        p.composer.State = PageState::NotBegun;
+    }
+    start.style = layout;
+    std::swap(c.checkpoints, start);
+    PaintPreviewSheet(c, dc, c.shell.CurrentPage);
+    std::swap(c.checkpoints, start);
+    if (!start.valid) editStart_.reset();  // the composer found it unfit and dropped it
+    return true;
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

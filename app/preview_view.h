@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QCursor>
 #include <QImage>
@@ -14,6 +15,8 @@ class QScrollBar;
 namespace lumeko {
 
 struct Context;
+struct PageCheckpoints;
+class DeviceContext;
 
 // Scroll codes of the page navigation (the values of the Windows scroll-bar codes).
 constexpr int kLineUp = 0;         // previous page
@@ -58,6 +61,13 @@ public:
     // The client area that fits the sheet as AutoResize sizes it (50 pixels wider and 80 higher
     // than the sheet, the toolbar's band included).
     QSize PreferredClientSize() const;
+    // While the layout dialog is open, every edit changes the layout and the count's sheet
+    // starts no longer fit it: the sheet shown is then composed from where it began under the
+    // layout the dialog opened with (that count's start of CurrentPage) instead of from the
+    // file's first byte. The exact count of the new layout follows when the dialog closes.
+    void BeginLayoutEdit();
+    void EndLayoutEdit();
+    bool EditingLayout() const { return editStart_ != nullptr; }
     // While a print job runs nothing is composed: the composer's state belongs to the job.
     void SetPrinting(bool printing);
     bool Printing() const;
@@ -112,6 +122,10 @@ private:
     // The whole paint: geometry, window size, picture. compose: run the composer for the text.
     void Paint(bool allowResize);
     void Render();
+    // The composer's pass of the sheet shown from the start kept by BeginLayoutEdit; false
+    // when that start does not serve (the layout as it stands was counted, the file changed,
+    // rows measured in a proportional font), and nothing was drawn.
+    bool PaintFromEditStart(DeviceContext& dc);
     void AutoResizeWindow();
     QSize PictureLimit() const;
     void ComputePageRect();
@@ -134,6 +148,9 @@ private:
     QScrollBar* scrollBar_ = nullptr;
     PreviewGeometry geometry_;
     QImage picture_;
+    // The start of the sheet shown under the layout the layout dialog opened with, as a
+    // table of two equal checkpoints (a pass resumes at the second), or none.
+    std::unique_ptr<PageCheckpoints> editStart_;
     bool printing_ = false;
     bool dragging_ = false;
     bool adjustingScrollBar_ = false;
