@@ -3,6 +3,7 @@
 #include "app/preview_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -169,19 +170,44 @@ void PreviewView::ComputePageRect() {
                                       int64_t(s.FooterMargin) * s.FooterPrint) +
                                  (o - 1) * s.DankanMargin + top + bottom;
         int64_t height = o * textHeight + Scaled(mmHeight, scale);
+        composedWidth_ = width;
+        composedHeight_ = height;
+        // The screen fonts' sizes are whole (even) pixels, so the sheet the composer lays out
+        // is only roughly the paper. The sheet is shown as the paper at the zoom, its margins
+        // as typed, and what the composer draws between them scaled to the room they leave.
+        const int64_t paperWidth = Scaled(device.PaperWidthMM, scale);
+        const int64_t paperHeight = Scaled(device.PaperHeightMM, scale);
+        const int64_t marginsX = Scaled(left, scale) + Scaled(right, scale);
+        const int64_t marginsY = Scaled(top, scale) + Scaled(bottom, scale);
+        const int64_t roomX = paperWidth - marginsX, roomY = paperHeight - marginsY;
+        const int64_t textX = width - marginsX, textY = height - marginsY;
+        if (paperWidth > 0 && paperHeight > 0 && roomX > 0 && roomY > 0 && textX > 0 && textY > 0) {
+            scaleX_ = double(roomX) / double(textX);
+            scaleY_ = double(roomY) / double(textY);
+            width = paperWidth;
+            height = paperHeight;
+        } else {
+            scaleX_ = scaleY_ = 1.0;
+        }
+        textLeft_ = Scaled(left, scale);
+        textTop_ = Scaled(top, scale);
         geometry_.pageWidth = ClampToInt(width);
         geometry_.pageHeight = ClampToInt(height);
     }
 
-    // The text area and the bands, from the origin as it stands (a drag moves it).
+    // The text area and the bands as the composer places them, from the origin as it stands
+    // (a drag moves it), then shown at the paper's scale.
     const DevicePoint origin = c.position.PreviewOrigin;
-    geometry_.bodyLeft = ClampToInt(int64_t(origin.x) + Scaled(left, scale) - 2);
-    geometry_.bodyTop = ClampToInt(int64_t(origin.y) + Scaled(top, scale));
-    geometry_.bodyRight = ClampToInt(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
-    geometry_.bodyBottom = ClampToInt(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
+    const int64_t ax = int64_t(origin.x) + textLeft_, ay = int64_t(origin.y) + textTop_;
+    const auto showX = [&](int64_t x) { return ClampToInt(ax + std::llround(double(x - ax) * scaleX_)); };
+    const auto showY = [&](int64_t y) { return ClampToInt(ay + std::llround(double(y - ay) * scaleY_)); };
+    geometry_.bodyLeft = showX(int64_t(origin.x) + Scaled(left, scale) - 2);
+    geometry_.bodyTop = showY(int64_t(origin.y) + Scaled(top, scale));
+    geometry_.bodyRight = showX(int64_t(origin.x) + composedWidth_ - Scaled(right, scale) - 2);
+    geometry_.bodyBottom = showY(int64_t(origin.y) + composedHeight_ - Scaled(bottom, scale));
     DeviceModeScope preview(device, scale);
-    geometry_.headerBand = HeaderFooterHeight(device, 0) + 2;
-    geometry_.footerBand = HeaderFooterHeight(device, 1) + 2;
+    geometry_.headerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 0) + 2) * scaleY_));
+    geometry_.footerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 1) + 2) * scaleY_));
 }
 
 // With AutoResize the window is made to fit the sheet: the client area 50 pixels wider and 80
@@ -276,6 +302,11 @@ void PreviewView::Render() {
 
     // The page composer draws the sheet's header, text and footer, unless a print job owns it.
     if (!Printing() && !c.shell.CurrentFile.empty()) {
+        // The composer's text area onto the paper's: scaled about its top left corner.
+        const double ax = double(origin.x) + double(textLeft_), ay = double(origin.y) + double(textTop_);
+        painter.translate(ax, ay);
+        painter.scale(scaleX_, scaleY_);
+        painter.translate(-ax, -ay);
         std::unique_ptr<DeviceContext> dc =
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
         ++composeCount_;

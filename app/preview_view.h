@@ -2,6 +2,7 @@
 // ScaleNumber / 2 pixels per millimetre, with page turning, zoom, dragging and the hit tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -158,6 +159,11 @@ private:
     int wheelAngle_ = 0;  // eighths of a degree not yet taken as a notch
     int composeCount_ = 0;
     int renderCount_ = 0;
+    // The sheet as the composer lays it out (screen font metrics), and the scale that shows it
+    // as the paper at the zoom.
+    int64_t composedWidth_ = 0, composedHeight_ = 0;
+    double scaleX_ = 1.0, scaleY_ = 1.0;
+    int64_t textLeft_ = 0, textTop_ = 0;  // the text area's corner from the sheet's, pixels
     // The margins of the last paint (millimetres, mirrored on even sheets).
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
