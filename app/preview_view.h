@@ -68,7 +68,6 @@ public:
     // file's first byte. The exact count of the new layout follows when the dialog closes.
     void BeginLayoutEdit();
     void EndLayoutEdit();
-    bool EditingLayout() const { return editStart_ != nullptr; }
     // While a print job runs nothing is composed: the composer's state belongs to the job.
     void SetPrinting(bool printing);
     bool Printing() const;
