@@ -398,7 +398,11 @@ void MainWindow::Command(int id) {
         OpenDocument(std::string(c.app.RecentFile[id - kCmdRecent1]));
         break;
     case kCmdLayout:
+        // The live preview composes the sheet shown from its start under the opening layout;
+        // the document is counted anew once, when the dialog closes.
+        preview_->BeginLayoutEdit();
         RunLayoutDialog(*this);
+        preview_->EndLayoutEdit();
         Recount();
         RefreshPreview();
         break;

@@ -17,6 +17,7 @@
 
 #include "app/help_viewer.h"
 #include "app/main_window.h"
+#include "app/preview_view.h"
 #include "testsupport/test_dialog_host.h"
 #include "platform/qt/printer_service.h"
 #include "testsupport/qt_test_support.h"
@@ -52,6 +53,14 @@ void ShootUnderX() {
     ASSERT_FALSE(shot.isNull());
     const std::string path = test::ArtefactPath("main-window.png");
     ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+    // The sheet keeps the paper's proportions: the PDF printer's A4 at ScaleNumber / 2 pixels
+    // per millimetre.
+    const DeviceState& device = session.context.device;
+    const int scale = session.context.app.ScaleNumber;
+    EXPECT_EQ(device.PaperWidthMM, 210);
+    EXPECT_EQ(device.PaperHeightMM, 297);
+    EXPECT_EQ(w.Preview()->Geometry().pageWidth, 210 * scale / 2);
+    EXPECT_EQ(w.Preview()->Geometry().pageHeight, 297 * scale / 2);
     const qreal ratio = shot.devicePixelRatio();
     auto scaled = [&](const QRect& r) {
         return QRect((r.topLeft() * ratio), r.size() * ratio);

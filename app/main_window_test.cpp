@@ -1157,6 +1157,82 @@ TEST(MainWindowTest, TheLivePreviewOfExtremeLayoutsIsBoundedByTheScreen) {
     EXPECT_TRUE(w.frameGeometry().width() <= area.width() && w.frameGeometry().height() <= area.height());
 }
 
+// While the layout dialog is open, the sheet shown keeps the text it began with under the
+// opening layout, whatever is typed (it is composed from that start, not from the file's first
+// byte); OK counts the new layout and shows its own sheet, Cancel the opening one again.
+TEST(MainWindowTest, TheLivePreviewKeepsTheSheetShownWhileTheLayoutIsEdited) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        Shell s;
+        MainWindow& w = s.Window();
+        Context& c = s.session->context;
+        c.style.work.Dangumi = 0;
+        c.style.work.Length = 20;
+        w.OpenDocument(s.Doc("a.txt", Lines(200)));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_EQ(s.shell().PageCount, 10);
+        w.Command(kCmdNextPage);
+        w.Command(kCmdNextPage);
+        QApplication::processEvents();
+        ASSERT_EQ(s.shell().CurrentPage, 3);
+        // Sheet 3 of 20 lines a sheet: lines 41 to 60. TopLine counts the lines ended when the
+        // sheet's first row was built (41: that row ended line 41); the rows' line number is
+        // where the pass stopped.
+        ASSERT_EQ(c.composer.TopLine, 41);
+        ASSERT_EQ(c.rows.logicalLineNumber, 61);
+
+        struct Seen {
+            std::string typed;
+            int page, topLine, endLine;
+        };
+        std::vector<Seen> seen;
+        test::OnNextDialog([&](QDialog* d) {
+            const struct {
+                int control;
+                const char* value;
+            } typed[] = {{402, "10"}, {401, "30"}, {402, "35"}, {401, "3"}};
+            for (const auto& t : typed) {
+                auto* field = test::Control<QLineEdit>(d, t.control);
+                ASSERT_NE(field, nullptr) << t.control;
+                field->setText(QString::fromLatin1(t.value));
+                emit field->textEdited(field->text());  // as the user types it
+                QApplication::processEvents();
+                seen.push_back({std::to_string(t.control) + "=" + t.value, s.shell().CurrentPage,
+                                c.composer.TopLine, c.rows.logicalLineNumber});
+            }
+            test::ClickControl(d, ok ? 1 : 2);
+        });
+        w.Command(kCmdLayout);
+        ASSERT_EQ(seen.size(), 4u);
+        // Each edit shows sheet 3 from line 41 on, as many rows as a sheet now holds: 10 lines,
+        // 10 again, 35, and at 3 cells a row "line 41" ... take three rows each, so that the
+        // first row leaves line 41 open and 35 rows end inside line 52.
+        const struct {
+            int topLine, endLine;
+        } expected[] = {{41, 51}, {41, 51}, {41, 76}, {40, 52}};
+        for (size_t i = 0; i < seen.size(); ++i) {
+            SCOPED_TRACE(seen[i].typed);
+            EXPECT_EQ(seen[i].page, 3);
+            EXPECT_EQ(seen[i].topLine, expected[i].topLine);
+            EXPECT_EQ(seen[i].endLine, expected[i].endLine);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        if (ok) {
+            // 35 rows of 3 cells a sheet, counted anew: lines 1 to 9 take two rows, the others
+            // three, so sheet 3 (rows 71 to 105) begins with the second row of line 27.
+            EXPECT_EQ(s.shell().PageCount, 17);
+            EXPECT_EQ(c.composer.TopLine, 26);
+            EXPECT_EQ(c.rows.logicalLineNumber, 39);
+        } else {
+            EXPECT_EQ(s.shell().PageCount, 10);
+            EXPECT_EQ(c.composer.TopLine, 41);
+            EXPECT_EQ(c.rows.logicalLineNumber, 61);
+        }
+    }
+}
+
 // The page indicator is always whole and every menu stays on the bar, whatever the length of
 // the indicator, also after it was long.
 TEST(MainWindowTest, TheMenuBarKeepsEveryMenuAndTheWholeIndicator) {

@@ -3,6 +3,7 @@
 #include "app/preview_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -20,10 +21,12 @@
 #include <QWindow>
 
 #include "app/commands.h"
+#include "job/checkpoints.h"
 #include "job/composer.h"
 #include "job/context.h"
 #include "job/passes.h"
 #include "engine/geometry.h"
+#include "engine/rows.h"
 #include "platform/codec.h"
 #include "platform/saturate.h"
 #include "platform/qt/qt_device.h"
@@ -45,6 +48,15 @@ QCursor CursorFromPicture(const QString& path, int hotX, int hotY, Qt::CursorSha
     if (pixmap.isNull()) pixmap.load(path);
     if (pixmap.isNull()) return QCursor(fallback);
     return QCursor(pixmap, hotX, hotY);
+}
+
+// The layout a preview pass composes with (see PaintPreviewSheet): one side, and the two
+// stacked halves of Fukurotoji 2 one column each.
+StyleValues PreviewPassLayout(const StyleValues& work) {
+    StyleValues s = work;
+    s.DoubleSide = 0;
+    if (s.Fukurotoji == 2) s.Dangumi = 1;
+    return s;
 }
 
 }  // namespace
@@ -167,19 +179,44 @@ void PreviewView::ComputePageRect() {
                                       int64_t(s.FooterMargin) * s.FooterPrint) +
                                  (o - 1) * s.DankanMargin + top + bottom;
         int64_t height = o * textHeight + Scaled(mmHeight, scale);
+        composedWidth_ = width;
+        composedHeight_ = height;
+        // The screen fonts' sizes are whole (even) pixels, so the sheet the composer lays out
+        // is only roughly the paper. The sheet is shown as the paper at the zoom, its margins
+        // as typed, and what the composer draws between them scaled to the room they leave.
+        const int64_t paperWidth = Scaled(device.PaperWidthMM, scale);
+        const int64_t paperHeight = Scaled(device.PaperHeightMM, scale);
+        const int64_t marginsX = Scaled(left, scale) + Scaled(right, scale);
+        const int64_t marginsY = Scaled(top, scale) + Scaled(bottom, scale);
+        const int64_t roomX = paperWidth - marginsX, roomY = paperHeight - marginsY;
+        const int64_t textX = width - marginsX, textY = height - marginsY;
+        if (paperWidth > 0 && paperHeight > 0 && roomX > 0 && roomY > 0 && textX > 0 && textY > 0) {
+            scaleX_ = double(roomX) / double(textX);
+            scaleY_ = double(roomY) / double(textY);
+            width = paperWidth;
+            height = paperHeight;
+        } else {
+            scaleX_ = scaleY_ = 1.0;
+        }
+        textLeft_ = Scaled(left, scale);
+        textTop_ = Scaled(top, scale);
         geometry_.pageWidth = ClampToInt(width);
         geometry_.pageHeight = ClampToInt(height);
     }
 
-    // The text area and the bands, from the origin as it stands (a drag moves it).
+    // The text area and the bands as the composer places them, from the origin as it stands
+    // (a drag moves it), then shown at the paper's scale.
     const DevicePoint origin = c.position.PreviewOrigin;
-    geometry_.bodyLeft = ClampToInt(int64_t(origin.x) + Scaled(left, scale) - 2);
-    geometry_.bodyTop = ClampToInt(int64_t(origin.y) + Scaled(top, scale));
-    geometry_.bodyRight = ClampToInt(int64_t(origin.x) + geometry_.pageWidth - Scaled(right, scale) - 2);
-    geometry_.bodyBottom = ClampToInt(int64_t(origin.y) + geometry_.pageHeight - Scaled(bottom, scale));
+    const int64_t ax = int64_t(origin.x) + textLeft_, ay = int64_t(origin.y) + textTop_;
+    const auto showX = [&](int64_t x) { return ClampToInt(ax + std::llround(double(x - ax) * scaleX_)); };
+    const auto showY = [&](int64_t y) { return ClampToInt(ay + std::llround(double(y - ay) * scaleY_)); };
+    geometry_.bodyLeft = showX(int64_t(origin.x) + Scaled(left, scale) - 2);
+    geometry_.bodyTop = showY(int64_t(origin.y) + Scaled(top, scale));
+    geometry_.bodyRight = showX(int64_t(origin.x) + composedWidth_ - Scaled(right, scale) - 2);
+    geometry_.bodyBottom = showY(int64_t(origin.y) + composedHeight_ - Scaled(bottom, scale));
     DeviceModeScope preview(device, scale);
-    geometry_.headerBand = HeaderFooterHeight(device, 0) + 2;
-    geometry_.footerBand = HeaderFooterHeight(device, 1) + 2;
+    geometry_.headerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 0) + 2) * scaleY_));
+    geometry_.footerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 1) + 2) * scaleY_));
 }
 
 // With AutoResize the window is made to fit the sheet: the client area 50 pixels wider and 80
@@ -277,10 +314,15 @@ void PreviewView::Render() {
 
     // The page composer draws the sheet's header, text and footer, unless a print job owns it.
     if (!Printing() && !c.shell.CurrentFile.empty()) {
+        // The composer's text area onto the paper's: scaled about its top left corner.
+        const double ax = double(origin.x) + double(textLeft_), ay = double(origin.y) + double(textTop_);
+        painter.translate(ax, ay);
+        painter.scale(scaleX_, scaleY_);
+        painter.translate(-ax, -ay);
         std::unique_ptr<DeviceContext> dc =
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
         ++composeCount_;
-        PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
+        if (!editStart_ || !PaintFromEditStart(*dc)) PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
     }
     MarkOffSheet(painter, QRect(origin.x, origin.y, pw, ph));
 }
@@ -304,6 +346,71 @@ void PreviewView::MarkOffSheet(QPainter& painter, const QRect& sheet) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(sheet.adjusted(0, 0, -1, -1));
     painter.restore();
+}
+
+// ---- Live layout edits ----------------------------------------------------------------------
+
+void PreviewView::BeginLayoutEdit() {
+    editStart_.reset();
+    Context& c = context_;
+    PageCheckpoints& k = c.checkpoints;
+    const int sheet = c.shell.CurrentPage;
+    FileStamp now;
+    const bool stamped = FileStampOf(c.shell.CurrentFile, now);
+    // The first sheet starts at the file's start anyway.
+    if (sheet < 2 || static_cast<size_t>(sheet) > k.sheets.size()) return;
+    if (!CheckpointsFit(k, c.shell.CurrentFile, stamped ? &now : nullptr, PreviewPassLayout(c.style.work),
+                        true, 0, 0))
+        return;
+    auto start = std::make_unique<PageCheckpoints>();
+    start->valid = true;
+    start->path = k.path;
+    start->file = k.file;
+    start->measureDpiX = k.measureDpiX;
+    start->measureDpiY = k.measureDpiY;
+    start->finalTopLine = k.finalTopLine;
+    PageCheckpoint p = k.sheets[static_cast<size_t>(sheet) - 1];
+    const auto pushed = k.pushBack.begin() + p.pushBackAt;
+    start->pushBack.assign(pushed, pushed + p.pushBackCount);
+    p.pushBackAt = 0;
+    // A pass resumes at the start of the sheet it draws (the table's second entry at most).
+    start->sheets = {p, p};
+    editStart_ = std::move(start);
+}
+
+void PreviewView::EndLayoutEdit() { editStart_.reset(); }
+
+bool PreviewView::PaintFromEditStart(DeviceContext& dc) {
+    Context& c = context_;
+    const StyleValues layout = PreviewPassLayout(c.style.work);
+    // Rows of a proportional font are measured on the device: the kept start is of no use to
+    // the screen (the composer would not take it either).
+    if (RowsAreProportional(layout)) return false;
+    FileStamp now;
+    const bool stamped = FileStampOf(c.shell.CurrentFile, now);
+    const FileStamp* stamp = stamped ? &now : nullptr;
+    // A count of the layout as it stands (the opening one, or one a sub-dialog asked for) has
+    // the exact sheet starts: the composer takes them itself.
+    if (CheckpointsFit(c.checkpoints, c.shell.CurrentFile, stamp, layout, true, 0, 0)) return false;
+    PageCheckpoints& start = *editStart_;
+    if (start.path != c.shell.CurrentFile || !stamped || !(now == start.file)) {
+        editStart_.reset();  // the file changed since the dialog opened
+        return false;
+    }
+    // The sheet begins as any sheet does under the new layout: no row placed, every column
+    // to come, nothing begun.
+    for (PageCheckpoint& p : start.sheets) {
+        p.composer.RowsInColumn = 0;
+        p.composer.ColumnsLeft = layout.Dangumi;
+        p.composer.ContentMarker = kContentNone;
+        p.composer.State = PageState::NotBegun;
+    }
+    start.style = layout;
+    std::swap(c.checkpoints, start);
+    PaintPreviewSheet(c, dc, c.shell.CurrentPage);
+    std::swap(c.checkpoints, start);
+    if (!start.valid) editStart_.reset();  // the composer found it unfit and dropped it
+    return true;
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

@@ -2,7 +2,9 @@
 // ScaleNumber / 2 pixels per millimetre, with page turning, zoom, dragging and the hit tests.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QCursor>
 #include <QImage>
@@ -15,6 +17,8 @@ class QScrollBar;
 namespace lumeko {
 
 struct Context;
+struct PageCheckpoints;
+class DeviceContext;
 
 // Scroll codes of the page navigation (the values of the Windows scroll-bar codes).
 constexpr int kLineUp = 0;         // previous page
@@ -64,6 +68,12 @@ public:
     // The client area that fits the sheet as AutoResize sizes it (50 pixels wider and 80 higher
     // than the sheet, the toolbar's band included).
     QSize PreferredClientSize() const;
+    // While the layout dialog is open, every edit changes the layout and the count's sheet
+    // starts no longer fit it: the sheet shown is then composed from where it began under the
+    // layout the dialog opened with (that count's start of CurrentPage) instead of from the
+    // file's first byte. The exact count of the new layout follows when the dialog closes.
+    void BeginLayoutEdit();
+    void EndLayoutEdit();
     // While a print job runs nothing is composed: the composer's state belongs to the job.
     void SetPrinting(bool printing);
     bool Printing() const;
@@ -122,6 +132,10 @@ private:
     void Paint(bool allowResize);
     void MarkOffSheet(QPainter& painter, const QRect& sheet);
     void Render();
+    // The composer's pass of the sheet shown from the start kept by BeginLayoutEdit; false
+    // when that start does not serve (the layout as it stands was counted, the file changed,
+    // rows measured in a proportional font), and nothing was drawn.
+    bool PaintFromEditStart(DeviceContext& dc);
     void AutoResizeWindow();
     QSize PictureLimit() const;
     void ComputePageRect();
@@ -144,6 +158,9 @@ private:
     QScrollBar* scrollBar_ = nullptr;
     PreviewGeometry geometry_;
     QImage picture_;
+    // The start of the sheet shown under the layout the layout dialog opened with, as a
+    // table of two equal checkpoints (a pass resumes at the second), or none.
+    std::unique_ptr<PageCheckpoints> editStart_;
     bool printing_ = false;
     bool dragging_ = false;
     bool adjustingScrollBar_ = false;
@@ -151,6 +168,11 @@ private:
     int wheelAngle_ = 0;  // eighths of a degree not yet taken as a notch
     int composeCount_ = 0;
     int renderCount_ = 0;
+    // The sheet as the composer lays it out (screen font metrics), and the scale that shows it
+    // as the paper at the zoom.
+    int64_t composedWidth_ = 0, composedHeight_ = 0;
+    double scaleX_ = 1.0, scaleY_ = 1.0;
+    int64_t textLeft_ = 0, textTop_ = 0;  // the text area's corner from the sheet's, pixels
     // The margins of the last paint (millimetres, mirrored on even sheets).
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
     QRect offSheet_;

@@ -80,14 +80,19 @@ TEST_F(PreviewTest, SheetIsThePaperAtTheZoomAndAutoResizeFitsTheWindowToIt) {
     c.options.AutoResize = 1;
     PreviewView& v = Open(Lines(3));
     const PreviewGeometry& g = v.Geometry();
-    // A4 portrait at one pixel per millimetre: about 210 + 4 wide and 297 high. The text's
-    // share differs by the preview font's size (0.375 pixels a point at this zoom, rounded to
-    // even pixels, against 0.353 mm a point on paper).
-    EXPECT_NEAR(g.pageWidth, 214, 214 / 8);
-    EXPECT_NEAR(g.pageHeight, 297, 297 / 8);
-    // The text area from the margins: 10 mm at one pixel per millimetre from the origin (24, 54).
+    // A4 portrait at one pixel per millimetre: 210 wide and 297 high, whatever the preview
+    // font's size (0.375 pixels a point at this zoom, rounded to even pixels, against 0.353 mm
+    // a point on paper): what the composer draws is scaled to the paper.
+    EXPECT_EQ(g.pageWidth, 210);
+    EXPECT_EQ(g.pageHeight, 297);
+    // The text area from the margins: 10 mm at one pixel per millimetre from the origin (24, 54),
+    // the derived ones on the other sides.
     EXPECT_EQ(g.bodyLeft, 24 + 10 - 2);
     EXPECT_EQ(g.bodyTop, 54 + 10);
+    ASSERT_NE(c.device.PrinterDC, nullptr);
+    const DerivedMargins derived = ComputeStyleMargins(*c.device.PrinterDC, c.style.work, c.device, UiOf(c));
+    EXPECT_NEAR(g.bodyRight, 24 + 210 - derived.right - 2, 1);
+    EXPECT_NEAR(g.bodyBottom, 54 + 297 - derived.bottom, 1);
     EXPECT_EQ(v.ClientSize(), QSize(g.pageWidth + 50, g.pageHeight + 80));
 
     // Zooming resizes with it and puts the sheet back home.
@@ -95,7 +100,8 @@ TEST_F(PreviewTest, SheetIsThePaperAtTheZoomAndAutoResizeFitsTheWindowToIt) {
     v.ZoomIn();
     EXPECT_EQ(c.app.ScaleNumber, 3);
     EXPECT_EQ(c.position.PreviewOrigin, (DevicePoint{24, 54}));
-    EXPECT_NEAR(v.Geometry().pageWidth, 210 * 3 / 2 + 4, 319 / 8);
+    EXPECT_EQ(v.Geometry().pageWidth, 210 * 3 / 2);
+    EXPECT_EQ(v.Geometry().pageHeight, 297 * 3 / 2);
     EXPECT_EQ(v.ClientSize(), QSize(v.Geometry().pageWidth + 50, v.Geometry().pageHeight + 80));
 }
 

@@ -116,6 +116,9 @@ TEST_F(PreviewScreens, JapanesePageAtZoomTwoAndSix) {
         QImage image = Show("japanese-zoom" + std::to_string(scale), JapaneseText(20), scale);
         const PreviewGeometry g = preview->Geometry();
         const DevicePoint o = c.position.PreviewOrigin;
+        // The sheet is A4 at ScaleNumber / 2 pixels per millimetre.
+        EXPECT_EQ(g.pageWidth, 210 * scale / 2);
+        EXPECT_EQ(g.pageHeight, 297 * scale / 2);
         const QSize wanted(g.pageWidth + 50, g.pageHeight + 80);
         const QRect area = window->screen()->availableGeometry();
         const int frameAndBars = window->frameGeometry().height() - preview->ClientSize().height();

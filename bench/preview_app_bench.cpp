@@ -1,6 +1,9 @@
 // Time to paint the preview of the first and of the last sheet of the Japanese corpus
 // (bench/corpus/ja-sjis.txt, made by bench/make-corpus.sh) on a real preview widget: every paint
-// lays the file out from its start up to the sheet shown. Run under a display (xvfb-run) for a
+// lays the file out from the count's start of the sheet shown. And the layout dialog's live
+// edits at the last sheet: each changes the layout, which the count's sheet starts no longer
+// fit, so the sheet is composed either from the file's start (as without a kept start) or from
+// where it began under the layout the dialog opened with. Run under a display (xvfb-run) for a
 // real window; without one it runs offscreen.
 #include <benchmark/benchmark.h>
 
@@ -76,6 +79,37 @@ void PaintSheet(benchmark::State& state, bool last) {
     state.counters["sheet"] = sheet;
     state.counters["sheets"] = f.context.shell.PageCount;
 }
+
+// Live edits of the width at the last sheet: 40 and 41 cells in turn.
+void EditLayout(benchmark::State& state, bool fromEditStart) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(("no corpus at " + CorpusPath() + "; run bench/make-corpus.sh").c_str());
+        return;
+    }
+    Context& c = f.context;
+    const int32_t width = c.style.work.Width;
+    CountPages(c, c.shell.CurrentFile);  // the opening layout's sheet starts
+    const int sheet = c.shell.PageCount;
+    f.view->ShowPage(sheet);
+    if (fromEditStart) f.view->BeginLayoutEdit();
+    int step = 0;
+    for (auto _ : state) {
+        c.style.work.Width = width + (++step % 2);
+        f.view->Refresh();
+        f.view->repaint();
+        QApplication::processEvents();
+    }
+    f.view->EndLayoutEdit();
+    c.style.work.Width = width;
+    CountPages(c, c.shell.CurrentFile);
+    state.counters["sheet"] = sheet;
+}
+
+void BM_LayoutEditFromFileStart(benchmark::State& state) { EditLayout(state, false); }
+void BM_LayoutEditFromSheetStart(benchmark::State& state) { EditLayout(state, true); }
+BENCHMARK(BM_LayoutEditFromFileStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LayoutEditFromSheetStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PreviewFirstSheet(benchmark::State& state) { PaintSheet(state, false); }
 void BM_PreviewLastSheet(benchmark::State& state) { PaintSheet(state, true); }
