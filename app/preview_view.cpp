@@ -316,6 +316,7 @@ void PreviewView::Render() {
     if (!Printing() && !c.shell.CurrentFile.empty()) {
         // The composer's text area onto the paper's: scaled about its top left corner.
         const double ax = double(origin.x) + double(textLeft_), ay = double(origin.y) + double(textTop_);
+        painter.save();
         painter.translate(ax, ay);
         painter.scale(scaleX_, scaleY_);
         painter.translate(-ax, -ay);
@@ -323,6 +324,8 @@ void PreviewView::Render() {
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
         ++composeCount_;
         if (!editStart_ || !PaintFromEditStart(*dc)) PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
+        // The mark is in the sheet's own units, not the text area's scale.
+        painter.restore();
     }
     MarkOffSheet(painter, QRect(origin.x, origin.y, pw, ph));
 }
