@@ -219,13 +219,6 @@ int CharStart(const RowState& row, int end) {
     return k < row.textStart ? row.textStart : k;
 }
 
-// The cells of the characters [from, to).
-int CellsOf(const RowState& row, int from, int to) {
-    int cells = 0;
-    for (int i = from; i < to; ++i) cells += CharCells(CharAt(row, i));
-    return cells;
-}
-
 // The cells of the row's last character, 0 when the text is empty.
 int LastCharCells(const RowState& row) {
     if (row.length <= row.textStart) return 0;

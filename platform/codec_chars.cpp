@@ -27,7 +27,7 @@ constexpr CellRange kCellRanges[] = {
 #include "platform/char_cells_table.inc"
 };
 
-constexpr int LeadRow(int lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
+constexpr int LeadRow(int lead) { return Cp932LeadRow(static_cast<uint8_t>(lead)); }
 constexpr int kLeadRows = 60;
 
 int TableCells(char32_t cp) {
@@ -50,11 +50,19 @@ struct Cp932Tables {
         std::array<uint16_t, 3> codes;
     };
     std::vector<Duplicates> duplicates;  // sorted by code point
+    // By byte: the unit of a single byte.
+    TextChar singles[256] = {};
     // By code point (BMP): the unit of Unicode text.
     std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
 
     Cp932Tables() {
         std::vector<std::pair<char32_t, uint16_t>> all;  // code point, code, in code order
+        for (int b = 0; b < 0x100; ++b) {
+            const uint8_t byte = static_cast<uint8_t>(b);
+            singles[b] = b < 0x80 ? AsciiChar(byte)
+                         : b >= 0xA1 && b <= 0xDF ? MakeChar(0xFF61 + (b - 0xA1), 1)
+                                                  : MakeChar(RawByte(byte), 1);
+        }
         for (int b = 0x01; b < 0x100; ++b) {
             if (IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
             char c = static_cast<char>(b);
@@ -177,6 +185,9 @@ TextChar Cp932SingleChar(uint8_t b) {
     if (b >= 0xA1 && b <= 0xDF) return MakeChar(0xFF61 + (b - 0xA1), 1);
     return MakeChar(RawByte(b), 1);
 }
+
+const TextChar* Cp932SingleTable() { return Tables().singles; }
+const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
 
 TextChar Cp932PairChar(uint8_t lead, uint8_t second) {
     if (!IsSjisLeadByte(lead)) return MakeChar(RawPair(lead, second), 2);

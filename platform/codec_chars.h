@@ -19,6 +19,13 @@ TextChar Cp932SingleChar(uint8_t byte);
 // there, with the duplicate code it is; a raw pair when CP932 has none.
 TextChar Cp932PairChar(uint8_t lead, uint8_t second);
 
+// The tables behind Cp932SingleChar and Cp932PairChar, for decoders that take many bytes at a
+// time: the unit of each single byte, and the unit of each lead byte (by Cp932LeadRow) and the
+// byte after it, 256 a row.
+const TextChar* Cp932SingleTable();
+const TextChar* Cp932PairTable();
+constexpr int Cp932LeadRow(uint8_t lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31; }
+
 // The CP932 bytes of a character (one or two, written at out): a character CP932 has (also
 // under the code point JIS and EUC-JP text converted to Unicode writes it with, and the yen
 // sign and overline of 0x5C and 0x7E), a raw byte or a raw pair; the duplicate code the

@@ -11,9 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumeko {
 
@@ -246,47 +251,106 @@ constexpr uint8_t kLf = 0x0A, kCr = 0x0D, kEndMark = 0x1A;
 // A control byte that the row builder acts on; the others it passes over.
 constexpr bool IsActingControl(uint8_t b) { return b == 0x0A || b == 0x0C || b == 0x09 || b == 0x08; }
 
+// The row of each lead byte in the pair table, -1 for a byte that is no lead byte.
+constexpr std::array<int16_t, 256> kLeadRows = [] {
+    std::array<int16_t, 256> rows{};
+    for (int b = 0; b < 256; ++b)
+        rows[static_cast<size_t>(b)] =
+            IsSjisLeadByte(static_cast<uint8_t>(b)) ? static_cast<int16_t>(Cp932LeadRow(static_cast<uint8_t>(b))) : -1;
+    return rows;
+}();
+
 // CP932 bytes. A lead byte takes the next byte of 0x20 or above as its second byte; control
 // bytes the row builder passes over are passed over here too; a line feed, form feed, tab,
 // backspace or the end-of-file mark (endMark) before the second byte leaves the lead byte a
 // character of its own.
+//
+// The bytes go sixteen at a time: a window of printable ASCII is widened at once; any other
+// window is taken a character at a time without a branch on what the character is (a single
+// byte or a pair, chosen by look-up), since Japanese text mixes them too finely for any branch
+// to be predicted. Only a lead byte before a control byte takes the general steps.
 [[gnu::always_inline]] inline size_t DecodeCp932(DecodeState& d, const uint8_t* in, size_t count,
                                                  bool endMark, TextChar* out) {
+    const TextChar* const singles = Cp932SingleTable();
+    const TextChar* const pairs = Cp932PairTable();
     TextChar* o = out;
     const uint8_t* p = in;
     const uint8_t* const end = in + count;
-    if (d.lead >= 0) {
-        const uint8_t lead = static_cast<uint8_t>(d.lead);
-        while (p != end && *p < 0x20 && !IsActingControl(*p) && !(endMark && *p == kEndMark)) ++p;
-        if (p == end) return 0;
-        *o++ = *p >= 0x20 ? Cp932PairChar(lead, *p++) : Cp932SingleChar(lead);
-        d.lead = -1;
-    }
-    while (p != end) {
+    auto passedOver = [endMark](uint8_t b) {
+        return b < 0x20 && !IsActingControl(b) && !(endMark && b == kEndMark);
+    };
+    // The general steps for the lead byte at p; false when its second byte is still to come
+    // (the lead byte then waits in the decoder).
+    auto leadByte = [&]() {
         const uint8_t b = *p;
-        if (b < 0x80) {
-            *o++ = AsciiChar(b);
-            ++p;
-            continue;
-        }
-        if (!IsSjisLeadByte(b)) {
-            *o++ = Cp932SingleChar(b);
-            ++p;
-            continue;
-        }
         const uint8_t* q = p + 1;
-        while (q != end && *q < 0x20 && !IsActingControl(*q) && !(endMark && *q == kEndMark)) ++q;
+        while (q != end && passedOver(*q)) ++q;
         if (q == end) {
             d.lead = b;
-            break;
+            p = end;
+            return false;
         }
         if (*q >= 0x20) {
-            *o++ = Cp932PairChar(b, *q);
+            *o++ = pairs[Cp932LeadRow(b) * 256 + *q];
             p = q + 1;
         } else {
-            *o++ = Cp932SingleChar(b);
+            *o++ = singles[b];
             p = q;
         }
+        return true;
+    };
+    if (d.lead >= 0) {
+        const uint8_t lead = static_cast<uint8_t>(d.lead);
+        while (p != end && passedOver(*p)) ++p;
+        if (p == end) return 0;
+        *o++ = *p >= 0x20 ? pairs[Cp932LeadRow(lead) * 256 + *p++] : singles[lead];
+        d.lead = -1;
+    }
+#if defined(__SSE2__)
+    // Windows of sixteen bytes with one more after them, so that a pair begun in the window
+    // can be read whole.
+    while (end - p >= 17) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes below 0x20 and from 0x80 on (negative as signed bytes).
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
+            const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+            o += 16;
+            p += 16;
+            continue;
+        }
+        const uint8_t* const stop = p + 16;
+        while (p < stop) {
+            const uint8_t b = p[0];
+            const int row = kLeadRows[b];
+            if (row < 0) {
+                *o++ = singles[b];
+                ++p;
+                continue;
+            }
+            const uint8_t n = p[1];
+            if (n < 0x20) [[unlikely]] {
+                if (!leadByte()) return static_cast<size_t>(o - out);
+                continue;
+            }
+            *o++ = pairs[row * 256 + n];
+            p += 2;
+        }
+    }
+#endif
+    while (p != end) {
+        const uint8_t b = *p;
+        if (!IsSjisLeadByte(b)) {
+            *o++ = singles[b];
+            ++p;
+            continue;
+        }
+        if (!leadByte()) break;
     }
     return static_cast<size_t>(o - out);
 }
