@@ -82,7 +82,9 @@ struct Cp932Tables {
                 all.emplace_back(u[0], static_cast<uint16_t>(lead << 8 | trail));
             }
         }
-        for (const auto& [cp, code] : all) {
+        for (const auto& entry : all) {
+            const char32_t cp = entry.first;
+            const uint16_t code = entry.second;
             int variant = 0;
             if (codes[cp] == 0) {
                 codes[cp] = code;
