@@ -356,7 +356,11 @@ std::string QuoteChars(TextView chars, uint8_t charSet) {
     };
     for (TextChar c : chars) {
         char b[2];
-        const int n = charSet == kShiftJisCharSet ? EncodeCp932Char(c, b) : EncodeCp1252Char(c, b);
+        // The yen sign and the overline that CP932 writes as 0x5C and 0x7E list as themselves,
+        // so that a listing tells them from the backslash and the tilde.
+        const char32_t v = CharValue(c);
+        const bool own = charSet == kShiftJisCharSet && (v == 0x00A5 || v == 0x203E);
+        const int n = own ? 0 : charSet == kShiftJisCharSet ? EncodeCp932Char(c, b) : EncodeCp1252Char(c, b);
         if (n > 0) {
             bytes.append(b, static_cast<size_t>(n));
             continue;
