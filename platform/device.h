@@ -2,6 +2,7 @@
 // target (printer, PDF file, preview widget, image, or the recording device of the tests).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -86,6 +87,12 @@ public:
     virtual int EndPage() = 0;
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
+
+    // Characters that no installed font has, met by the text calls (measured or drawn) since
+    // the last ForgetUndrawableChars: how many different ones. The devices draw them as a
+    // placeholder; the job tells the user once per document. Devices without fonts have none.
+    virtual size_t UndrawableChars() const { return 0; }
+    virtual void ForgetUndrawableChars() {}
 
     // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
     // calls draw and measure such a code as the character it stands for, two cells wide. None:
