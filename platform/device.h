@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/logfont.h"
@@ -33,6 +34,9 @@ public:
     virtual ~DeviceFont() = default;
     // The record the font was made from; lfHeight is the device height it was made with.
     virtual const LogFont& Record() const = 0;
+    // Why the font cannot print, naming its face: the face is installed only in a form the
+    // devices can neither draw nor embed (e.g. "Nimbus Mono PS (Type 1)"); "" when it can.
+    virtual std::string Unusable() const { return {}; }
 };
 
 // A solid black pen of a width in device units (0 draws the thinnest line the device has).

@@ -151,7 +151,7 @@ class CffReader {
 public:
     explicit CffReader(std::string_view cff) : d_(cff) {}
 
-    std::vector<uint32_t> CidsByGlyph() {
+    std::vector<uint32_t> CidsByGlyph(bool* cidKeyedFont = nullptr) {
         if (d_.size() < 4) return {};
         size_t at = static_cast<uint8_t>(d_[2]);  // header size
         std::string_view topDicts;
@@ -183,6 +183,7 @@ public:
         const size_t glyphs = Count(glyphsAt);
         std::vector<uint32_t> cids(glyphs);
         for (size_t g = 0; g < glyphs; ++g) cids[g] = static_cast<uint32_t>(g);
+        if (cidKeyedFont) *cidKeyedFont = cidKeyed;
         if (!cidKeyed) return cids;
         if (charset <= 2 || static_cast<size_t>(charset) >= d_.size()) return {};
         size_t c = static_cast<size_t>(charset);
@@ -753,13 +754,18 @@ void Writer::WriteFont(Font& font) {
     }
     std::vector<uint32_t> cidOfCode;
     std::string cidToGid;
+    // A CID-keyed CFF program goes in as it is (CIDFontType0C), since viewers select its glyphs
+    // by CID only in that form; a name-keyed one, whose CIDs are its glyph indexes, in its
+    // OpenType file.
+    hb_blob_t* cffTable = nullptr;
+    bool cidKeyed = false;
     if (font.cff) {
-        hb_blob_t* cffTable = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
+        cffTable = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
         unsigned cffLength = 0;
         const char* cffData = hb_blob_get_data(cffTable, &cffLength);
-        std::vector<uint32_t> cidOfGlyph = CffReader(std::string_view(cffData, cffLength)).CidsByGlyph();
-        hb_blob_destroy(cffTable);
+        std::vector<uint32_t> cidOfGlyph = CffReader(std::string_view(cffData, cffLength)).CidsByGlyph(&cidKeyed);
         if (cidOfGlyph.empty()) {
+            hb_blob_destroy(cffTable);
             hb_blob_destroy(subsetBlob);
             hb_face_destroy(subset);
             hb_subset_plan_destroy(plan);
@@ -799,19 +805,26 @@ void Writer::WriteFont(Font& font) {
         capHeight = ascender;
     double italic = hb_style_get_value(font.font, HB_STYLE_TAG_SLANT_ANGLE);
 
-    // A TrueType subset goes in as a TrueType file; a CFF one as the OpenType file it is,
-    // which keeps its CFF program and metrics together.
+    // A TrueType subset goes in as a TrueType file; a CFF one as its CFF program or as the
+    // OpenType file it is (above).
     int fontFile = NewObject();
     {
         std::string dict;
-        if (font.cff) {
+        std::string_view program(subsetData, subsetLength);
+        if (font.cff && cidKeyed) {
+            dict = "/Subtype /CIDFontType0C";
+            unsigned cffLength = 0;
+            const char* cffData = hb_blob_get_data(cffTable, &cffLength);
+            program = std::string_view(cffData, cffLength);
+        } else if (font.cff) {
             dict = "/Subtype /OpenType";
         } else {
             dict = "/Length1 ";
             AppendInt(dict, subsetLength);
         }
-        WriteStream(fontFile, dict, std::string_view(subsetData, subsetLength), true);
+        WriteStream(fontFile, dict, program, true);
     }
+    if (cffTable) hb_blob_destroy(cffTable);
     hb_blob_destroy(subsetBlob);
     hb_face_destroy(subset);
     hb_subset_plan_destroy(plan);

@@ -262,6 +262,7 @@ class QtFont final : public DeviceFont {
 public:
     QtFont(const LogFont& lf, std::shared_ptr<const FontFace> face) : record_(lf), face_(std::move(face)) {}
     const LogFont& Record() const override { return record_; }
+    std::string Unusable() const override { return face_->Chain().Refused(); }
     const FontFace& Face() const { return *face_; }
 
 private:

@@ -199,15 +199,25 @@ public:
         }
         // The face: the best match that can be used, unless the named face is installed and
         // cannot be.
+        // The face named, when installed; else, for Japanese text, the best face that writes
+        // Japanese (never a Latin face that fontconfig's aliases put first); else the best.
         if (refused_.empty()) {
-            for (size_t i = 0; i < candidates_.size() && !primary_; ++i) {
-                const FaceFile* f = LoadFace(candidates_[i].pattern);
-                if (f->bytes) {
-                    primary_ = f;
-                    primaryAt_ = i;
+            const bool japanese = lf.lfCharSet == kShiftJisCharSet;
+            for (int pass = 0; pass < 3 && !primary_; ++pass) {
+                for (size_t i = 0; i < candidates_.size() && !primary_; ++i) {
+                    FcPattern* p = candidates_[i].pattern;
+                    if (pass == 0 && !HasFamily(p, named)) continue;
+                    if (pass == 1 && (!japanese || !WritesJapanese(p))) continue;
+                    const FaceFile* f = LoadFace(p);
+                    if (f->bytes) {
+                        primary_ = f;
+                        primaryAt_ = i;
+                    }
                 }
             }
         }
+        if (!primary_ && refused_.empty())
+            refused_ = (face.empty() ? std::string(GenericFamily(lf, face)) : face) + " (no installed font can be used)";
     }
     ~FontconfigChain() override {
         if (sorted_) FcFontSetDestroy(sorted_);
@@ -234,6 +244,21 @@ public:
     }
 
 private:
+    static bool HasFamily(FcPattern* p, const std::string& family) {
+        if (family.empty()) return false;
+        const QString wanted = QString::fromStdString(family);
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+            if (QString::fromUtf8(reinterpret_cast<const char*>(name)).compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    static bool WritesJapanese(FcPattern* p) {
+        FcLangSet* langs = nullptr;
+        return FcPatternGetLangSet(p, FC_LANG, 0, &langs) == FcResultMatch && langs &&
+               FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+    }
+
     // "FAMILY (FORMAT)" when the family is installed and none of its faces can be used.
     static std::string RefusalOf(FcConfig* config, const std::string& family) {
         FcPattern* p = FcPatternCreate();
