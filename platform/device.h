@@ -97,6 +97,9 @@ public:
     // placeholder; the job tells the user once per document. Devices without fonts have none.
     virtual size_t UndrawableChars() const { return 0; }
     virtual void ForgetUndrawableChars() {}
+    // The characters of a text the engine lays out without drawing it (the counting pass), as
+    // a text call in the selected font would meet them: only counted, never drawn.
+    virtual void NoteText(std::string_view bytes) {}
 
     // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
     // calls draw and measure such a code as the character it stands for, two cells wide. None:

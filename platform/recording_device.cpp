@@ -181,7 +181,13 @@ int RecordingDevice::LiveFonts() const { return tracker_->liveFonts; }
 int RecordingDevice::LivePens() const { return tracker_->livePens; }
 int RecordingDevice::Misuses() const { return tracker_->misuses; }
 
+void RecordingDevice::NoteUndrawable(std::string_view bytes) {
+    for (const std::string& text : undrawable_)
+        if (bytes.find(text) != std::string_view::npos) met_.insert(text);
+}
+
 Extent RecordingDevice::TextExtent(std::string_view bytes) {
+    NoteUndrawable(bytes);
     DeviceFont* font = tracker_->selectedFont;
     const LogFont* lf = font ? &font->Record() : nullptr;
     return RecordingTextExtent(bytes, lf ? lf->lfHeight : 0, lf ? lf->lfCharSet : 0,
@@ -229,6 +235,7 @@ int RecordingDevice::PenWidth() const {
 DevicePen* RecordingDevice::SelectedPen() const { return tracker_->selectedPen; }
 
 void RecordingDevice::TextOut(int x, int y, std::string_view bytes) {
+    NoteUndrawable(bytes);
     RecordedOp& op = Add(RecordedOp::Kind::Text);
     op.v[0] = x;
     op.v[1] = y;

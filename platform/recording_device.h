@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,12 @@ public:
     void SetSize(int horzSizeMM, int vertSizeMM) { horzMM_ = horzSizeMM, vertMM_ = vertSizeMM; }
     // What StartDoc returns (> 0 success, as the spooler does); for tests of failing jobs.
     void SetStartDocResult(int result) { startDocResult_ = result; }
+    // Texts (bytes as the text calls take them) that stand for characters no font has: a text
+    // call holding one counts it as met, for tests of what the job tells about them.
+    void SetUndrawable(std::vector<std::string> texts) { undrawable_ = std::move(texts); }
+    size_t UndrawableChars() const override { return met_.size(); }
+    void ForgetUndrawableChars() override { met_.clear(); }
+    void NoteText(std::string_view bytes) override { NoteUndrawable(bytes); }
 
     // The operations recorded so far. Several devices may share one log (ShareLog), so that a
     // test sees the documents of a printer context that was replaced in between.
@@ -125,6 +132,9 @@ private:
     int justifyBreaks_ = 0;
     int justifyUsed_ = 0;  // blanks drawn since the justification was set
     std::optional<ClipBox> clip_;
+    std::vector<std::string> undrawable_;
+    std::set<std::string> met_;
+    void NoteUndrawable(std::string_view bytes);
 };
 
 // The extent of bytes in the recording device's font of device height `height` and character

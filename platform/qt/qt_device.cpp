@@ -386,6 +386,11 @@ public:
         DrawText(face, x, y);
     }
 
+    void NoteText(std::string_view bytes) override {
+        const FontFace& face = CurrentFace();
+        for (const DrawnChar& ch : CharsOf(bytes, face)) LayOne(face, ch);
+    }
+
     size_t UndrawableChars() const override { return undrawable_.size(); }
     void ForgetUndrawableChars() override { undrawable_.clear(); }
 
