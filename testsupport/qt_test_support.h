@@ -78,7 +78,10 @@ public:
     explicit PrivateFonts(std::initializer_list<const char*> folders) {
         std::string conf = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
         for (const char* folder : folders) conf += std::string("<dir>") + folder + "</dir>\n";
+        // Its own cache for what it writes; the system's caches are read, so that the folders
+        // are not scanned again.
         conf += "<cachedir>" + dir_.path().toStdString() + "/cache</cachedir>\n";
+        conf += "<cachedir>/var/cache/fontconfig</cachedir>\n";
         conf += "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n</fontconfig>\n";
         path_ = dir_.path().toStdString() + "/fonts.conf";
         QFile file(QString::fromStdString(path_));

@@ -9,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QListView>
@@ -304,6 +305,13 @@ int CellHeight(const QFont& font, const QPaintDevice* device) {
     return metrics.ascent() + metrics.descent();
 }
 
+// Qt names a family that two foundries make "Family [Foundry]"; fontconfig knows it as Family.
+QString WithoutFoundry(QString family) {
+    if (qsizetype bracket = family.indexOf(QLatin1String(" [")); bracket > 0 && family.endsWith(QLatin1Char(']')))
+        family.truncate(bracket);
+    return family;
+}
+
 // Heights beyond this are clamped: a character of 10000 dots is larger than any sheet at
 // 600 dpi, and the font engine's metrics overflow not far above (near 18000 pixels).
 constexpr int kMaxPixelSize = 10000;
@@ -365,7 +373,8 @@ QString FamilyForFace(const LogFont& lf) {
     return QString::fromUtf8(GenericFamily(lf, face));
 }
 
-std::string FaceForFamily(const QString& family) {
+std::string FaceForFamily(const QString& qtFamily) {
+    const QString family = WithoutFoundry(qtFamily);
     for (const FaceMapping& m : kFaceMappings) {
         if (family.compare(QString::fromUtf8(m.family), Qt::CaseInsensitive) == 0)
             return Utf8ToCp932(m.windowsFace);
@@ -414,10 +423,7 @@ QFont MakeQFont(const LogFont& lf, const QPaintDevice* device) {
 bool IsPrintableFamily(const QString& family) {
     FcConfig* config = CurrentConfig();
     static std::map<std::pair<FcConfig*, QString>, bool> known;
-    // Qt names a family that two foundries make "Family [Foundry]".
-    QString name = family;
-    if (qsizetype bracket = name.indexOf(QLatin1String(" [")); bracket > 0 && name.endsWith(QLatin1Char(']')))
-        name.truncate(bracket);
+    const QString name = WithoutFoundry(family);
     auto found = known.find({config, name});
     if (found != known.end()) return found->second;
     const std::string utf8 = name.toStdString();
@@ -439,8 +445,16 @@ bool IsPrintableFamily(const QString& family) {
 void KeepPrintableFamilies(QFontDialog& dialog) {
     // The dialog's first list is its families; it fills the list again when the writing
     // system changes, and the rows are hidden again each time.
-    QListView* families = dialog.findChild<QListView*>();
-    if (!families || !families->model()) return;
+    QListView* families = nullptr;
+    const QStringList installed = QFontDatabase::families();
+    for (QListView* list : dialog.findChildren<QListView*>()) {
+        QAbstractItemModel* model = list->model();
+        if (model && model->rowCount() > 0 && installed.contains(model->index(0, 0).data().toString())) {
+            families = list;
+            break;
+        }
+    }
+    if (!families) return;
     auto hide = [families] {
         QAbstractItemModel* model = families->model();
         for (int row = 0; row < model->rowCount(); ++row)

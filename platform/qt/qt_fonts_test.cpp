@@ -3,7 +3,11 @@
 // where its ink lies (pdftoppm), and what no installed face has.
 #include <cstdlib>
 
+#include <map>
+
 #include <QFile>
+#include <QFontDialog>
+#include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -252,6 +256,43 @@ TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     }
     // The placeholders extract as the characters they stand for.
     EXPECT_EQ(p.text.toStdString(), "字😀😀\U000E02EF");
+}
+
+// The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and
+// OpenType/CFF families are offered.
+TEST_F(QtFontsTest, FontDialogOffersOnlyPrintableFamilies) {
+    QFontDialog dialog;
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    KeepPrintableFamilies(dialog);
+    QListView* families = nullptr;
+    for (QListView* list : dialog.findChildren<QListView*>())
+        if (list->model() && !list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                   QStringLiteral("IPAMincho"), 1, Qt::MatchExactly).isEmpty())
+            families = list;
+    ASSERT_NE(families, nullptr);
+    std::map<QString, bool> shown;
+    for (int row = 0; row < families->model()->rowCount(); ++row)
+        shown[families->model()->index(row, 0).data().toString()] = !families->isRowHidden(row);
+    EXPECT_TRUE(shown[QStringLiteral("IPAMincho")]);
+    // Qt names a family two foundries make "Family [Foundry]": the face stored is the family's.
+    for (const auto& [family, visible] : shown) {
+        if (!family.startsWith(QStringLiteral("Nimbus Mono PS"))) continue;
+        EXPECT_TRUE(visible) << family.toStdString();
+        EXPECT_EQ(FaceForFamily(family), "Nimbus Mono PS");
+    }
+    if (shown.count(QStringLiteral("Noto Color Emoji"))) EXPECT_FALSE(shown[QStringLiteral("Noto Color Emoji")]);
+}
+
+// The user interface's font is the desktop's, followed by a Japanese face.
+TEST_F(QtFontsTest, UiFontIsTheDesktopsWithAJapaneseFallback) {
+    QFont desktop(QStringLiteral("DejaVu Sans"), 11);
+    QFont ui = UiFont(desktop);
+    ASSERT_GE(ui.families().size(), 2);
+    EXPECT_EQ(ui.families().front(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(ui.pointSize(), 11);
+    EXPECT_TRUE(ui.families().contains(QStringLiteral("IPAPGothic")) || ui.families().contains(QStringLiteral("IPAGothic")) ||
+                ui.families().contains(QStringLiteral("Noto Sans CJK JP")))
+        << ui.families().join(u',').toStdString();
 }
 
 }  // namespace
