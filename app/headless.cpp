@@ -27,6 +27,9 @@ public:
         : inner_(std::move(inner)), printerName_(std::move(printerName)), log_(std::move(log)) {}
 
     Extent TextExtent(TextView text) override { return inner_->TextExtent(text); }
+    void NoteText(TextView text) override { inner_->NoteText(text); }
+    size_t UndrawableChars() const override { return inner_->UndrawableChars(); }
+    void ForgetUndrawableChars() override { inner_->ForgetUndrawableChars(); }
     int DpiX() const override { return inner_->DpiX(); }
     int DpiY() const override { return inner_->DpiY(); }
     int HorzSizeMM() const override { return inner_->HorzSizeMM(); }
@@ -38,7 +41,6 @@ public:
     DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
     Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
     void TextOut(int x, int y, TextView text) override { inner_->TextOut(x, y, text); }
-    int64_t UndrawableChars() const override { return inner_->UndrawableChars(); }
     void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
     void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
     void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }

@@ -17,6 +17,7 @@
 #include "app/single_instance.h"
 #include "platform/config_dir.h"
 #include "platform/qt/printer_service.h"
+#include "platform/qt/qt_fonts.h"
 
 #ifndef LUMEKO_VERSION
 #define LUMEKO_VERSION "0.1.0"
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumeko");
     QApplication::setApplicationVersion(LUMEKO_VERSION);
-    QApplication::setFont(QFont("IPAGothic", 10));
+    // The desktop's font, with the installed Japanese face for the Japanese texts it lacks.
+    QApplication::setFont(UiFont(QApplication::font()));
     InstallQtTranslations(app);
 
     const std::string configDir = ConfigDir();

@@ -83,6 +83,8 @@ std::optional<LogFont> ChooseFontInDialog(QWidget* parent, const LogFont& initia
     dialog.setOption(QFontDialog::ScalableFonts);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QString::fromUtf8("フォント"));
+    // Only the families the printers can embed are offered.
+    KeepPrintableFamilies(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return LogFontFor(dialog.selectedFont(), initial, context.device.ScreenDpiY);
 }

@@ -111,7 +111,9 @@ void CountRow(Context& c, DeviceContext& dc) {
 // Runs once per row of every pass, so kept inline in the row loop.
 [[gnu::always_inline]] inline void DrawCurrentRow(Context& c, DeviceContext& dc) {
     if (c.composer.Counting) {
-        // Nothing is drawn; the row only moves the position on, as DrawRow would.
+        // Nothing is drawn; the row only moves the position on, as DrawRow would. The device
+        // sees its characters, so that what no font has is told before anything prints.
+        dc.NoteText(RowText(c.rows));
         c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }
@@ -432,7 +434,10 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
 
 void TellTextProblems(Context& c, std::string_view path) {
     const TextProblems& p = c.reader.decode.utf8.problems;
-    if (!p.Any() || c.reader.toldDocument == path) return;
+    // Characters no installed font has, as the printer met them in the counting pass.
+    const DeviceContext* dc = c.device.PrinterDC.get();
+    const size_t undrawable = dc ? dc->UndrawableChars() : 0;
+    if ((!p.Any() && undrawable == 0) || c.reader.toldDocument == path) return;
     c.reader.toldDocument = std::string(path);
     std::string what;
     if (p.unprintable != 0)
@@ -441,12 +446,16 @@ void TellTextProblems(Context& c, std::string_view path) {
         if (!what.empty()) what += "、";
         what += "文字コードとして正しくないバイトが" + std::to_string(p.malformed) + "個";
     }
+    if (undrawable != 0) {
+        if (!what.empty()) what += "、";
+        what += "どのフォントにもない文字が" + std::to_string(undrawable) + "種類";
+    }
     const std::string_view shown = ShownPath(c.shell, path);
     const size_t slash = shown.rfind('/');
     const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
-    const std::string text = "「" + name + "」には" + what + "あります（最初は" +
-                             std::to_string(c.reader.firstProblemLine) +
-                             "行目）。代わりの印で印刷します。";
+    const std::string where =
+        p.Any() ? "（最初は" + std::to_string(c.reader.firstProblemLine) + "行目）" : std::string();
+    const std::string text = "「" + name + "」には" + what + "あります" + where + "。代わりの印で印刷します。";
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Warning);
     ui.Message(Utf8ToCp932(text), "Lumeko", MessageIcon::Warning, Buttons::Ok, Answer::Ok);
@@ -465,6 +474,7 @@ void CountPages(Context& c, std::string_view path) {
     ResetPassCounters(c);
     DropCheckpoints(c.checkpoints);
     if (DeviceContext* dc = c.device.PrinterDC.get()) {
+        dc->ForgetUndrawableChars();
         ComposePages(c, *dc, path);
         FinishRecording(c.checkpoints, c);
     }

@@ -8,6 +8,7 @@
 #include "job/composer.h"
 #include "job/context.h"
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "testsupport/test_support.h"
 
@@ -80,6 +81,29 @@ TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
     EXPECT_EQ(ui.messages[0],
               "「標準入力」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
               "代わりの印で印刷します。");
+}
+
+// Characters no installed font has join the same one message, counted by kind; a document
+// with only those has no first line to name.
+TEST_F(TextProblemsTest, CharactersNoFontHasAreCountedInTheMessage) {
+    auto& dc = static_cast<RecordingDevice&>(*c.device.PrinterDC);
+    dc.SetUndrawable({Cp932ToChars("\xF0\x40"), Cp932ToChars("\xF0\x41")});  // two user-defined codes
+    c.style.work.InputEncoding = kInputEncodingFilters;
+    CountPages(c, Write("fonts.txt", "A\xF0\x40\xF0\x40\nB\xF0\x41\n"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "「fonts.txt」にはどのフォントにもない文字が2種類あります。代わりの印で印刷します。");
+    // With problems of the text too: one message with all of them.
+    c.style.work.InputEncoding = kInputEncodingUtf8;
+    dc.SetUndrawable({Cp932ToChars("\xF0\x40")});
+    CountPages(c, Write("both.txt", "ok\n\xFF\n"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1], "「both.txt」には文字コードとして正しくないバイトが1個あります（最初は2行目）。"
+                              "代わりの印で印刷します。");
+    dc.SetUndrawable({Utf8ToChars("😀")});
+    CountPages(c, Write("all.txt", "😀\n\xFF\n"));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2], "「all.txt」には文字コードとして正しくないバイトが1個、どのフォントにもない文字が1種類"
+                              "あります（最初は2行目）。代わりの印で印刷します。");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // target (printer, PDF file, preview widget, image, or the recording device of the tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/logfont.h"
@@ -32,6 +34,9 @@ public:
     virtual ~DeviceFont() = default;
     // The record the font was made from; lfHeight is the device height it was made with.
     virtual const LogFont& Record() const = 0;
+    // Why the font cannot print, naming its face: the face is installed only in a form the
+    // devices can neither draw nor embed (e.g. "Nimbus Mono PS (Type 1)"); "" when it can.
+    virtual std::string Unusable() const { return {}; }
 };
 
 // A solid black pen of a width in device units (0 draws the thinnest line the device has).
@@ -89,10 +94,14 @@ public:
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
 
-    // Characters of the text calls so far that no installed font could draw (drawn as a
-    // placeholder); the pass that drew them adds the count to the document's problems
-    // (TellTextProblems). Devices that always draw every character keep the default.
-    virtual int64_t UndrawableChars() const { return 0; }
+    // Characters that no installed font has, met by the text calls (measured or drawn) since
+    // the last ForgetUndrawableChars: how many different ones. The devices draw them as a
+    // placeholder; the job tells the user once per document. Devices without fonts have none.
+    virtual size_t UndrawableChars() const { return 0; }
+    virtual void ForgetUndrawableChars() {}
+    // The characters of a text the engine lays out without drawing it (the counting pass), as
+    // a text call in the selected font would meet them: only counted, never drawn.
+    virtual void NoteText(TextView) {}
 };
 
 // Selects a font for the length of a scope and restores the previous one.

@@ -167,7 +167,13 @@ int RecordingDevice::LiveFonts() const { return tracker_->liveFonts; }
 int RecordingDevice::LivePens() const { return tracker_->livePens; }
 int RecordingDevice::Misuses() const { return tracker_->misuses; }
 
+void RecordingDevice::NoteUndrawable(TextView text) {
+    for (const TextString& chars : undrawable_)
+        if (text.find(chars) != TextView::npos) met_.insert(chars);
+}
+
 Extent RecordingDevice::TextExtent(TextView text) {
+    NoteUndrawable(text);
     DeviceFont* font = tracker_->selectedFont;
     return RecordingTextExtent(text, font ? font->Record().lfHeight : 0, justifyExtra_,
                                justifyBreaks_, justifyUsed_);
@@ -214,6 +220,7 @@ int RecordingDevice::PenWidth() const {
 DevicePen* RecordingDevice::SelectedPen() const { return tracker_->selectedPen; }
 
 void RecordingDevice::TextOut(int x, int y, TextView text) {
+    NoteUndrawable(text);
     RecordedOp& op = Add(RecordedOp::Kind::Text);
     op.v[0] = x;
     op.v[1] = y;

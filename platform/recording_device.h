@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,14 @@ public:
     void SetSize(int horzSizeMM, int vertSizeMM) { horzMM_ = horzSizeMM, vertMM_ = vertSizeMM; }
     // What StartDoc returns (> 0 success, as the spooler does); for tests of failing jobs.
     void SetStartDocResult(int result) { startDocResult_ = result; }
+    // Texts (bytes as the text calls take them) that stand for characters no font has: a text
+    // call holding one counts it as met, for tests of what the job tells about them.
+    // Texts that the device takes for characters no font has: the text calls that meet one
+    // count it.
+    void SetUndrawable(std::vector<TextString> texts) { undrawable_ = std::move(texts); }
+    size_t UndrawableChars() const override { return met_.size(); }
+    void ForgetUndrawableChars() override { met_.clear(); }
+    void NoteText(TextView text) override { NoteUndrawable(text); }
 
     // The operations recorded so far. Several devices may share one log (ShareLog), so that a
     // test sees the documents of a printer context that was replaced in between.
@@ -126,6 +135,9 @@ private:
     int justifyBreaks_ = 0;
     int justifyUsed_ = 0;  // blanks drawn since the justification was set
     std::optional<ClipBox> clip_;
+    std::vector<TextString> undrawable_;
+    std::set<TextString> met_;
+    void NoteUndrawable(TextView text);
 };
 
 // The extent of characters in the recording device's font of device height `height`, with

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package Lumeko needs to build and run; with --test also what the test
 # suite and the benchmarks use (CUPS, poppler, qpdf, the Japanese manual pages for the corpus,
-# paps, cairo for the PDF writer's comparison).
+# paps, cairo for the PDF writer's comparison, and the fonts the font tests print with: Noto CJK
+# (OpenType/CFF), Symbola (monochrome symbols) and Noto Color Emoji (colour only, never embedded)).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -18,6 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
     poppler-utils cups cups-client cups-bsd cups-filters
     libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
     libuchardet-dev debian-faq-ja clang libclang-rt-14-dev openbox
+    fonts-noto-cjk fonts-symbola fonts-noto-color-emoji
   )
 fi
 SUDO=""

@@ -1,5 +1,6 @@
 // The image and painter devices and the font mapping, on the real IPA fonts: where the ink of
 // text and lines falls, measuring against drawing, justification, and bad values.
+#include "platform/codec_chars.h"
 #include "platform/qt/qt_device.h"
 
 #include <climits>
@@ -137,11 +138,22 @@ TEST_F(QtDeviceTest, BoldAndItalicAreDrawn) {
 }
 
 TEST_F(QtDeviceTest, CharacterSetChoosesTheCodec) {
-    EXPECT_EQ(BytesToText(Sjis("日本語ｱ"), kShiftJisCharSet), QString::fromUtf8("日本語ｱ"));
-    EXPECT_EQ(BytesToText("\x80\xe9", 0), QString::fromUtf8("€é"));
+    auto codes = [](std::string_view bytes, uint8_t charSet) {
+        std::vector<DrawnChar> chars;
+        CharsToDraw(BytesToChars(bytes, charSet), chars);
+        std::u32string text;
+        std::string cells;
+        for (const DrawnChar& c : chars) {
+            text += c.code;
+            cells += static_cast<char>('0' + c.cells);
+        }
+        return std::make_pair(text, cells);
+    };
+    EXPECT_EQ(codes(Sjis("日本語ｱ"), kShiftJisCharSet), std::make_pair(std::u32string(U"日本語ｱ"), std::string("2221")));
+    EXPECT_EQ(codes("\x80\xe9", 0), std::make_pair(std::u32string(U"€é"), std::string("11")));
     // The same two bytes are one character in CP932 and two in Windows-1252.
-    EXPECT_EQ(BytesToText("\x93\xfa", kShiftJisCharSet).size(), 1);
-    EXPECT_EQ(BytesToText("\x93\xfa", 0).size(), 2);
+    EXPECT_EQ(codes("\x93\xfa", kShiftJisCharSet).first.size(), 1u);
+    EXPECT_EQ(codes("\x93\xfa", 0).first.size(), 2u);
 }
 
 // A row of Japanese text and a row of ruled lines at 300 dpi: each character's ink lies in
