@@ -144,6 +144,9 @@ public:
             c.offset = (c.advance - m.own) / 2;
             if (m.face == kNoFace) c.offset = 0;
         }
+        // A character of no cells (a combining mark) takes no advance, whatever its face says:
+        // it sits on the character before.
+        if (cells == 0) c.advance = 0;
         *undrawable = m.face == kNoFace && !IsBlank(code) && !IsRawByte(code);
         return c;
     }
