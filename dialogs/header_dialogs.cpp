@@ -11,7 +11,6 @@
 #include <QRadioButton>
 
 #include "decor/macros.h"
-#include "platform/codec_chars.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"

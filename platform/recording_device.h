@@ -94,6 +94,7 @@ public:
     int VertSizeMM() const override { return vertMM_; }
 
     Extent TextExtent(TextView text) override;
+    // Its fonts draw every character but those given here (none unless a test says so).
 
     std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override;
     DeviceFont* SelectFont(DeviceFont* font) override;
