@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/qt_device.h"
+#include "platform/pdf/pdf_writer.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_pdf_fonts.h"
 #include "testsupport/qt_test_support.h"
 
 namespace lumeko {
@@ -256,6 +258,42 @@ TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     }
     // The placeholders extract as the characters they stand for.
     EXPECT_EQ(p.text.toStdString(), "字😀😀\U000E02EF");
+}
+
+// A face of a TrueType collection is taken out as a font file of its own that the PDF writer
+// embeds: a collection of two faces made from the IPA Mincho file (both sharing its tables).
+TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
+    auto ttf = ReadFace("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0);
+    ASSERT_TRUE(ttf);
+    ASSERT_EQ(pdf::OutlinesOf(*ttf), pdf::Outlines::TrueType);
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    // "ttcf", version 1.0, two faces at 20 and at 20 + the directory's size; the tables after.
+    const uint32_t count = (uint8_t((*ttf)[4]) << 8) | uint8_t((*ttf)[5]);
+    const uint32_t directory = 12 + 16 * count;
+    const uint32_t shift = 20 + 2 * directory;
+    std::string ttc = "ttcf" + be32(0x00010000) + be32(2) + be32(20) + be32(20 + directory);
+    for (int face = 0; face < 2; ++face) {
+        std::string dir = ttf->substr(0, directory);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = 12 + 16 * i + 8;
+            uint32_t offset = 0;
+            for (int k = 0; k < 4; ++k) offset = offset << 8 | uint8_t(dir[at + k]);
+            dir.replace(at, 4, be32(offset - directory + shift));
+        }
+        ttc += dir;
+    }
+    ttc += ttf->substr(directory);
+    for (int face : {0, 1}) {
+        auto extracted = FaceOfCollection(ttc, face);
+        ASSERT_TRUE(extracted) << face;
+        EXPECT_EQ(pdf::OutlinesOf(*extracted), pdf::Outlines::TrueType);
+        EXPECT_EQ(*extracted, *ttf) << "the same tables in the same order";
+    }
+    EXPECT_FALSE(FaceOfCollection(ttc, 2));
+    EXPECT_FALSE(FaceOfCollection(ttc.substr(0, 40), 1));
+    EXPECT_FALSE(FaceOfCollection(*ttf, 0)) << "not a collection";
 }
 
 // The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and
