@@ -316,7 +316,8 @@ struct Writer::Font {
     };
     std::vector<Cid> cids{Cid{0, u"", 0, 0}};
     std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
-    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t> otherCids;
+    // Looked up by the text's view, with no copy made.
+    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, std::less<>> otherCids;
     int object = 0;  // the Type0 font object, once written
 
     ~Font() {
@@ -331,7 +332,7 @@ struct Writer::Font {
         uint16_t first = cidOfGlyph[glyph];
         if (first != 0 && cids[first].asked == width && cids[first].text == text) return first;
         if (first != 0) {
-            auto found = otherCids.find({glyph, std::u16string(text), width});
+            auto found = otherCids.find(std::make_tuple(glyph, text, width));
             if (found != otherCids.end()) return found->second;
         }
         if (cids.size() > kMaxCid) return first;  // a full font keeps drawing, if not exactly

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QRawFont>
 
+#include "platform/codec.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/printers.h"
 #include "platform/qt/qt_fonts.h"
@@ -121,6 +122,13 @@ public:
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
     const DrawFace& Face(int index) const { return faces_[static_cast<size_t>(index)]; }
+    // CP932 codes (a byte, or lead << 8 | trail) whose characters some face has, as found.
+    bool KnownDrawable(uint16_t code) const { return !drawable_.empty() && drawable_[code] != 0; }
+    void MarkDrawable(uint16_t code) const {
+        if (drawable_.empty()) drawable_.assign(0x10000, 0);
+        drawable_[code] = 1;
+    }
+
     // The placeholder for a character no face has: the geta mark of a face that has it
     // (face kNoFace when none has, and a box stands for it).
     LaidChar Placeholder() const {
@@ -256,6 +264,7 @@ private:
     int halfCell_ = 1;
     mutable std::deque<DrawFace> faces_;  // [0] the record's own face, then fallbacks as met
     mutable std::vector<std::unique_ptr<Metric[]>> pages_;
+    mutable std::vector<uint8_t> drawable_;
 };
 
 class QtFont final : public DeviceFont {
@@ -388,7 +397,29 @@ public:
 
     void NoteText(std::string_view bytes) override {
         const FontFace& face = CurrentFace();
-        for (const DrawnChar& ch : CharsOf(bytes, face)) LayOne(face, ch);
+        if (face.Record().lfCharSet != kShiftJisCharSet) {
+            for (const DrawnChar& ch : CharsOf(bytes, face)) LayOne(face, ch);
+            return;
+        }
+        // The counting pass sees every row: a CP932 code once found drawable is passed over
+        // without decoding it again (user-defined codes stand for the document's characters and
+        // are looked at each time).
+        for (size_t i = 0; i < bytes.size();) {
+            const uint8_t b = static_cast<uint8_t>(bytes[i]);
+            const size_t len = IsSjisLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
+            const uint16_t code = len == 2 ? static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(bytes[i + 1])) : b;
+            const bool user = len == 2 && b >= 0xF0 && b <= 0xF9;
+            if (user || !face.KnownDrawable(code)) {
+                bool drawable = true;
+                for (const DrawnChar& ch : CharsOf(bytes.substr(i, len), face)) {
+                    const size_t before = undrawable_.size();
+                    LayOne(face, ch);
+                    drawable = drawable && undrawable_.size() == before && !undrawable_.count(ch.code);
+                }
+                if (drawable && !user) face.MarkDrawable(code);
+            }
+            i += len;
+        }
     }
 
     size_t UndrawableChars() const override { return undrawable_.size(); }

@@ -258,6 +258,20 @@ TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     }
     // The placeholders extract as the characters they stand for.
     EXPECT_EQ(p.text.toStdString(), "字😀😀\U000E02EF");
+    // The counting pass's rows are counted the same way without being drawn, each time the
+    // count starts afresh.
+    QImage image = test::WhiteImage(10, 10);
+    auto dc = MakeImageDevice(image, 600);
+    dc->SetUserChars(&chars);
+    auto font = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    FontSelection sel(*dc, font.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        dc->ForgetUndrawableChars();
+        dc->NoteText(Sjis("字と字"));
+        EXPECT_EQ(dc->UndrawableChars(), 0u);
+        dc->NoteText(bytes + Sjis("字"));
+        EXPECT_EQ(dc->UndrawableChars(), 2u);
+    }
 }
 
 // A face of a TrueType collection is taken out as a font file of its own that the PDF writer
