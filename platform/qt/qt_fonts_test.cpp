@@ -134,6 +134,7 @@ TEST_F(QtFontsTest, WindowsFacesResolveToTheInstalledJapaneseFaceOfTheirKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
         PrivateFonts fonts(c.folders);
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
         ASSERT_TRUE(fonts.Ok());
         const std::string family = FamilyOf(Font(c.face, -40));
         EXPECT_TRUE(QString::fromStdString(family).contains(QRegularExpression(c.family))) << family;
@@ -145,6 +146,7 @@ TEST_F(QtFontsTest, WindowsFacesResolveToTheInstalledJapaneseFaceOfTheirKind) {
 // embedded as its own CFF subset, extracting exactly, with ink where the preview has it.
 TEST_F(QtFontsTest, OnlyNotoCjkPrintsJapaneseInNoto) {
     PrivateFonts fonts({kNotoCjk});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     const std::string text = "日本語のテキスト、かなとカナ。ABC";
     Printed p = Print(Font("ＭＳ 明朝", -100), Sjis(text));
@@ -167,6 +169,7 @@ TEST_F(QtFontsTest, OnlyNotoCjkPrintsJapaneseInNoto) {
 
 TEST_F(QtFontsTest, OnlyIpaPrintsInIpaAsTrueType) {
     PrivateFonts fonts({kIpa[0], kIpa[1]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     Printed p = Print(Font("ＭＳ ゴシック", -100), Sjis("日本語"));
     EXPECT_TRUE(p.fonts.contains(QRegularExpression(R"([A-Z]{6}\+IPAGothic\s+CID TrueType\s+\S+\s+yes yes yes)")))
@@ -177,6 +180,7 @@ TEST_F(QtFontsTest, OnlyIpaPrintsInIpaAsTrueType) {
 // A Latin face with CFF outlines chosen in the style prints its text in that face.
 TEST_F(QtFontsTest, CffLatinFacePrintsItsText) {
     PrivateFonts fonts({kUrwOpenType, kIpa[0]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     Printed p = Print(Font("Nimbus Mono PS", -100, 0), "Hello, CFF world");
     EXPECT_TRUE(p.fonts.contains(QRegularExpression(R"([A-Z]{6}\+NimbusMonoPS-Regular\s+CID Type 0C)"))) << p.fonts.toStdString();
@@ -189,6 +193,7 @@ TEST_F(QtFontsTest, CffLatinFacePrintsItsText) {
 // face it did not ask for.
 TEST_F(QtFontsTest, TypeOneOnlyFaceIsRefusedByName) {
     PrivateFonts fonts({kUrwType1, kIpa[0]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     auto chain = ResolveFaces(Font("Nimbus Mono PS", -100, 0));
     EXPECT_EQ(chain->Primary(), nullptr);
@@ -206,6 +211,7 @@ TEST_F(QtFontsTest, TypeOneOnlyFaceIsRefusedByName) {
 // itself.
 TEST_F(QtFontsTest, MixedTextTakesEachCharacterFromAFaceThatHasIt) {
     PrivateFonts fonts({kIpa[0], kNotoCjk, kSymbola, kColourEmoji});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     UserCharTable chars;
     std::string bytes = Sjis("漢字");
@@ -239,6 +245,7 @@ TEST_F(QtFontsTest, MixedTextTakesEachCharacterFromAFaceThatHasIt) {
 // different character; a colour-only emoji face does not count as having its emoji.
 TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     PrivateFonts fonts({kIpa[0], kColourEmoji});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     UserCharTable chars;
     std::string bytes = Sjis("字");
