@@ -241,6 +241,7 @@ TEST(HeadlessTest, FaceThatCannotBeEmbeddedIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fonts);
         test::PrivateFonts fonts({c.fonts, "/usr/share/fonts/opentype/ipafont-mincho"});
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
         TempDir dir("lumeko-q");
         TempDir home("lumeko-q-home");
         std::ofstream(home.Path() + "/LUMEKO.INI")
@@ -276,6 +277,7 @@ TEST(HeadlessTest, CharactersOutsideCp932PrintFromAFaceThatHasThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fonts);
         test::PrivateFonts fonts({c.fonts, "/usr/share/fonts/opentype/ipafont-mincho"});
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
         TempDir dir("lumeko-q");
         TempDir home("lumeko-q-home");
         dir.Write("a.txt", "絵文字 😀\n");

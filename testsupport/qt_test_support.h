@@ -80,7 +80,10 @@ class PrivateFonts {
 public:
     explicit PrivateFonts(std::initializer_list<const char*> folders) {
         std::string conf = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
-        for (const char* folder : folders) conf += std::string("<dir>") + folder + "</dir>\n";
+        for (const char* folder : folders) {
+            conf += std::string("<dir>") + folder + "</dir>\n";
+            if (missing_.empty() && !QDir(QString::fromUtf8(folder)).exists()) missing_ = folder;
+        }
         // Its own cache for what it writes; the system's caches are read, so that the folders
         // are not scanned again.
         conf += "<cachedir>" + dir_.path().toStdString() + "/cache</cachedir>\n";
@@ -102,7 +105,9 @@ public:
     }
     PrivateFonts(const PrivateFonts&) = delete;
     PrivateFonts& operator=(const PrivateFonts&) = delete;
-    bool Ok() const { return ok_; }
+    bool Ok() const { return ok_ && missing_.empty(); }
+    // The first folder that is not there ("" when all are): those fonts are not installed.
+    const std::string& Missing() const { return missing_; }
     // The configuration file, for a program run with FONTCONFIG_FILE.
     const std::string& File() const { return path_; }
 
@@ -111,6 +116,7 @@ private:
     std::string path_;
     FcConfig* previous_ = nullptr;
     bool ok_ = false;
+    std::string missing_;
 };
 
 inline QImage WhiteImage(int width, int height) {

@@ -312,10 +312,12 @@ struct Writer::Font {
         uint32_t glyph;
         std::u16string text;
         int width;  // the glyph's advance in thousandths of the em
+        int asked;  // the width it was asked for, -1 for the glyph's own
     };
-    std::vector<Cid> cids{Cid{0, u"", 0}};
+    std::vector<Cid> cids{Cid{0, u"", 0, 0}};
     std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
-    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t> otherCids;
+    // Looked up by the text's view, with no copy made.
+    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, std::less<>> otherCids;
     int object = 0;  // the Type0 font object, once written
 
     ~Font() {
@@ -327,16 +329,16 @@ struct Writer::Font {
     // The CID of a glyph drawn for `text`, `width` thousandths of the em wide (-1: its own).
     uint16_t CidFor(uint32_t glyph, std::u16string_view text, int width = -1) {
         if (glyph >= glyphCount) glyph = 0;
-        if (width < 0) width = static_cast<int>(std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
         uint16_t first = cidOfGlyph[glyph];
-        if (first != 0 && cids[first].text == text && cids[first].width == width) return first;
+        if (first != 0 && cids[first].asked == width && cids[first].text == text) return first;
         if (first != 0) {
-            auto found = otherCids.find({glyph, std::u16string(text), width});
+            auto found = otherCids.find(std::make_tuple(glyph, text, width));
             if (found != otherCids.end()) return found->second;
         }
         if (cids.size() > kMaxCid) return first;  // a full font keeps drawing, if not exactly
         uint16_t cid = static_cast<uint16_t>(cids.size());
-        cids.push_back({glyph, std::u16string(text), width});
+        const int own = static_cast<int>(std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
+        cids.push_back({glyph, std::u16string(text), width < 0 ? own : width, width});
         if (first == 0)
             cidOfGlyph[glyph] = cid;
         else

@@ -123,6 +123,7 @@ public:
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
     const DrawFace& Face(int index) const { return faces_[static_cast<size_t>(index)]; }
+
     // The placeholder for a character no face has: the geta mark of a face that has it
     // (face kNoFace when none has, and a box stands for it).
     LaidChar Placeholder() const {
@@ -885,14 +886,15 @@ protected:
         const int64_t left = int64_t(x) + originX_;
         const int64_t baseline = int64_t(y) + originY_ + face.Ascent();
         // Each character extracts as itself, whichever face draws it (the placeholder too).
-        utf16_.clear();
+        utf16_.resize(2 * laid_.size());
+        char16_t* units = utf16_.data();
         for (const LaidChar& c : laid_) {
             const char32_t code = IsRawByte(c.code) ? U'\uFFFD' : c.code;
-            if (QChar::requiresSurrogates(code)) {
-                utf16_ += static_cast<char16_t>(QChar::highSurrogate(code));
-                utf16_ += static_cast<char16_t>(QChar::lowSurrogate(code));
+            if (code >= 0x10000) {
+                *units++ = static_cast<char16_t>(QChar::highSurrogate(code));
+                *units++ = static_cast<char16_t>(QChar::lowSurrogate(code));
             } else {
-                utf16_ += static_cast<char16_t>(code);
+                *units++ = static_cast<char16_t>(code);
             }
         }
         // The room each glyph takes in the text: its own width, the rest of its cells for a

@@ -15,7 +15,9 @@
 
 #include "platform/codec_chars.h"
 #include "platform/qt/qt_device.h"
+#include "platform/pdf/pdf_writer.h"
 #include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_pdf_fonts.h"
 #include "testsupport/qt_test_support.h"
 
 namespace lumeko {
@@ -135,6 +137,7 @@ TEST_F(QtFontsTest, WindowsFacesResolveToTheInstalledJapaneseFaceOfTheirKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
         PrivateFonts fonts(c.folders);
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
         ASSERT_TRUE(fonts.Ok());
         const std::string family = FamilyOf(Font(c.face, -40));
         EXPECT_TRUE(QString::fromStdString(family).contains(QRegularExpression(c.family))) << family;
@@ -146,6 +149,7 @@ TEST_F(QtFontsTest, WindowsFacesResolveToTheInstalledJapaneseFaceOfTheirKind) {
 // embedded as its own CFF subset, extracting exactly, with ink where the preview has it.
 TEST_F(QtFontsTest, OnlyNotoCjkPrintsJapaneseInNoto) {
     PrivateFonts fonts({kNotoCjk});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     const std::string text = "日本語のテキスト、かなとカナ。ABC";
     Printed p = Print(Font("ＭＳ 明朝", -100), Sjis(text));
@@ -168,6 +172,7 @@ TEST_F(QtFontsTest, OnlyNotoCjkPrintsJapaneseInNoto) {
 
 TEST_F(QtFontsTest, OnlyIpaPrintsInIpaAsTrueType) {
     PrivateFonts fonts({kIpa[0], kIpa[1]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     Printed p = Print(Font("ＭＳ ゴシック", -100), Sjis("日本語"));
     EXPECT_TRUE(p.fonts.contains(QRegularExpression(R"([A-Z]{6}\+IPAGothic\s+CID TrueType\s+\S+\s+yes yes yes)")))
@@ -178,6 +183,7 @@ TEST_F(QtFontsTest, OnlyIpaPrintsInIpaAsTrueType) {
 // A Latin face with CFF outlines chosen in the style prints its text in that face.
 TEST_F(QtFontsTest, CffLatinFacePrintsItsText) {
     PrivateFonts fonts({kUrwOpenType, kIpa[0]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     Printed p = Print(Font("Nimbus Mono PS", -100, 0), "Hello, CFF world");
     EXPECT_TRUE(p.fonts.contains(QRegularExpression(R"([A-Z]{6}\+NimbusMonoPS-Regular\s+CID Type 0C)"))) << p.fonts.toStdString();
@@ -190,6 +196,7 @@ TEST_F(QtFontsTest, CffLatinFacePrintsItsText) {
 // face it did not ask for.
 TEST_F(QtFontsTest, TypeOneOnlyFaceIsRefusedByName) {
     PrivateFonts fonts({kUrwType1, kIpa[0]});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     auto chain = ResolveFaces(Font("Nimbus Mono PS", -100, 0));
     EXPECT_EQ(chain->Primary(), nullptr);
@@ -207,6 +214,7 @@ TEST_F(QtFontsTest, TypeOneOnlyFaceIsRefusedByName) {
 // itself.
 TEST_F(QtFontsTest, MixedTextTakesEachCharacterFromAFaceThatHasIt) {
     PrivateFonts fonts({kIpa[0], kNotoCjk, kSymbola, kColourEmoji});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     TextString text = Cp932ToChars(Sjis("漢字"));
     for (char32_t c : {U'\U00029E3D', U'한', U'글', U'\u337F', U'\u2654', U'\U0001F600'})
@@ -236,6 +244,7 @@ TEST_F(QtFontsTest, MixedTextTakesEachCharacterFromAFaceThatHasIt) {
 // different character; a colour-only emoji face does not count as having its emoji.
 TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     PrivateFonts fonts({kIpa[0], kColourEmoji});
+    if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
     ASSERT_TRUE(fonts.Ok());
     TextString text = Cp932ToChars(Sjis("字"));
     for (char32_t c : {U'\U0001F600', U'\U0001F600', U'\U000E02EF' /* unassigned */})
@@ -251,6 +260,56 @@ TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     }
     // The placeholders extract as the characters they stand for.
     EXPECT_EQ(p.text.toStdString(), "字😀😀\U000E02EF");
+    // The counting pass's rows are counted the same way without being drawn, each time the
+    // count starts afresh.
+    QImage image = test::WhiteImage(10, 10);
+    auto dc = MakeImageDevice(image, 600);
+    dc->SetUserChars(&chars);
+    auto font = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    FontSelection sel(*dc, font.get());
+    for (int pass = 0; pass < 2; ++pass) {
+        dc->ForgetUndrawableChars();
+        dc->NoteText(Sjis("字と字"));
+        EXPECT_EQ(dc->UndrawableChars(), 0u);
+        dc->NoteText(bytes + Sjis("字"));
+        EXPECT_EQ(dc->UndrawableChars(), 2u);
+    }
+}
+
+// A face of a TrueType collection is taken out as a font file of its own that the PDF writer
+// embeds: a collection of two faces made from the IPA Mincho file (both sharing its tables).
+TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
+    auto ttf = ReadFace("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0);
+    ASSERT_TRUE(ttf);
+    ASSERT_EQ(pdf::OutlinesOf(*ttf), pdf::Outlines::TrueType);
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    // "ttcf", version 1.0, two faces at 20 and at 20 + the directory's size; the tables after.
+    const uint32_t count = (uint8_t((*ttf)[4]) << 8) | uint8_t((*ttf)[5]);
+    const uint32_t directory = 12 + 16 * count;
+    const uint32_t shift = 20 + 2 * directory;
+    std::string ttc = "ttcf" + be32(0x00010000) + be32(2) + be32(20) + be32(20 + directory);
+    for (int face = 0; face < 2; ++face) {
+        std::string dir = ttf->substr(0, directory);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t at = 12 + 16 * i + 8;
+            uint32_t offset = 0;
+            for (int k = 0; k < 4; ++k) offset = offset << 8 | uint8_t(dir[at + k]);
+            dir.replace(at, 4, be32(offset - directory + shift));
+        }
+        ttc += dir;
+    }
+    ttc += ttf->substr(directory);
+    for (int face : {0, 1}) {
+        auto extracted = FaceOfCollection(ttc, face);
+        ASSERT_TRUE(extracted) << face;
+        EXPECT_EQ(pdf::OutlinesOf(*extracted), pdf::Outlines::TrueType);
+        EXPECT_EQ(*extracted, *ttf) << "the same tables in the same order";
+    }
+    EXPECT_FALSE(FaceOfCollection(ttc, 2));
+    EXPECT_FALSE(FaceOfCollection(ttc.substr(0, 40), 1));
+    EXPECT_FALSE(FaceOfCollection(*ttf, 0)) << "not a collection";
 }
 
 // The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and
