@@ -23,7 +23,7 @@
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
 #include "platform/spooled_input.h"
-#include "platform/user_chars.h"
+#include "platform/codec_chars.h"
 
 namespace {
 
@@ -33,17 +33,16 @@ constexpr int kRowsPerPage = 66;
 constexpr int kCells = 80;
 constexpr int kEm = 84;  // 10 points at 600 dpi
 
-// The rows of the corpus as CP932 bytes; with `fallback`, every twentieth double-byte character
-// replaced by a user-defined code of `chars`.
-std::vector<std::string> Rows(bool fallback, UserCharTable& chars) {
+// The rows of the corpus as characters; with `fallback`, every twentieth double-byte character
+// replaced by one the Japanese faces lack.
+std::vector<TextString> Rows(bool fallback) {
     std::ifstream in(bench::CorpusPath(), std::ios::binary);
     std::string bytes(1 << 20, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    std::vector<uint16_t> codes;
-    for (char32_t c : {U'\U00029E3D', U'한', U'글', U'\u337F', U'\u2654'}) codes.push_back(chars.CodeFor(c));
-    std::vector<std::string> rows;
-    std::string row;
+    const char32_t codes[] = {U'\U00029E3D', U'한', U'글', U'\u337F', U'\u2654'};
+    std::vector<TextString> rows;
+    TextString row;
     int cells = 0, doubles = 0;
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -66,11 +65,9 @@ std::vector<std::string> Rows(bool fallback, UserCharTable& chars) {
             cells = 0;
         }
         if (width == 2 && fallback && ++doubles % 20 == 0) {
-            const uint16_t code = codes[static_cast<size_t>(doubles / 20) % codes.size()];
-            row += static_cast<char>(code >> 8);
-            row += static_cast<char>(code & 0xFF);
+            row += WithCells(UnicodeChar(codes[static_cast<size_t>(doubles / 20) % std::size(codes)]), 2);
         } else {
-            row.append(bytes, i, static_cast<size_t>(width));
+            row += Cp932ToChars(std::string_view(bytes).substr(i, static_cast<size_t>(width)));
         }
         cells += width;
         i += static_cast<size_t>(width);
@@ -80,8 +77,7 @@ std::vector<std::string> Rows(bool fallback, UserCharTable& chars) {
 }
 
 void Print(benchmark::State& state, bool fallback) {
-    UserCharTable chars;
-    const std::vector<std::string> rows = Rows(fallback, chars);
+    const std::vector<TextString> rows = Rows(fallback);
     if (rows.empty()) {
         state.SkipWithError("no corpus (bench/make-corpus.sh)");
         return;
@@ -90,7 +86,6 @@ void Print(benchmark::State& state, bool fallback) {
     PrinterDeviceSettings s;
     s.outputFile = path;
     auto dc = MakePrinterDevice(s);
-    dc->SetUserChars(&chars);
     LogFont lf;
     lf.lfHeight = -kEm;
     lf.lfWeight = 400;

@@ -264,14 +264,13 @@ TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
     // count starts afresh.
     QImage image = test::WhiteImage(10, 10);
     auto dc = MakeImageDevice(image, 600);
-    dc->SetUserChars(&chars);
     auto font = dc->CreateFont(Font("ＭＳ 明朝", -100));
     FontSelection sel(*dc, font.get());
     for (int pass = 0; pass < 2; ++pass) {
         dc->ForgetUndrawableChars();
-        dc->NoteText(Sjis("字と字"));
+        dc->NoteText(Cp932ToChars(Sjis("字と字")));
         EXPECT_EQ(dc->UndrawableChars(), 0u);
-        dc->NoteText(bytes + Sjis("字"));
+        dc->NoteText(text + Cp932ToChars(Sjis("字")));
         EXPECT_EQ(dc->UndrawableChars(), 2u);
     }
 }
