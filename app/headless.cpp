@@ -28,7 +28,10 @@ public:
                     std::shared_ptr<std::vector<PrintedDocument>> log)
         : inner_(std::move(inner)), printerName_(std::move(printerName)), log_(std::move(log)) {}
 
-    Extent TextExtent(std::string_view bytes) override { return inner_->TextExtent(bytes); }
+    Extent TextExtent(TextView text) override { return inner_->TextExtent(text); }
+    void NoteText(TextView text) override { inner_->NoteText(text); }
+    size_t UndrawableChars() const override { return inner_->UndrawableChars(); }
+    void ForgetUndrawableChars() override { inner_->ForgetUndrawableChars(); }
     int DpiX() const override { return inner_->DpiX(); }
     int DpiY() const override { return inner_->DpiY(); }
     int HorzSizeMM() const override { return inner_->HorzSizeMM(); }
@@ -39,9 +42,9 @@ public:
     std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_->CreatePen(width); }
     DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
     Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
-    void TextOut(int x, int y, std::string_view bytes) override {
-        NoteText(x, y, bytes);
-        inner_->TextOut(x, y, bytes);
+    void TextOut(int x, int y, TextView text) override {
+        NoteDrawn(x, y, text);
+        inner_->TextOut(x, y, text);
     }
     void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
     void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
@@ -97,15 +100,19 @@ public:
 private:
     // Whether a text call puts a visible character on the sheet (device units from the sheet's
     // or printable area's corner).
-    void NoteText(int x, int y, std::string_view bytes) {
-        if (open_ < 0 || bytes.find_first_not_of(" \t") == std::string_view::npos) return;
+    void NoteDrawn(int x, int y, TextView text) {
+        const bool blank = std::all_of(text.begin(), text.end(), [](TextChar c) {
+            const char32_t v = CharValue(c);
+            return v == U' ' || v == U'\t';
+        });
+        if (open_ < 0 || blank) return;
         ++textCalls_;
         if (textOnSheet_ > 0) return;
         const int64_t width = int64_t(inner_->HorzSizeMM()) * inner_->DpiX() * 10 / 254;
         const int64_t height = int64_t(inner_->VertSizeMM()) * inner_->DpiY() * 10 / 254;
         if (x >= width || y >= height) return;
         if (x < 0 || y < 0) {
-            const Extent extent = inner_->TextExtent(bytes);
+            const Extent extent = inner_->TextExtent(text);
             if (int64_t(x) + extent.cx <= 0 || int64_t(y) + extent.cy <= 0) return;
         }
         ++textOnSheet_;

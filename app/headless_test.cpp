@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/codec.h"
+#include "testsupport/qt_test_support.h"
 #include "testsupport/test_print_system.h"
 #include "testsupport/test_support.h"
 
@@ -354,6 +355,70 @@ TEST(HeadlessTest, StandardInputPdfIsNamedForStandardInput) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("<標準入力> <標準入力>"))) << text.toStdString();
     EXPECT_FALSE(text.contains("lumeko-input")) << text.toStdString();
     EXPECT_TRUE(text.contains("piped text"));
+}
+
+// On a desktop where the style's face is installed only as Type 1, which no printer path
+// embeds, the job is refused with a message naming the face and exits 1, and no PDF is made;
+// where the face is installed as OpenType/CFF, the same style prints its text.
+TEST(HeadlessTest, FaceThatCannotBeEmbeddedIsRefused) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    struct Case {
+        const char* fonts;
+        int exitCode;
+    } cases[] = {{"/usr/share/fonts/X11/Type1", 1}, {"/usr/share/fonts/opentype/urw-base35", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fonts);
+        test::PrivateFonts fonts({c.fonts, "/usr/share/fonts/opentype/ipafont-mincho"});
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
+        TempDir dir("lumeko-q");
+        TempDir home("lumeko-q-home");
+        std::ofstream(home.Path() + "/LUMEKO.INI")
+            << "[STYLE0]\nPrinterName=PDF\nFontFaceName=Nimbus Mono PS\nFontCharSet=0\nFontPitchAndFamily=49\n";
+        dir.Write("a.txt", "Text in Nimbus Mono PS\n");
+        qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(fonts.File()));
+        ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+        qunsetenv("FONTCONFIG_FILE");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        const QString pdf = QString::fromStdString(dir.Path() + "/a.txt.pdf");
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(run.err.contains("フォント「Nimbus Mono PS (Type 1)」は印刷に使えない形式です。")) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(pdf));
+        } else {
+            QString text;
+            ASSERT_EQ(Tool("pdftotext", {pdf, "-"}, &text), 0);
+            EXPECT_TRUE(text.contains("Text in Nimbus Mono PS")) << text.toStdString();
+            ASSERT_EQ(Tool("pdffonts", {pdf}, &text), 0);
+            EXPECT_TRUE(text.contains("NimbusMonoPS-Regular")) << text.toStdString();
+        }
+    }
+}
+
+// A character CP932 lacks (an emoji in UTF-8 text) prints from a face that has it, and one that
+// no installed face has is told in the document's message.
+TEST(HeadlessTest, CharactersOutsideCp932PrintFromAFaceThatHasThem) {
+    if (!HavePdfInfo()) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    struct Case {
+        const char* fonts;
+        bool drawn;
+    } cases[] = {{"/usr/share/fonts/truetype/ancient-scripts", true}, {"/usr/share/fonts/truetype/noto", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fonts);
+        test::PrivateFonts fonts({c.fonts, "/usr/share/fonts/opentype/ipafont-mincho"});
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
+        TempDir dir("lumeko-q");
+        TempDir home("lumeko-q-home");
+        dir.Write("a.txt", "絵文字 😀\n");
+        qputenv("FONTCONFIG_FILE", QByteArray::fromStdString(fonts.File()));
+        ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"});
+        qunsetenv("FONTCONFIG_FILE");
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QString text;
+        ASSERT_EQ(Tool("pdffonts", {QString::fromStdString(dir.Path() + "/a.txt.pdf")}, &text), 0);
+        EXPECT_EQ(text.contains("Symbola"), c.drawn) << text.toStdString();
+        EXPECT_EQ(run.err.contains("どのフォントにもない文字が1種類あります。"), !c.drawn) << run.err.toStdString();
+    }
 }
 
 TEST(HeadlessTest, OverflowMessage) {

@@ -17,6 +17,7 @@
 #include "app/single_instance.h"
 #include "platform/config_dir.h"
 #include "platform/qt/printer_service.h"
+#include "platform/qt/qt_fonts.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(LUMEKO_VERSION);
     // The desktop entry's name without ".desktop": the desktop finds its icon and name by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMEKO_APP_ID));
-    QApplication::setFont(QFont("IPAGothic", 10));
+    // The desktop's font, with the installed Japanese face for the Japanese texts it lacks.
+    QApplication::setFont(UiFont(QApplication::font()));
     InstallQtTranslations(app);
 
     const std::string configDir = ConfigDir();

@@ -89,6 +89,8 @@ std::optional<LogFont> ChooseFontInDialog(QWidget* parent, const LogFont& initia
     // The effects (underline, strike-out) are not part of a style: their boxes are not shown.
     for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
         if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
+    // Only the families the printers can embed are offered.
+    KeepPrintableFamilies(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return LogFontFor(dialog.selectedFont(), initial, context.device.ScreenDpiY);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/rows.h"
+#include "platform/codec_chars.h"
 
 namespace lumeko {
 namespace {
@@ -18,7 +19,9 @@ namespace {
 // Widths by byte: 'i' 1, 'W' 3, other single bytes 2, a double-byte character 4.
 class ByteMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view bytes) override {
+    Extent TextExtent(TextView chars) override {
+        const std::string cp932 = CharsToCp932(chars);
+        const std::string_view bytes = cp932;
         int cx = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -34,14 +37,12 @@ public:
 };
 
 struct RowRecord {
-    std::string text;
+    TextString text;
     int textStart;
     int width;
     int gaps;
     RowEnd end;
     bool endedByLineFeed;
-    int pendingLead;
-    bool lastDouble;
     bool dropLeadingBlanks;
     bool newLogicalLine;
     bool fitSeen;
@@ -54,17 +55,9 @@ struct RowRecord {
 std::ostream& operator<<(std::ostream& os, const RowRecord& r) {
     os << "end " << static_cast<int>(r.end) << " width " << r.width << " gaps " << r.gaps
        << " lf " << r.endedByLineFeed << " line " << r.logicalLineNumber << " row "
-       << r.printedRowNumber << " eot " << r.endOfText << " \"";
-    for (unsigned char c : r.text) {
-        if (c >= 0x20 && c < 0x7F) {
-            os << static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            os << hex;
-        }
-    }
-    return os << "\"";
+       << r.printedRowNumber << " eot " << r.endOfText << " start " << r.textStart << " drop "
+       << r.dropLeadingBlanks << " new " << r.newLogicalLine << " fit " << r.fitSeen << " ";
+    return os << QuoteChars(r.text, kShiftJisCharSet);
 }
 
 using Assemble = void (*)(RowState&, TextReader&, const StyleValues&, TextMeasurer&, int);
@@ -82,8 +75,8 @@ std::vector<RowRecord> Pass(Assemble assemble, const std::string& path, const St
     std::vector<RowRecord> rows;
     for (int n = 0; n < 200000; ++n) {
         assemble(row, reader, style, measurer, targetWidth);
-        rows.push_back({std::string(RowText(row)), row.textStart, row.width, row.gaps,
-                        row.endKind, row.endedByLineFeed, row.pendingLead, row.lastDouble,
+        rows.push_back({TextString(RowText(row)), row.textStart, row.width, row.gaps,
+                        row.endKind, row.endedByLineFeed,
                         row.dropLeadingBlanks, row.newLogicalLine, row.fitSeen,
                         row.logicalLineNumber, row.printedRowNumber, reader.EndOfText});
         if (reader.EndOfText && row.width == 0) break;
@@ -174,6 +167,37 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWay) {
         const int target = static_cast<int>(random() % 40);
         const std::string path = dir.Write(text);
 
+        const auto expected = Pass(AssembleRowByteWise, path, style, blockSize, target);
+        const auto rows = Pass(AssembleRow, path, style, blockSize, target);
+        ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// The same for UTF-8 text: characters of every width (combining marks of none among them),
+// bytes that are no UTF-8, and the breaking marks in their Unicode forms.
+TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayForUtf8) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    static const std::vector<std::string> pieces = {
+        "a", "W", "i", "word", "-", " ", "  ", "\n", "\r\n", "\f", "\t", "\b", "\x1a", "(", ".",
+        "あ", "ぁ", "。", "」", "「", "漢", "……", "――", "ｱ", "é", "e\xCC\x81", "\xCC\x81", "ά", "ѓ",
+        "한", "𩸽", "😀", "€", "¥", "\xFF", "\xE3\x81", "\xC3", "\xEF\xBB\xBF",
+    };
+    std::mt19937 random(1812);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+        StyleValues style = RandomStyle(random);
+        style.InputEncoding = kInputEncodingUtf8;
+        style.TextFont.lfCharSet = kShiftJisCharSet;
+        style.LineBreakRules = static_cast<int>(random() % 2);
+        const int blockSizes[] = {1, 2, 3, 5, 16, kReaderBlockSize};
+        const int blockSize = blockSizes[random() % std::size(blockSizes)];
+        const int target = static_cast<int>(random() % 40);
+        const std::string path = dir.Write(text);
         const auto expected = Pass(AssembleRowByteWise, path, style, blockSize, target);
         const auto rows = Pass(AssembleRow, path, style, blockSize, target);
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;

@@ -15,6 +15,7 @@
 
 #include "job/context.h"
 #include "job/passes.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "model/style_fields.h"
 #include "testsupport/fake_printers.h"
@@ -243,6 +244,10 @@ TEST_F(ComposerTest, FormFeeds) {
         {"form-feed string ended by a form feed at the top", "----\fa\n", "[a]|"},
         {"an empty last row after a form feed is not drawn", "a\n\f", "[a]|"},
         {"nor after a form feed and a line feed", "a\n\f\n", "[a]|"},
+        // Bytes the row builder passes over after the last form feed leave nothing to draw.
+        {"nor when a CR follows the form feed", "a\n\f\r", "[a]|"},
+        {"nor when a NUL follows the form feed", std::string("a\n\f\0", 4), "[a]|"},
+        {"nor when a CR LF and an escape follow it", "a\r\n\f\r\n\x1b", "[a]|"},
     };
     SetFixedText(c.style.work.FormFeedString, "----");
     for (const Case& cc : cases) {
@@ -251,6 +256,11 @@ TEST_F(ComposerTest, FormFeeds) {
         Print();
         EXPECT_EQ(Layout(), cc.layout);
     }
+    // An end-of-file mark that is printed as text is passed over the same way.
+    c.style.work.SkipCtrlZ = 1;
+    Write("a\r\n\f\r\n\x1a");
+    Print();
+    EXPECT_EQ(Layout(), "[a]|");
 }
 
 TEST_F(ComposerTest, FormFeedsInColumns) {
@@ -607,14 +617,14 @@ TEST_F(ComposerTest, APassSavedAtARowGoesOnFromThere) {
     ASSERT_TRUE(ResetReader(c.reader, path_.c_str(), c.style.work));
     ResetRowPass(c.rows);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    ASSERT_EQ(RowText(c.rows), "L1");
+    ASSERT_EQ(CharsToCp932(RowText(c.rows)), "L1");
     const PassState saved = SavePass(c);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    ASSERT_EQ(RowText(c.rows), "L3");
+    ASSERT_EQ(CharsToCp932(RowText(c.rows)), "L3");
     RestorePass(c, saved);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    EXPECT_EQ(RowText(c.rows), "L2");
+    EXPECT_EQ(CharsToCp932(RowText(c.rows)), "L2");
     EXPECT_EQ(c.rows.logicalLineNumber, 3);
     Close(c.reader);
 }
@@ -668,7 +678,7 @@ TEST_F(ComposerTest, BodyReferences) {
         Write(cc.text);
         CountPages(c, path_);
         for (const Ref& r : cc.refs)
-            EXPECT_EQ(CapturedText(BodyReferenceFor(c.options.HeaderMacro, r.letter)), r.captured) << r.letter;
+            EXPECT_EQ(CharsToCp932(CapturedText(BodyReferenceFor(c.options.HeaderMacro, r.letter))), r.captured) << r.letter;
     }
 }
 

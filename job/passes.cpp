@@ -8,6 +8,7 @@
 #include "engine/geometry.h"
 #include "job/composer.h"
 #include "model/app_state.h"
+#include "platform/codec.h"
 #include "platform/device.h"
 #include "platform/printers.h"
 #include "platform/saturate.h"
@@ -118,10 +119,34 @@ int PrintIntoOneDocument(Context& c, const std::string& path) {
 
 }  // namespace
 
+std::string UnusableFontMessage(std::string_view face) {
+    return "フォント「" + std::string(face) + "」は印刷に使えない形式です。別のフォントを選んでください。";
+}
+
+std::string UnusableStyleFont(Context& c) {
+    DeviceContext* dc = c.device.PrinterDC.get();
+    if (!dc) return {};
+    const StyleValues& s = c.style.work;
+    const LogFont* fonts[] = {&s.TextFont, s.HeaderPrint ? &s.HeaderFont : nullptr,
+                              s.FooterPrint ? &s.FooterFont : nullptr};
+    for (const LogFont* lf : fonts) {
+        if (!lf) continue;
+        std::string why = dc->CreateFont(*lf)->Unusable();
+        if (!why.empty()) return why;
+    }
+    return {};
+}
+
 int RunPrintJob(Context& c, ProgressListener& listener) {
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
         ShowError(UiOf(c), kCannotOpenFileMessage);
+        return 1;
+    }
+    // A font of the style that no printer can print with stops the job before anything is
+    // printed: a page without its text must never print as a success.
+    if (const std::string unusable = UnusableStyleFont(c); !unusable.empty()) {
+        ShowError(UiOf(c), Utf8ToCp932(UnusableFontMessage(unusable)));
         return 1;
     }
     c.print.AbortPrinting = false;

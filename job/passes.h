@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "job/context.h"
 
@@ -42,8 +43,17 @@ int PaintPreviewSheet(Context& context, DeviceContext& screen, int sheet);
 // the last paint of the sheet shown.
 int32_t EditorTopLine(Context& context, int sheet);
 
+// The message for a style font that cannot print (UTF-8), naming the face and its format as
+// `face` gives them ("Nimbus Mono PS (Type 1)").
+std::string UnusableFontMessage(std::string_view face);
+
+// Why a font of the style (the text font, and the header and footer fonts when they print)
+// cannot print on the printer device context, naming it; "" when every one can.
+std::string UnusableStyleFont(Context& context);
+
 // The print job without its dialog, for shell.CurrentFile: a file that cannot be opened gives
-// kCannotOpenFileMessage and nothing is printed. Otherwise AbortPrinting is cleared, the
+// kCannotOpenFileMessage and nothing is printed, and so does a style font that cannot print
+// (UnusableFontMessage). Otherwise AbortPrinting is cleared, the
 // document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
 // on, else Copies), and one composition per copy is printed as its own document (both sides of
 // a double-sided job, the paper-turn prompt through the listener; a printer that prints both

@@ -8,6 +8,7 @@
 #include "job/composer.h"
 #include "job/context.h"
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "testsupport/test_support.h"
 
@@ -45,12 +46,13 @@ protected:
 };
 
 TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
+    // The ï and the emoji print as themselves; the two bytes that are no UTF-8 are told.
     const std::string bad = Write("bad.txt", "一行目\n二行目\nnaïve \xFF 😀\n\xFE\n");
     CountPages(c, bad);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],
-              "「bad.txt」にはそのまま印刷できない文字が1個、文字コードとして正しくないバイトが2個"
-              "あります（最初は3行目）。近い文字か「〓」で印刷します。");
+              "「bad.txt」には文字コードとして正しくないバイトが2個"
+              "あります（最初は3行目）。代わりの印で印刷します。");
     EXPECT_EQ(ui.captions[0], "Lumeko");
     // Counting the same document again (a layout change) says nothing more.
     CountPages(c, bad);
@@ -66,7 +68,7 @@ TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1],
               "「other.txt」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
-              "近い文字か「〓」で印刷します。");
+              "代わりの印で印刷します。");
 }
 
 // Standard input is read from a private copy; the message names standard input, not the copy.
@@ -78,7 +80,30 @@ TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],
               "「標準入力」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
-              "近い文字か「〓」で印刷します。");
+              "代わりの印で印刷します。");
+}
+
+// Characters no installed font has join the same one message, counted by kind; a document
+// with only those has no first line to name.
+TEST_F(TextProblemsTest, CharactersNoFontHasAreCountedInTheMessage) {
+    auto& dc = static_cast<RecordingDevice&>(*c.device.PrinterDC);
+    dc.SetUndrawable({Cp932ToChars("\xF0\x40"), Cp932ToChars("\xF0\x41")});  // two user-defined codes
+    c.style.work.InputEncoding = kInputEncodingFilters;
+    CountPages(c, Write("fonts.txt", "A\xF0\x40\xF0\x40\nB\xF0\x41\n"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "「fonts.txt」にはどのフォントにもない文字が2種類あります。代わりの印で印刷します。");
+    // With problems of the text too: one message with all of them.
+    c.style.work.InputEncoding = kInputEncodingUtf8;
+    dc.SetUndrawable({Cp932ToChars("\xF0\x40")});
+    CountPages(c, Write("both.txt", "ok\n\xFF\n"));
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1], "「both.txt」には文字コードとして正しくないバイトが1個あります（最初は2行目）。"
+                              "代わりの印で印刷します。");
+    dc.SetUndrawable({Utf8ToChars("😀")});
+    CountPages(c, Write("all.txt", "😀\n\xFF\n"));
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[2], "「all.txt」には文字コードとして正しくないバイトが1個、どのフォントにもない文字が1種類"
+                              "あります（最初は2行目）。代わりの印で印刷します。");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // target (printer, PDF file, preview widget, image, or the recording device of the tests).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/logfont.h"
-#include "platform/user_chars.h"
+#include "platform/text_char.h"
 
 namespace lumeko {
 
@@ -16,13 +19,12 @@ struct Extent {
     bool operator==(const Extent&) const = default;
 };
 
-// Measures byte strings in the font currently selected. The row builder needs only this.
+// Measures characters in the font currently selected. The row builder needs only this.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
-    // The extent of the bytes as one text call would draw them (CP932 when the selected font's
-    // character set is 128, Windows-1252 otherwise).
-    virtual Extent TextExtent(std::string_view bytes) = 0;
+    // The extent of the characters as one text call would draw them.
+    virtual Extent TextExtent(TextView text) = 0;
 };
 
 // A font made for one device. Released by destroying it; a font must not be destroyed while
@@ -32,6 +34,9 @@ public:
     virtual ~DeviceFont() = default;
     // The record the font was made from; lfHeight is the device height it was made with.
     virtual const LogFont& Record() const = 0;
+    // Why the font cannot print, naming its face: the face is installed only in a form the
+    // devices can neither draw nor embed (e.g. "Nimbus Mono PS (Type 1)"); "" when it can.
+    virtual std::string Unusable() const { return {}; }
 };
 
 // A solid black pen of a width in device units (0 draws the thinnest line the device has).
@@ -64,10 +69,12 @@ public:
     virtual DevicePen* SelectPen(DevicePen* pen) = 0;
     virtual Brush SelectBrush(Brush brush) = 0;
 
-    // Text at a point: (x, y) is the top-left corner of the first character's cell.
-    virtual void TextOut(int x, int y, std::string_view bytes) = 0;
-    // Spreads extra device units over the blanks of the following text calls, the first
-    // (extra mod breaks) blanks getting one unit more; (0, 0) turns it off.
+    // Characters at a point: (x, y) is the top-left corner of the first character's cell. Each
+    // character is drawn as itself (raw bytes and pairs as the CP932 text they stand for); a
+    // character of two cells that CP932 lacks takes the advance of a full-width character.
+    virtual void TextOut(int x, int y, TextView text) = 0;
+    // Spreads extra device units over the blanks (U+0020) of the following text calls, the
+    // first (extra mod breaks) blanks getting one unit more; (0, 0) turns it off.
     virtual void SetTextJustification(int extra, int breaks) = 0;
 
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
@@ -91,14 +98,14 @@ public:
     // pages in reading order. Paper printers and other devices say false.
     virtual bool OneFilePerJob() const { return false; }
 
-    // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
-    // calls draw and measure such a code as the character it stands for, two cells wide. None:
-    // a user-defined code is whatever the font has there.
-    void SetUserChars(const UserCharTable* table) { userChars_ = table; }
-    const UserCharTable* UserChars() const { return userChars_; }
-
-private:
-    const UserCharTable* userChars_ = nullptr;
+    // Characters that no installed font has, met by the text calls (measured or drawn) since
+    // the last ForgetUndrawableChars: how many different ones. The devices draw them as a
+    // placeholder; the job tells the user once per document. Devices without fonts have none.
+    virtual size_t UndrawableChars() const { return 0; }
+    virtual void ForgetUndrawableChars() {}
+    // The characters of a text the engine lays out without drawing it (the counting pass), as
+    // a text call in the selected font would meet them: only counted, never drawn.
+    virtual void NoteText(TextView) {}
 };
 
 // Selects a font for the length of a scope and restores the previous one.

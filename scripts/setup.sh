@@ -4,6 +4,8 @@
 # qpdf, the Japanese manual pages for the corpus, paps, enscript and cups-filters' texttopdf
 # for the side-by-side benchmark, valgrind and strace for the start-up benchmark, cairo for
 # the PDF writer's comparison, the package test's validators and man). One package a line.
+# The font tests print with Noto CJK (OpenType/CFF), Symbola (monochrome symbols) and Noto
+# Color Emoji (colour only, never embedded).
 set -euo pipefail
 packages=(
   g++
@@ -59,6 +61,9 @@ if [[ "${1:-}" == "--test" ]]; then
     desktop-file-utils
     man-db
     lintian
+    fonts-noto-cjk
+    fonts-symbola
+    fonts-noto-color-emoji
   )
 fi
 SUDO=""

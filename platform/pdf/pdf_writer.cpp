@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include <hb-ot.h>
@@ -128,8 +129,163 @@ std::string NameChars(std::string_view s) {
 uint16_t Be16(const char* p) {
     return static_cast<uint16_t>((static_cast<unsigned char>(p[0]) << 8) | static_cast<unsigned char>(p[1]));
 }
+uint32_t Be32(const char* p) { return uint32_t{Be16(p)} << 16 | Be16(p + 2); }
+
+// The tags of an sfnt's table directory (empty when the bytes are no single font file).
+std::vector<uint32_t> TableTags(std::string_view sfnt) {
+    std::vector<uint32_t> tags;
+    if (sfnt.size() < 12) return tags;
+    const uint32_t version = Be32(sfnt.data());
+    if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565 /* true */)
+        return tags;
+    const size_t count = Be16(sfnt.data() + 4);
+    if (sfnt.size() < 12 + 16 * count) return tags;
+    for (size_t i = 0; i < count; ++i) tags.push_back(Be32(sfnt.data() + 12 + 16 * i));
+    return tags;
+}
+
+// The CIDs of the glyphs of a CFF font program, by glyph index: its charset's for a CID-keyed
+// font (whose glyphs a PDF selects by those CIDs), the glyph index itself for a name-keyed one.
+// Empty when the program cannot be read.
+class CffReader {
+public:
+    explicit CffReader(std::string_view cff) : d_(cff) {}
+
+    std::vector<uint32_t> CidsByGlyph(bool* cidKeyedFont = nullptr) {
+        if (d_.size() < 4) return {};
+        size_t at = static_cast<uint8_t>(d_[2]);  // header size
+        std::string_view topDicts;
+        if (!Index(at, nullptr) || !Index(at, &topDicts)) return {};
+        bool cidKeyed = false;
+        int64_t charset = 0, charStrings = -1;
+        std::vector<int64_t> operands;
+        for (size_t i = 0; i < topDicts.size();) {
+            uint8_t b = static_cast<uint8_t>(topDicts[i]);
+            if (b <= 21) {
+                int op = b;
+                if (b == 12) {
+                    if (i + 1 >= topDicts.size()) return {};
+                    op = 1200 + static_cast<uint8_t>(topDicts[i + 1]);
+                    i += 2;
+                } else {
+                    ++i;
+                }
+                if (op == 1230) cidKeyed = true;  // ROS
+                if (op == 15 && !operands.empty()) charset = operands.back();
+                if (op == 17 && !operands.empty()) charStrings = operands.back();
+                operands.clear();
+            } else if (!Operand(topDicts, i, operands)) {
+                return {};
+            }
+        }
+        if (charStrings < 0 || static_cast<size_t>(charStrings) >= d_.size()) return {};
+        size_t glyphsAt = static_cast<size_t>(charStrings);
+        const size_t glyphs = Count(glyphsAt);
+        std::vector<uint32_t> cids(glyphs);
+        for (size_t g = 0; g < glyphs; ++g) cids[g] = static_cast<uint32_t>(g);
+        if (cidKeyedFont) *cidKeyedFont = cidKeyed;
+        if (!cidKeyed) return cids;
+        if (charset <= 2 || static_cast<size_t>(charset) >= d_.size()) return {};
+        size_t c = static_cast<size_t>(charset);
+        const uint8_t format = static_cast<uint8_t>(d_[c++]);
+        size_t g = 1;
+        while (g < glyphs) {
+            if (format == 0) {
+                if (c + 2 > d_.size()) return {};
+                cids[g++] = Be16(d_.data() + c);
+                c += 2;
+            } else if (format == 1 || format == 2) {
+                const size_t rangeSize = format == 1 ? 3 : 4;
+                if (c + rangeSize > d_.size()) return {};
+                uint32_t first = Be16(d_.data() + c);
+                uint32_t left = format == 1 ? static_cast<uint8_t>(d_[c + 2]) : Be16(d_.data() + c + 2);
+                c += rangeSize;
+                for (uint32_t k = 0; k <= left && g < glyphs; ++k) cids[g++] = first + k;
+            } else {
+                return {};
+            }
+        }
+        return cids;
+    }
+
+private:
+    // The number of entries of the INDEX at `at` (0 when it cannot be read).
+    size_t Count(size_t at) const { return at + 2 <= d_.size() ? Be16(d_.data() + at) : 0; }
+
+    // Reads the INDEX at `at` and moves past it; its first entry in *first when asked.
+    bool Index(size_t& at, std::string_view* first) const {
+        if (at + 2 > d_.size()) return false;
+        const size_t count = Be16(d_.data() + at);
+        if (count == 0) {
+            at += 2;
+            return first == nullptr;
+        }
+        if (at + 3 > d_.size()) return false;
+        const size_t offSize = static_cast<uint8_t>(d_[at + 2]);
+        if (offSize < 1 || offSize > 4) return false;
+        const size_t offsets = at + 3;
+        if (offsets + (count + 1) * offSize > d_.size()) return false;
+        auto offset = [&](size_t i) {
+            size_t v = 0;
+            for (size_t k = 0; k < offSize; ++k) v = v << 8 | static_cast<uint8_t>(d_[offsets + i * offSize + k]);
+            return v;
+        };
+        const size_t base = offsets + (count + 1) * offSize - 1;
+        const size_t end = base + offset(count);
+        if (end > d_.size() || offset(0) < 1 || offset(1) < offset(0) || base + offset(1) > end) return false;
+        if (first) *first = d_.substr(base + offset(0), offset(1) - offset(0));
+        at = end;
+        return true;
+    }
+
+    // One operand of a DICT (reals are kept as 0: no operator read here takes one).
+    static bool Operand(std::string_view dict, size_t& i, std::vector<int64_t>& operands) {
+        auto byte = [&](size_t k) { return static_cast<uint8_t>(dict[k]); };
+        const uint8_t b = byte(i);
+        if (b == 28) {
+            if (i + 3 > dict.size()) return false;
+            operands.push_back(static_cast<int16_t>(Be16(dict.data() + i + 1)));
+            i += 3;
+        } else if (b == 29) {
+            if (i + 5 > dict.size()) return false;
+            operands.push_back(static_cast<int32_t>(Be32(dict.data() + i + 1)));
+            i += 5;
+        } else if (b == 30) {
+            for (++i; i < dict.size(); ++i)
+                if ((byte(i) & 0x0F) == 0x0F || (byte(i) >> 4) == 0x0F) break;
+            if (i >= dict.size()) return false;
+            ++i;
+            operands.push_back(0);
+        } else if (b >= 32 && b <= 246) {
+            operands.push_back(int64_t{b} - 139);
+            ++i;
+        } else if (b >= 247 && b <= 254) {
+            if (i + 2 > dict.size()) return false;
+            const int64_t w = byte(i + 1);
+            operands.push_back(b <= 250 ? (int64_t{b} - 247) * 256 + w + 108 : -(int64_t{b} - 251) * 256 - w - 108);
+            i += 2;
+        } else {
+            return false;  // reserved bytes: not a DICT this reader knows
+        }
+        return true;
+    }
+
+    std::string_view d_;
+};
 
 }  // namespace
+
+Outlines OutlinesOf(std::string_view sfnt) {
+    bool glyf = false, loca = false, cff = false;
+    for (uint32_t tag : TableTags(sfnt)) {
+        glyf |= tag == HB_TAG('g', 'l', 'y', 'f');
+        loca |= tag == HB_TAG('l', 'o', 'c', 'a');
+        cff |= tag == HB_TAG('C', 'F', 'F', ' ');
+    }
+    if (glyf && loca) return Outlines::TrueType;
+    if (cff) return Outlines::Cff;
+    return Outlines::Other;
+}
 
 int64_t DocumentTime() {
     if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH"); fixed && *fixed) {
@@ -149,16 +305,19 @@ struct Writer::Font {
     std::string name;
     unsigned upem = 1000;
     uint32_t glyphCount = 0;
+    bool cff = false;  // CFF outlines (else TrueType)
     // Character codes (CIDs) are handed out as glyphs are drawn: one per glyph and text it
     // was drawn for, so that two characters drawn with one glyph each extract as themselves.
     struct Cid {
         uint32_t glyph;
         std::u16string text;
         int width;  // the glyph's advance in thousandths of the em
+        int asked;  // the width it was asked for, -1 for the glyph's own
     };
-    std::vector<Cid> cids{Cid{0, u"", 0}};
+    std::vector<Cid> cids{Cid{0, u"", 0, 0}};
     std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
-    std::map<std::pair<uint32_t, std::u16string>, uint16_t> otherCids;
+    // Looked up by the text's view, with no copy made.
+    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, std::less<>> otherCids;
     int object = 0;  // the Type0 font object, once written
 
     ~Font() {
@@ -167,23 +326,23 @@ struct Writer::Font {
         hb_blob_destroy(blob);
     }
 
-    uint16_t CidFor(uint32_t glyph, std::u16string_view text) {
+    // The CID of a glyph drawn for `text`, `width` thousandths of the em wide (-1: its own).
+    uint16_t CidFor(uint32_t glyph, std::u16string_view text, int width = -1) {
         if (glyph >= glyphCount) glyph = 0;
         uint16_t first = cidOfGlyph[glyph];
-        if (first != 0 && cids[first].text == text) return first;
+        if (first != 0 && cids[first].asked == width && cids[first].text == text) return first;
         if (first != 0) {
-            auto found = otherCids.find({glyph, std::u16string(text)});
+            auto found = otherCids.find(std::make_tuple(glyph, text, width));
             if (found != otherCids.end()) return found->second;
         }
         if (cids.size() > kMaxCid) return first;  // a full font keeps drawing, if not exactly
         uint16_t cid = static_cast<uint16_t>(cids.size());
-        int width = static_cast<int>(
-            std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
-        cids.push_back({glyph, std::u16string(text), width});
+        const int own = static_cast<int>(std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
+        cids.push_back({glyph, std::u16string(text), width < 0 ? own : width, width});
         if (first == 0)
             cidOfGlyph[glyph] = cid;
         else
-            otherCids.emplace(std::make_pair(glyph, std::u16string(text)), cid);
+            otherCids.emplace(std::make_tuple(glyph, std::u16string(text), width), cid);
         return cid;
     }
 };
@@ -299,17 +458,17 @@ int Writer::AddFont(std::shared_ptr<const std::string> sfnt, std::string_view na
     if (!sfnt || sfnt->size() < 12) return -1;
     for (size_t i = 0; i < fonts_.size(); ++i)
         if (fonts_[i]->bytes == sfnt) return static_cast<int>(i);
+    const Outlines outlines = OutlinesOf(*sfnt);
+    if (outlines == Outlines::Other) return -1;
     auto font = std::make_unique<Font>();
     font->bytes = sfnt;
+    font->cff = outlines == Outlines::Cff;
     font->blob = hb_blob_create(sfnt->data(), static_cast<unsigned>(sfnt->size()),
                                 HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     font->face = hb_face_create(font->blob, 0);
     font->glyphCount = hb_face_get_glyph_count(font->face);
     font->upem = hb_face_get_upem(font->face);
-    hb_blob_t* glyf = hb_face_reference_table(font->face, HB_TAG('g', 'l', 'y', 'f'));
-    bool outlines = hb_blob_get_length(glyf) > 0;
-    hb_blob_destroy(glyf);
-    if (font->glyphCount == 0 || font->upem == 0 || !outlines) return -1;
+    if (font->glyphCount == 0 || font->upem == 0) return -1;
     font->font = hb_font_create(font->face);
     font->cidOfGlyph.assign(font->glyphCount, 0);
     char ps[128];
@@ -366,13 +525,19 @@ void Writer::ApplyLineWidth(double width) {
 }
 
 void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGlyph* glyphs,
-                  size_t count, double slant) {
+                  size_t count, double slant, double stroke) {
     if (!inPage_ || count == 0 || fontIndex < 0 || static_cast<size_t>(fontIndex) >= fonts_.size() ||
         !(size > 0))
         return;
     Font& font = *fonts_[static_cast<size_t>(fontIndex)];
     ApplyFill(0);
+    const int render = stroke > 0 ? 2 : 0;
+    if (render == 2) ApplyLineWidth(stroke);
     content_ += "BT\n";
+    if (render != textRender_) {
+        content_ += render == 2 ? "2 Tr\n" : "0 Tr\n";
+        textRender_ = render;
+    }
     if (fontIndex != textFont_ || size != textSize_) {
         content_ += "/F";
         AppendInt(content_, fontIndex + 1);
@@ -414,7 +579,8 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
                 adjusted = true;
             }
         }
-        uint16_t cid = font.CidFor(g.glyph, g.text);
+        const int width = g.advance >= 0 ? static_cast<int>(std::min<int64_t>(std::llround(double(g.advance) / unit), 1 << 20)) : -1;
+        uint16_t cid = font.CidFor(g.glyph, g.text, width);
         uint32_t code = CodeOf(cid);
         char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
@@ -519,6 +685,7 @@ void Writer::ForgetGraphicsState() {
     lineWidth_ = 1;
     textFont_ = -1;
     textSize_ = 0;
+    textRender_ = 0;
 }
 
 void Writer::ClearClip() {
@@ -577,15 +744,43 @@ void Writer::WriteFont(Font& font) {
     unsigned subsetLength = 0;
     const char* subsetData = hb_blob_get_data(subsetBlob, &subsetLength);
 
-    std::string cidToGid;
-    cidToGid.reserve(font.cids.size() * 2);
+    // What each code selects: a glyph of the subset (TrueType, through the CIDToGIDMap), or
+    // the CID that the subset's CFF program gives that glyph (its charset).
+    std::vector<uint32_t> newGlyphOfCode(font.cids.size(), 0);
     uint64_t hash = 1469598103934665603ull;  // FNV-1a over the glyphs: the subset's tag
-    for (const Font::Cid& c : font.cids) {
+    for (size_t i = 0; i < font.cids.size(); ++i) {
+        const Font::Cid& c = font.cids[i];
         hb_codepoint_t g = hb_map_get(oldToNew, c.glyph);
-        if (g == HB_MAP_VALUE_INVALID) g = 0;
-        cidToGid += static_cast<char>(g >> 8);
-        cidToGid += static_cast<char>(g & 0xFF);
+        newGlyphOfCode[i] = g == HB_MAP_VALUE_INVALID ? 0 : g;
         for (int s = 0; s < 32; s += 8) hash = (hash ^ ((c.glyph >> s) & 0xFF)) * 1099511628211ull;
+    }
+    std::vector<uint32_t> cidOfCode;
+    std::string cidToGid;
+    // A CID-keyed CFF program goes in as it is (CIDFontType0C), since viewers select its glyphs
+    // by CID only in that form; a name-keyed one, whose CIDs are its glyph indexes, in its
+    // OpenType file.
+    hb_blob_t* cffTable = nullptr;
+    bool cidKeyed = false;
+    if (font.cff) {
+        cffTable = hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '));
+        unsigned cffLength = 0;
+        const char* cffData = hb_blob_get_data(cffTable, &cffLength);
+        std::vector<uint32_t> cidOfGlyph = CffReader(std::string_view(cffData, cffLength)).CidsByGlyph(&cidKeyed);
+        if (cidOfGlyph.empty()) {
+            hb_blob_destroy(cffTable);
+            hb_blob_destroy(subsetBlob);
+            hb_face_destroy(subset);
+            hb_subset_plan_destroy(plan);
+            return Fail("cannot read the CFF outlines of the font " + font.name);
+        }
+        cidOfCode.reserve(newGlyphOfCode.size());
+        for (uint32_t g : newGlyphOfCode) cidOfCode.push_back(g < cidOfGlyph.size() ? cidOfGlyph[g] : 0);
+    } else {
+        cidToGid.reserve(font.cids.size() * 2);
+        for (uint32_t g : newGlyphOfCode) {
+            cidToGid += static_cast<char>(g >> 8);
+            cidToGid += static_cast<char>(g & 0xFF);
+        }
     }
     for (char ch : font.name) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
     std::string base;
@@ -612,18 +807,35 @@ void Writer::WriteFont(Font& font) {
         capHeight = ascender;
     double italic = hb_style_get_value(font.font, HB_STYLE_TAG_SLANT_ANGLE);
 
+    // A TrueType subset goes in as a TrueType file; a CFF one as its CFF program or as the
+    // OpenType file it is (above).
     int fontFile = NewObject();
     {
-        std::string dict = "/Length1 ";
-        AppendInt(dict, subsetLength);
-        WriteStream(fontFile, dict, std::string_view(subsetData, subsetLength), true);
+        std::string dict;
+        std::string_view program(subsetData, subsetLength);
+        if (font.cff && cidKeyed) {
+            dict = "/Subtype /CIDFontType0C";
+            unsigned cffLength = 0;
+            const char* cffData = hb_blob_get_data(cffTable, &cffLength);
+            program = std::string_view(cffData, cffLength);
+        } else if (font.cff) {
+            dict = "/Subtype /OpenType";
+        } else {
+            dict = "/Length1 ";
+            AppendInt(dict, subsetLength);
+        }
+        WriteStream(fontFile, dict, program, true);
     }
+    if (cffTable) hb_blob_destroy(cffTable);
     hb_blob_destroy(subsetBlob);
     hb_face_destroy(subset);
     hb_subset_plan_destroy(plan);
 
-    int map = NewObject();
-    WriteStream(map, "", cidToGid, true);
+    int map = 0;
+    if (!font.cff) {
+        map = NewObject();
+        WriteStream(map, "", cidToGid, true);
+    }
 
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -664,30 +876,54 @@ void Writer::WriteFont(Font& font) {
     AppendInt(d, em(descender));
     d += " /CapHeight ";
     AppendInt(d, em(capHeight));
-    d += " /StemV 80 /FontFile2 ";
+    d += font.cff ? " /StemV 80 /FontFile3 " : " /StemV 80 /FontFile2 ";
     AppendInt(d, fontFile);
     d += " 0 R >>";
     PutObject(descriptor, d);
 
     int cidFont = NewObject();
-    std::string c = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
+    std::string c = "<< /Type /Font /Subtype /" + std::string(font.cff ? "CIDFontType0" : "CIDFontType2") +
+                    " /BaseFont /" + base +
                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                     " /FontDescriptor ";
     AppendInt(c, descriptor);
-    c += " 0 R /CIDToGIDMap ";
-    AppendInt(c, map);
-    c += " 0 R /DW 1000 /W [1 [";
-    for (size_t cid = 1; cid < font.cids.size(); ++cid) {
-        if (cid > 1) c += ' ';
-        AppendInt(c, font.cids[cid].width);
+    c += " 0 R";
+    if (!font.cff) {
+        c += " /CIDToGIDMap ";
+        AppendInt(c, map);
+        c += " 0 R /DW 1000 /W [1 [";
+        for (size_t cid = 1; cid < font.cids.size(); ++cid) {
+            if (cid > 1) c += ' ';
+            AppendInt(c, font.cids[cid].width);
+        }
+        c += "]]";
+    } else {
+        // Widths by the program's CIDs, a run of consecutive ones in one array.
+        std::map<uint32_t, int> widths;
+        for (size_t code = 1; code < font.cids.size(); ++code) widths.emplace(cidOfCode[code], font.cids[code].width);
+        c += " /DW 1000 /W [";
+        int64_t previous = -2;
+        for (const auto& [cid, width] : widths) {
+            if (int64_t{cid} != previous + 1) {
+                if (previous >= 0) c += "] ";
+                AppendInt(c, cid);
+                c += " [";
+            } else {
+                c += ' ';
+            }
+            AppendInt(c, width);
+            previous = cid;
+        }
+        if (previous >= 0) c += ']';
+        c += ']';
     }
-    c += "]] >>";
+    c += " >>";
     PutObject(cidFont, c);
 
     font.object = NewObject();
     std::string t = "<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
                     " /Encoding ";
-    AppendInt(t, EncodingObject());
+    AppendInt(t, font.cff ? CffEncodingObject(font, cidOfCode) : EncodingObject());
     t += " 0 R /DescendantFonts [";
     AppendInt(t, cidFont);
     t += " 0 R] /ToUnicode ";
@@ -715,6 +951,38 @@ int Writer::EncodingObject() {
     dict += " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
     WriteStream(encoding_, dict, cmap, true);
     return encoding_;
+}
+
+// The encoding of a CFF font: its one- and two-byte codes onto the CIDs its program gives the
+// glyphs they were drawn with.
+int Writer::CffEncodingObject(const Font& font, const std::vector<uint32_t>& cidOfCode) {
+    const int object = NewObject();
+    std::string name = "Lumeko-";
+    AppendInt(name, object);
+    name += "-H";
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n";
+    cmap += "/CMapName /" + name + " def\n/CMapType 1 def\n";
+    cmap += kCodeSpace;
+    for (size_t i = 1; i < font.cids.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, font.cids.size() - i);
+        AppendInt(cmap, static_cast<int64_t>(n));
+        cmap += " begincidchar\n";
+        for (size_t code = i; code < i + n; ++code) {
+            cmap += '<';
+            AppendCode(cmap, static_cast<uint32_t>(code));
+            cmap += "> ";
+            AppendInt(cmap, cidOfCode[code]);
+            cmap += '\n';
+        }
+        cmap += "endcidchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    std::string dict = "/Type /CMap /CMapName /" + name +
+                       " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+    WriteStream(object, dict, cmap, true);
+    return object;
 }
 
 bool Writer::Finish() {

@@ -1,6 +1,7 @@
 // A small PDF writer for the printers: pages of text runs, lines and rectangles in device units,
-// TrueType fonts embedded as CID subsets (HarfBuzz's subsetter) with an exact Unicode map, and
-// page content compressed as it is written, so that memory stays flat however long the job.
+// TrueType and OpenType/CFF fonts embedded as CID subsets (HarfBuzz's subsetter) with an exact
+// Unicode map, and page content compressed as it is written, so that memory stays flat however
+// long the job.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,21 @@ int64_t DocumentTime();
 
 // One glyph of a text run: its glyph id in the font file, its place in device units from the
 // run's origin, and the characters it was drawn for (UTF-16), which text extraction gives back.
+// `advance` (device units) is the room the characters take when it differs from the glyph's
+// own width (a glyph centred in cells wider than it), so that extraction sees no gap; -1 for
+// the glyph's own.
 struct RunGlyph {
     uint32_t glyph = 0;
     int64_t x = 0;
     std::u16string_view text;
+    int64_t advance = -1;
 };
+
+// The outlines a font file has, as far as the writer embeds them: TrueType (glyf) or CFF
+// (OpenType's "CFF " table). Anything else (CFF2, bitmap-only or colour-only fonts, bytes that
+// are not a font) is Other and cannot be embedded.
+enum class Outlines { TrueType, Cff, Other };
+Outlines OutlinesOf(std::string_view sfnt);
 
 // Brushes as the device has them: a grey level 0 (black) .. 255 (white), or none.
 constexpr int kNoFill = -1;
@@ -43,10 +54,10 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // A font from the bytes of its TrueType file (an sfnt with glyf outlines); `name` is the
-    // name it is embedded under when the file has no PostScript name. -1 when the bytes are
-    // not a font this writer can embed. The same bytes may be added once and drawn with at
-    // any size.
+    // A font from the bytes of its font file (an sfnt with TrueType or CFF outlines, see
+    // OutlinesOf); `name` is the name it is embedded under when the file has no PostScript
+    // name. -1 when the bytes are not a font this writer can embed. The same bytes may be
+    // added once and drawn with at any size; each font drawn with is one subset.
     int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name);
     // The font's advance of a glyph in font units, and its units per em (0 for no font).
     int GlyphAdvance(int font, uint32_t glyph) const;
@@ -57,9 +68,11 @@ public:
     void BeginPage(double width, double height);
     // Text with its baseline starting at (x, y), `size` device units to the em. Glyph places
     // that differ from the font's own advances are kept exactly. `slant` leans the glyphs to
-    // the right by that much of their height (an italic face the font does not have).
+    // the right by that much of their height (an italic face the font does not have), and
+    // `stroke` > 0 outlines them with a line that wide in device units as well as filling
+    // them (a bold face the font does not have).
     void Text(int font, double size, int64_t x, int64_t y, const RunGlyph* glyphs, size_t count,
-              double slant = 0);
+              double slant = 0, double stroke = 0);
     // Solid black lines of a width in device units (0: the thinnest the viewer draws), with
     // round ends and joins.
     void Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width);
@@ -96,6 +109,7 @@ private:
     void Flush();
     void Fail(std::string why);
     void WriteFont(Font& font);
+    int CffEncodingObject(const Font& font, const std::vector<uint32_t>& cidOfCode);
     void ApplyFill(int grey);
     void ApplyLineWidth(double width);
     void PathRect(double left, double top, double right, double bottom, double rx, double ry);
@@ -134,6 +148,7 @@ private:
     double lineWidth_ = 1;       // as set in the content (1 at the start)
     int textFont_ = -1;          // font and size of the last Tf, -1 none
     double textSize_ = 0;
+    int textRender_ = 0;         // the text rendering mode (0 fill, 2 fill and stroke)
 };
 
 }  // namespace lumeko::pdf

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,12 +29,15 @@
 #include <QPrinterInfo>
 #include <QRawFont>
 
+#include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/printers.h"
 #include "platform/qt/printer_service.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_pdf_fonts.h"
 #include "platform/saturate.h"
+#include "platform/text_char.h"
 
 namespace lumeko {
 namespace {
@@ -42,116 +47,220 @@ constexpr int kScreenDpi = 96;
 
 int ValidDpi(int dpi, int fallback) { return dpi >= 1 && dpi <= kMaxDpi ? dpi : fallback; }
 
-// One character of a text call as the device lays it out: its glyph in the font's own face
-// (0 when the face has none and Qt's fallback fonts draw it), its place in the text and its
-// advance in whole device units.
+// One character of a text call as the device lays it out: the face that draws it (an index
+// into the font's faces; kNoFace for a blank or what no face has), its glyph, where the glyph
+// sits in its advance, and the advance in whole device units.
+constexpr int kNoFace = -1;
 struct LaidChar {
+    char32_t code = 0;
+    int face = kNoFace;
     quint32 glyph = 0;
-    qsizetype pos = 0;
-    qsizetype len = 1;
+    int offset = 0;
     int advance = 0;
 };
 
-// A font as resolved for one device, with the metrics measured so far. Shared by every font a
-// device makes from the same record, since the engine makes its fonts again at every page.
+// How a face is drawn at a font's size: the raw font, and what the devices make up for a bold
+// or italic face the file is not (the outline widened by a line this wide, the glyphs leaned
+// by this much of their height).
+struct DrawFace {
+    const FaceFile* file = nullptr;
+    QRawFont raw;
+    double stroke = 0;
+    double slant = 0;
+};
+
+// Qt's own lean for an italic a face lacks, and FreeType's widening for a bold one (1/24 em).
+constexpr double kMadeUpSlant = 0.2126;
+constexpr double kMadeUpBoldPerEm = 1.0 / 24;
+
+// Heights beyond this are clamped: a character of 10000 dots is larger than any sheet at
+// 600 dpi, and the font engine's metrics overflow not far above (near 18000 pixels).
+constexpr int kMaxPixelSize = 10000;
+constexpr int kDefaultPixelSize = 12;
+
+bool IsBlank(char32_t code) { return code == U' ' || code == U'\u3000' || code < 0x20 || code == 0x7F; }
+
+// A font as resolved for one device: the faces of its record's chain at the device size, and
+// the metrics measured so far. Shared by every font a device makes from the same record, since
+// the engine makes its fonts again at every page.
 class FontFace {
 public:
-    FontFace(const LogFont& lf, const QPaintDevice* device)
-        : record_(lf), font_(MakeQFont(lf, device)), metrics_(font_, device),
-          raw_(QRawFont::fromFont(font_)) {
-        QFontMetrics whole(font_, device);
-        ascent_ = whole.ascent();
-        descent_ = whole.descent();
+    explicit FontFace(const LogFont& lf) : record_(lf), chain_(ResolveFaces(lf)) {
+        const FaceFile* primary = chain_->Primary();
+        if (primary) {
+            QRawFont raw(primary->data, 100, QFont::PreferNoHinting);
+            if (raw.isValid()) {
+                pixelSize_ = PixelSize(raw, lf.lfHeight);
+                AddFace(primary);
+            }
+        }
+        if (faces_.empty()) pixelSize_ = PixelSize(QRawFont(), lf.lfHeight);
+        if (!faces_.empty()) {
+            const QRawFont& raw = faces_[0].raw;
+            ascent_ = static_cast<int>(std::lround(raw.ascent()));
+            descent_ = static_cast<int>(std::lround(raw.descent()));
+        } else {
+            // No face at all: the cell of a font that has ascent 0.88 em and descent 0.12 em.
+            ascent_ = static_cast<int>(std::lround(pixelSize_ * 0.88));
+            descent_ = pixelSize_ - ascent_;
+        }
+        // The half-width cell: half of a full-width character for Japanese fonts, a digit's
+        // width for the others.
+        const Metric& digit = MetricOf(U'0');
+        const Metric& full = MetricOf(U'\u3000');
+        if (lf.lfCharSet != kShiftJisCharSet && digit.face == 0)
+            halfCell_ = digit.own;
+        else if (full.face == 0)
+            halfCell_ = full.own / 2;
+        else
+            halfCell_ = pixelSize_ / 2;
+        if (halfCell_ <= 0) halfCell_ = std::max(1, pixelSize_ / 2);
     }
+
     const LogFont& Record() const { return record_; }
-    const QFont& Font() const { return font_; }
-    const QRawFont& Raw() const { return raw_; }
+    const FaceChain& Chain() const { return *chain_; }
+    int PixelSize() const { return pixelSize_; }
     int Ascent() const { return ascent_; }
     int CellHeight() const { return ascent_ + descent_; }
-    // The advance of a full-width character: what a character of two cells takes.
-    int FullWidthAdvance() const {
-        const QChar ideographicSpace(0x3000);
-        return MetricOf(U'\u3000', &ideographicSpace, 1).advance;
-    }
+    const DrawFace& Face(int index) const { return faces_[static_cast<size_t>(index)]; }
 
-    // Every character advances by its own width rounded to whole units, as the Windows text
-    // calls measured: a string is as wide as its characters together, wherever it is cut.
-    // `chars` is filled (its storage kept from call to call).
-    void Layout(const QString& text, std::vector<LaidChar>& chars) const {
-        chars.clear();
-        chars.reserve(static_cast<size_t>(text.size()));
-        ForEachChar(text, [&](const Metric& m, qsizetype at, qsizetype len) {
-            chars.push_back({m.glyph, at, len, m.advance});
-        });
+    // The placeholder for a character no face has: the geta mark of a face that has it
+    // (face kNoFace when none has, and a box stands for it).
+    LaidChar Placeholder() const {
+        const Metric& m = MetricOf(U'\u3013');
+        return {U'\u3013', m.face, m.glyph, 0, m.own};
     }
+    // The face the font's own lines (underline, strike-out) are measured in; null for none.
+    const QRawFont* LineFont() const { return faces_.empty() ? nullptr : &faces_[0].raw; }
 
-    // The width of the text without laying it out: the sum of its characters' advances.
-    int64_t Width(const QString& text) const {
-        int64_t width = 0;
-        ForEachChar(text, [&](const Metric& m, qsizetype, qsizetype) { width += m.advance; });
-        return width;
+    // A character as laid out: a character of the font's own face advances by its own width
+    // rounded to whole units, as the Windows text calls measured; one drawn from another face
+    // takes its cells (half-width cells of this font) with the glyph centred in them; a blank
+    // the face lacks takes its cells too. `undrawable` is set when no face has the character.
+    LaidChar Lay(char32_t code, uint8_t cells, bool* undrawable) const {
+        const Metric& m = MetricOf(code);
+        LaidChar c{code, m.face, m.glyph, 0, m.own};
+        if (m.face != 0) {
+            c.advance = static_cast<int>(std::min<int64_t>(int64_t(cells) * halfCell_, INT_MAX / 4));
+            c.offset = (c.advance - m.own) / 2;
+            if (m.face == kNoFace) c.offset = 0;
+        }
+        // A character of no cells (a combining mark) takes no advance, whatever its face says:
+        // it sits on the character before.
+        if (cells == 0) c.advance = 0;
+        *undrawable = m.face == kNoFace && !IsBlank(code) && !IsRawByte(code);
+        return c;
     }
 
 private:
     struct Metric {
+        int face = kUnmeasured;
         quint32 glyph = 0;
-        int advance = kUnmeasured;
+        int own = 0;  // the glyph's own advance
     };
     static constexpr int kUnmeasured = INT_MIN;
     static constexpr size_t kPageBits = 8;
-    static constexpr size_t kPages = (0x10FFFF >> kPageBits) + 1;
+    static constexpr size_t kPages = ((kRawByteBase + 0xFF) >> kPageBits) + 1;
+
+    // The pixel size for lfHeight: negative is the character height (the em), positive the cell
+    // height (ascent + descent; the size whose cell comes nearest without exceeding it), 0 a
+    // default of 12 pixels; within 1..10000 pixels.
+    static int PixelSize(QRawFont raw, int64_t height) {
+        if (height == 0) return kDefaultPixelSize;
+        if (height < 0) return static_cast<int>(std::min<int64_t>(-height, kMaxPixelSize));
+        const int cell = static_cast<int>(std::min<int64_t>(height, kMaxPixelSize));
+        if (!raw.isValid()) return std::max(1, cell);
+        auto cellAt = [&](int size) {
+            raw.setPixelSize(size);
+            return static_cast<int>(std::lround(raw.ascent()) + std::lround(raw.descent()));
+        };
+        int measured = cellAt(cell);
+        int size = measured > 0 ? std::max(1, static_cast<int>(int64_t(cell) * cell / measured)) : cell;
+        while (size < kMaxPixelSize && cellAt(size + 1) <= cell) ++size;
+        while (size > 1 && cellAt(size) > cell) --size;
+        return size;
+    }
+
+    int AddFace(const FaceFile* file) const {
+        for (size_t i = 0; i < faces_.size(); ++i)
+            if (faces_[i].file == file) return static_cast<int>(i);
+        DrawFace f;
+        f.file = file;
+        f.raw = QRawFont(file->data, pixelSize_, QFont::PreferNoHinting);
+        if (!f.raw.isValid()) return kNoFace;
+        if (chain_->WantsBold() && file->weight < 600) f.stroke = pixelSize_ * kMadeUpBoldPerEm;
+        if (chain_->WantsItalic() && !file->slanted) f.slant = kMadeUpSlant;
+        faces_.push_back(std::move(f));
+        return static_cast<int>(faces_.size() - 1);
+    }
+
+    static quint32 GlyphOf(const QRawFont& raw, char32_t code) {
+        QChar units[2];
+        int len = 1;
+        if (QChar::requiresSurrogates(code)) {
+            units[0] = QChar(QChar::highSurrogate(code));
+            units[1] = QChar(QChar::lowSurrogate(code));
+            len = 2;
+        } else {
+            units[0] = QChar(static_cast<char16_t>(code));
+        }
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        if (!raw.glyphIndexesForChars(units, len, glyphs, &count) || count < 1) return 0;
+        return glyphs[0];
+    }
+
+    static int AdvanceOf(const QRawFont& raw, quint32 glyph) {
+        QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+        return advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
+    }
 
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
-    // Each character of the text (a surrogate pair is one) with its metric, where it starts and
-    // how many UTF-16 units it takes.
-    template <typename Visit>
-    void ForEachChar(const QString& text, Visit&& visit) const {
-        const QChar* data = text.constData();
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size;) {
-            qsizetype len = data[i].isHighSurrogate() && i + 1 < size && data[i + 1].isLowSurrogate()
-                                ? 2
-                                : 1;
-            char32_t code = len == 2 ? QChar::surrogateToUcs4(data[i], data[i + 1])
-                                     : char32_t(data[i].unicode());
-            visit(MetricOf(code, data + i, len), i, len);
-            i += len;
-        }
-    }
-
-    const Metric& MetricOf(char32_t code, const QChar* ch, qsizetype len) const {
-        if (code > 0x10FFFF) code = 0xFFFD;
+    const Metric& MetricOf(char32_t code) const {
+        if (code >= kRawByteBase + 0x100) code = 0xFFFD;
         size_t page = code >> kPageBits;
         if (pages_.empty()) pages_.resize(kPages);
         if (!pages_[page]) pages_[page] = std::make_unique<Metric[]>(size_t(1) << kPageBits);
         Metric& m = pages_[page][code & ((size_t(1) << kPageBits) - 1)];
-        if (m.advance != kUnmeasured) return m;
-        m.glyph = 0;
-        if (raw_.isValid() && (len == 1 || len == 2)) {
-            // A character beyond the BMP is a surrogate pair, which gives one glyph.
-            quint32 glyphs[2] = {0, 0};
-            int count = 2;
-            if (!raw_.glyphIndexesForChars(ch, static_cast<int>(len), glyphs, &count) || count < 1)
-                glyphs[0] = 0;
-            m.glyph = glyphs[0];
+        if (m.face != kUnmeasured) return m;
+        m = Measure(code);
+        return m;
+    }
+
+    Metric Measure(char32_t code) const {
+        Metric m{kNoFace, 0, 0};
+        if (IsRawByte(code)) {
+            // A byte no encoding gave meaning: an ASCII byte is drawn as itself; any other is
+            // the placeholder, already told as a byte the encoding does not have.
+            const uint8_t b = RawByteValue(code);
+            if (b >= 0x20 && b < 0x7F) return Measure(b);
+            return m;
         }
-        if (m.glyph != 0) {
-            QList<QPointF> advances =
-                raw_.advancesForGlyphIndexes(QList<quint32>{m.glyph}, QRawFont::UseDesignMetrics);
-            m.advance = advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
-        } else {
-            m.advance = static_cast<int>(std::lround(metrics_.horizontalAdvance(QString(ch, len))));
+        if (!faces_.empty()) {
+            if (quint32 g = GlyphOf(faces_[0].raw, code); g != 0) return {0, g, AdvanceOf(faces_[0].raw, g)};
+        }
+        if (IsBlank(code)) {
+            if (code == U'\u3000' && !faces_.empty()) m.own = pixelSize_;
+            return m;
+        }
+        if (const FaceFile* file = chain_->FallbackFor(code)) {
+            const int index = AddFace(file);
+            if (index != kNoFace) {
+                const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
+                if (quint32 g = GlyphOf(raw, code); g != 0) return {index, g, AdvanceOf(raw, g)};
+            }
         }
         return m;
     }
 
     LogFont record_;
-    QFont font_;
-    QFontMetricsF metrics_;
-    QRawFont raw_;
+    std::shared_ptr<const FaceChain> chain_;
+    int pixelSize_ = kDefaultPixelSize;
     int ascent_ = 0;
     int descent_ = 0;
+    int halfCell_ = 1;
+    mutable std::deque<DrawFace> faces_;  // [0] the record's own face, then fallbacks as met
     mutable std::vector<std::unique_ptr<Metric[]>> pages_;
 };
 
@@ -159,6 +268,7 @@ class QtFont final : public DeviceFont {
 public:
     QtFont(const LogFont& lf, std::shared_ptr<const FontFace> face) : record_(lf), face_(std::move(face)) {}
     const LogFont& Record() const override { return record_; }
+    std::string Unusable() const override { return face_->Chain().Refused(); }
     const FontFace& Face() const { return *face_; }
 
 private:
@@ -241,17 +351,11 @@ public:
         return previous;
     }
 
-    Extent TextExtent(std::string_view bytes) override {
+    Extent TextExtent(TextView text) override {
         const FontFace& face = CurrentFace();
-        QString text = BytesToText(bytes, face.Record().lfCharSet);
-        int64_t cx = breaks_ > 0 ? Justify(text).total : 0;
-        if (MapUserChars(face, text)) {
-            face.Layout(text, laid_);
-            WidenUserChars(face, laid_);
-            for (const LaidChar& c : laid_) cx += c.advance;
-        } else {
-            cx += face.Width(text);
-        }
+        const std::vector<DrawnChar>& chars = CharsOf(text);
+        int64_t cx = breaks_ > 0 ? Justify(chars).total : 0;
+        for (const DrawnChar& ch : chars) cx += LayOne(face, ch).advance;
         return {ClampToInt(cx), face.CellHeight()};
     }
 
@@ -265,29 +369,36 @@ public:
         used_ = 0;
     }
 
-    void TextOut(int x, int y, std::string_view bytes) override {
+    void TextOut(int x, int y, TextView text) override {
         const FontFace& face = CurrentFace();
-        QString text = BytesToText(bytes, face.Record().lfCharSet);
-        Justified j = Justify(text);
+        const std::vector<DrawnChar>& chars = CharsOf(text);
+        Justified j = Justify(chars);
         used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
-        if (!Drawing() || text.isEmpty()) return;
-        const bool userChars = MapUserChars(face, text);
-        face.Layout(text, laid_);
-        if (userChars) WidenUserChars(face, laid_);
-        // Every character's place from the start of the text: its laid-out advance plus the
+        if (!Drawing() || chars.empty()) return;
+        // Every character's place from the start of the text: the advances before it plus the
         // justification space of the blanks before it.
+        laid_.clear();
         places_.clear();
-        places_.reserve(laid_.size());
+        laid_.reserve(chars.size());
+        places_.reserve(chars.size());
         int64_t at = 0;
         size_t blank = 0;
-        for (const LaidChar& c : laid_) {
+        for (const DrawnChar& ch : chars) {
+            laid_.push_back(LayOne(face, ch));
             places_.push_back(at);
-            at += c.advance;
-            if (text[c.pos] == QLatin1Char(' ') && blank < j.extraAtBlank.size())
-                at += j.extraAtBlank[blank++];
+            at += laid_.back().advance;
+            if (ch.code == U' ' && blank < j.extraAtBlank.size()) at += j.extraAtBlank[blank++];
         }
-        DrawText(face, x, y, text);
+        DrawText(face, x, y);
     }
+
+    void NoteText(TextView text) override {
+        const FontFace& face = CurrentFace();
+        for (const DrawnChar& ch : CharsOf(text)) LayOne(face, ch);
+    }
+
+    size_t UndrawableChars() const override { return undrawable_.size(); }
+    void ForgetUndrawableChars() override { undrawable_.clear(); }
 
     void Line(int x1, int y1, int x2, int y2) override {
         if (!Drawing()) return;
@@ -342,35 +453,100 @@ protected:
             painter_->setClipping(false);
     }
 
-    // Draws the characters of `text` laid out in laid_ at places_ (from x), the top of the
-    // cell at y.
-    virtual void DrawText(const FontFace& face, int x, int y, const QString& text) {
-        painter_->setFont(face.Font());
+    // Draws the characters laid out in laid_ at places_ (from x), the top of the cell at y.
+    virtual void DrawText(const FontFace& face, int x, int y) {
         painter_->setPen(QPen(Qt::black));
         const double baseline = double(y) + face.Ascent();
-        // The characters the face has go out as one glyph run at their laid-out places; the
-        // few it lacks are drawn one by one through Qt's fallback fonts at the same places.
-        glyphs_.clear();
-        positions_.clear();
-        glyphs_.reserve(static_cast<qsizetype>(laid_.size()));
-        positions_.reserve(static_cast<qsizetype>(laid_.size()));
-        for (size_t i = 0; i < laid_.size(); ++i) {
-            const LaidChar& c = laid_[i];
-            if (c.glyph != 0) {
-                glyphs_.append(c.glyph);
-                positions_.append(QPointF(double(places_[i]), 0));
-            } else if (text[c.pos] != QLatin1Char(' ')) {
-                painter_->drawText(QPointF(x + double(places_[i]), baseline), text.mid(c.pos, c.len));
+        // Runs of characters of one face go out as one glyph run each at their laid-out
+        // places; what no face has is the placeholder.
+        for (size_t i = 0; i < laid_.size();) {
+            const int index = laid_[i].face;
+            if (index == kNoFace) {
+                if (!IsBlank(laid_[i].code)) DrawPlaceholder(face, x + places_[i], y, laid_[i].advance);
+                ++i;
+                continue;
             }
+            glyphs_.clear();
+            positions_.clear();
+            for (; i < laid_.size() && laid_[i].face == index; ++i) {
+                glyphs_.append(laid_[i].glyph);
+                positions_.append(QPointF(double(places_[i] + laid_[i].offset), 0));
+            }
+            DrawGlyphs(face.Face(index), QPointF(x, baseline));
         }
-        if (glyphs_.isEmpty()) return;
-        QGlyphRun run;
-        run.setRawFont(face.Raw());
-        run.setGlyphIndexes(glyphs_);
-        run.setPositions(positions_);
-        run.setUnderline(face.Font().underline());
-        run.setStrikeOut(face.Font().strikeOut());
-        painter_->drawGlyphRun(QPointF(x, baseline), run);
+        if (!laid_.empty()) {
+            const int64_t end = places_.back() + laid_.back().advance;
+            for (const QRect& r : LinesOf(face, x, int64_t(y) + face.Ascent(), end))
+                painter_->fillRect(r, Qt::black);
+        }
+    }
+
+    // The glyphs_ at positions_ in one face: a glyph run, or outlines when the device makes up
+    // a bold or italic the face is not.
+    void DrawGlyphs(const DrawFace& f, QPointF origin) {
+        if (f.stroke == 0 && f.slant == 0) {
+            QGlyphRun run;
+            run.setRawFont(f.raw);
+            run.setGlyphIndexes(glyphs_);
+            run.setPositions(positions_);
+            painter_->drawGlyphRun(origin, run);
+            return;
+        }
+        QPainterPath path;
+        for (qsizetype k = 0; k < glyphs_.size(); ++k) {
+            QPainterPath glyph = f.raw.pathForGlyph(glyphs_[k]);
+            path.addPath(glyph.translated(positions_[k]));
+        }
+        path = QTransform(1, 0, -f.slant, 1, 0, 0).map(path);
+        path.translate(origin);
+        painter_->save();
+        painter_->setRenderHint(QPainter::Antialiasing);
+        painter_->fillPath(path, Qt::black);
+        if (f.stroke > 0)
+            painter_->strokePath(path, QPen(QBrush(Qt::black), f.stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_->restore();
+    }
+
+    // A character no face has: the geta mark, or a box when no face has that either.
+    void DrawPlaceholder(const FontFace& face, int64_t left, int top, int advance) {
+        const LaidChar mark = face.Placeholder();
+        if (mark.face != kNoFace) {
+            glyphs_ = {mark.glyph};
+            positions_ = {QPointF(double((advance - mark.advance) / 2), 0)};
+            DrawGlyphs(face.Face(mark.face), QPointF(double(left), double(top) + face.Ascent()));
+            return;
+        }
+        const QRect box = PlaceholderBox(face, left, top, advance);
+        painter_->setPen(QPen(Qt::black, std::max(1, face.PixelSize() / 16)));
+        painter_->setBrush(Qt::NoBrush);
+        painter_->drawRect(box);
+    }
+
+    // The box that stands for a character when no face has even the geta mark.
+    static QRect PlaceholderBox(const FontFace& face, int64_t left, int top, int advance) {
+        const int inset = std::max(1, advance / 8);
+        const int height = std::max(1, face.PixelSize() * 3 / 4);
+        const int bottom = top + face.Ascent();
+        return QRect(ClampToInt(left + inset), bottom - height, std::max(1, advance - 2 * inset), height);
+    }
+
+    // The underline and strike-out of a text from left to left + width, baseline at `baseline`.
+    static std::vector<QRect> LinesOf(const FontFace& face, int64_t left, int64_t baseline, int64_t width) {
+        std::vector<QRect> lines;
+        const LogFont& lf = face.Record();
+        if ((!lf.lfUnderline && !lf.lfStrikeOut) || width <= 0) return lines;
+        const QRawFont* raw = face.LineFont();
+        const double em = face.PixelSize();
+        const int64_t thickness = std::max<int64_t>(1, std::llround(raw ? raw->lineThickness() : em / 20));
+        if (lf.lfUnderline) {
+            const int64_t top = baseline + std::llround(raw ? raw->underlinePosition() : em / 10);
+            lines.emplace_back(ClampToInt(left), ClampToInt(top), ClampToInt(width), ClampToInt(thickness));
+        }
+        if (lf.lfStrikeOut) {
+            const int64_t top = baseline - std::llround((raw ? raw->xHeight() : em / 2) / 2);
+            lines.emplace_back(ClampToInt(left), ClampToInt(top), ClampToInt(width), ClampToInt(thickness));
+        }
+        return lines;
     }
 
     // The corner radii of a rounded rectangle: half the ellipse, at most half the rectangle.
@@ -385,42 +561,18 @@ protected:
     }
     int PenWidth() const { return pen_ ? pen_->Width() : 0; }
 
-    // The document's user-defined codes in a text call become the characters they stand for
-    // (text changes with them); where each begins is kept for WidenUserChars. False when the
-    // text has none.
-    bool MapUserChars(const FontFace& face, QString& text) {
-        wide_.clear();
-        const UserCharTable* table = UserChars();
-        if (!table || table->Size() == 0 || face.Record().lfCharSet != kShiftJisCharSet) return false;
-        mapped_.clear();
-        mapped_.reserve(text.size());
-        for (QChar ch : text) {
-            char32_t cp = table->CodePointOfUnit(ch.unicode());
-            if (cp == 0) {
-                mapped_.append(ch);
-                continue;
-            }
-            wide_.push_back(mapped_.size());
-            if (QChar::requiresSurrogates(cp)) {
-                mapped_.append(QChar(QChar::highSurrogate(cp)));
-                mapped_.append(QChar(QChar::lowSurrogate(cp)));
-            } else {
-                mapped_.append(QChar(static_cast<char16_t>(cp)));
-            }
-        }
-        if (wide_.empty()) return false;
-        text = mapped_;
-        return true;
+    // The characters of a text call in the selected font: the one place where what the text
+    // calls take becomes characters.
+    const std::vector<DrawnChar>& CharsOf(TextView text) {
+        CharsToDraw(text, chars_);
+        return chars_;
     }
 
-    // Each character of a user-defined code takes two cells, whatever font draws it.
-    void WidenUserChars(const FontFace& face, std::vector<LaidChar>& chars) const {
-        const int full = face.FullWidthAdvance();
-        size_t next = 0;
-        for (LaidChar& c : chars) {
-            while (next < wide_.size() && wide_[next] < c.pos) ++next;
-            if (next < wide_.size() && wide_[next] == c.pos) c.advance = full;
-        }
+    LaidChar LayOne(const FontFace& face, const DrawnChar& ch) {
+        bool undrawable = false;
+        LaidChar c = face.Lay(ch.code, ch.cells, &undrawable);
+        if (undrawable) undrawable_.insert(ch.code);
+        return c;
     }
 
     QPaintDevice* device_;
@@ -430,20 +582,29 @@ protected:
     QRect clip_;
     Brush brush_ = Brush::White;
     // The text call being drawn (kept from call to call for their storage).
+    std::vector<DrawnChar> chars_;
     std::vector<LaidChar> laid_;
-    std::vector<qsizetype> wide_;  // where the characters of user-defined codes begin
-    QString mapped_;
     std::vector<int64_t> places_;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
 
 private:
     // Faces are shared by the fonts made from the same record, so that their measurements
     // last from page to page.
-    std::shared_ptr<const FontFace> FaceFor(const LogFont& lf) {
-        std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
-        auto found = faces_.find(key);
-        if (found != faces_.end()) return found->second;
-        auto face = std::make_shared<const FontFace>(lf, device_);
-        faces_.emplace(std::move(key), face);
+    // Faces are shared by every font made from the same record on any device (they do not
+    // depend on the device), so that their measurements last from page to page and from one
+    // preview paint to the next.
+    static std::shared_ptr<const FontFace> FaceFor(const LogFont& lf) {
+        // Kept to the end (never destroyed: Qt's fonts must not outlive the application).
+        static auto& faces = *new std::map<std::string, std::shared_ptr<const FontFace>>;
+        const std::shared_ptr<const FaceChain> chain = ResolveFaces(lf);
+        const FaceChain* resolved = chain.get();
+        std::string key(reinterpret_cast<const char*>(&resolved), sizeof resolved);
+        key.append(reinterpret_cast<const char*>(&lf), sizeof lf);
+        auto found = faces.find(key);
+        if (found != faces.end()) return found->second;
+        auto face = std::make_shared<const FontFace>(lf);
+        faces.emplace(std::move(key), face);
         return face;
     }
 
@@ -456,15 +617,15 @@ private:
         return pen;
     }
 
-    Justified Justify(const QString& text) const {
+    Justified Justify(const std::vector<DrawnChar>& chars) const {
         Justified j;
         if (breaks_ <= 0) return j;
         int base = extra_ / breaks_;
         int rest = extra_ % breaks_;  // same sign as extra_
         int unit = rest < 0 ? -1 : 1;
         int64_t index = used_;
-        for (QChar c : text) {
-            if (c != QLatin1Char(' ')) continue;
+        for (const DrawnChar& c : chars) {
+            if (c.code != U' ') continue;
             // Every blank gets the even share; the remainder goes one unit at a time to the
             // first blanks after the justification was set, across the calls that follow.
             int64_t extra = int64_t(base) + (index < std::abs(rest) ? unit : 0);
@@ -475,15 +636,13 @@ private:
         return j;
     }
 
-    std::map<std::string, std::shared_ptr<const FontFace>> faces_;
     std::unique_ptr<QtFont> defaultFont_;
     DeviceFont* font_ = nullptr;
     DevicePen* pen_ = nullptr;
     int extra_ = 0;
     int breaks_ = 0;
     int used_ = 0;  // blanks of the justification already drawn
-    QList<quint32> glyphs_;
-    QList<QPointF> positions_;
+    std::set<char32_t> undrawable_;  // characters no installed face has, met by text calls
 };
 
 // An image: owns its painter, begun at once.
@@ -740,71 +899,70 @@ protected:
             writer_->ClearClip();
     }
 
-    void DrawText(const FontFace& face, int x, int y, const QString& text) override {
-        const PdfFace& pf = PdfFaceOf(face);
+    void DrawText(const FontFace& face, int x, int y) override {
         const int64_t left = int64_t(x) + originX_;
         const int64_t baseline = int64_t(y) + originY_ + face.Ascent();
-        run_.clear();
-        run_.reserve(laid_.size());
-        auto flush = [&](int font, double size, int64_t at) {
-            if (!run_.empty() && font >= 0)
-                writer_->Text(font, size, left + at, baseline, run_.data(), run_.size(), pf.slant);
-            run_.clear();
-        };
-        int64_t runStart = 0;
-        const auto* chars = reinterpret_cast<const char16_t*>(text.constData());
+        // Each character extracts as itself, whichever face draws it (the placeholder too).
+        utf16_.resize(2 * laid_.size());
+        char16_t* units = utf16_.data();
+        for (const LaidChar& c : laid_) {
+            const char32_t code = IsRawByte(c.code) ? U'\uFFFD' : c.code;
+            if (code >= 0x10000) {
+                *units++ = static_cast<char16_t>(QChar::highSurrogate(code));
+                *units++ = static_cast<char16_t>(QChar::lowSurrogate(code));
+            } else {
+                *units++ = static_cast<char16_t>(code);
+            }
+        }
+        // The room each glyph takes in the text: its own width, the rest of its cells for a
+        // glyph centred in them, and up to the next glyph when that one is centred, so that
+        // extraction sees no gap where the page shows none.
+        rooms_.assign(laid_.size(), -1);
         for (size_t i = 0; i < laid_.size(); ++i) {
             const LaidChar& c = laid_[i];
-            std::u16string_view chText(chars + c.pos, static_cast<size_t>(c.len));
-            if (c.glyph == 0 && text[c.pos] == QLatin1Char(' ')) continue;
-            if (c.glyph == 0 || pf.font < 0) {
-                // A character the face lacks: drawn with the face Qt's fallback finds, or,
-                // when none has it, as the face's empty glyph that still extracts as itself.
-                char32_t code = c.len == 2 ? QChar::surrogateToUcs4(text[c.pos], text[c.pos + 1])
-                                           : char32_t(text[c.pos].unicode());
-                const PdfFallback& fb = FallbackOf(face, code);
-                if (fb.font >= 0) {
-                    flush(pf.font, pf.size, runStart);
-                    RunGlyph g{fb.glyph, 0, chText};
-                    writer_->Text(fb.font, fb.size, left + places_[i], baseline, &g, 1, pf.slant);
-                    continue;
-                }
-                if (pf.font < 0) continue;
-            }
-            if (run_.empty()) runStart = places_[i];
-            run_.push_back({c.glyph, places_[i] - runStart, chText});
+            if (c.face != kNoFace && c.face != 0) rooms_[i] = int64_t(c.advance) - c.offset;
+            if (i + 1 < laid_.size() && c.face != kNoFace && laid_[i + 1].face != kNoFace && laid_[i + 1].offset > 0)
+                rooms_[i] = places_[i + 1] + laid_[i + 1].offset - (places_[i] + c.offset);
         }
-        flush(pf.font, pf.size, runStart);
-        if (face.Font().underline() || face.Font().strikeOut()) {
-            int64_t end = laid_.empty() ? 0 : places_.back() + laid_.back().advance;
-            const QRawFont& raw = face.Raw();
-            int64_t thickness = std::max<int64_t>(1, std::llround(raw.lineThickness()));
-            if (face.Font().underline()) {
-                int64_t top = baseline + std::llround(raw.underlinePosition());
-                writer_->Rectangle(left, top, left + end, top + thickness, -1, 0);
+        size_t unit = 0;
+        for (size_t i = 0; i < laid_.size();) {
+            const LaidChar& first = laid_[i];
+            const size_t firstUnits = QChar::requiresSurrogates(first.code) ? 2 : 1;
+            if (first.face == kNoFace) {
+                if (!IsBlank(first.code)) {
+                    std::u16string_view text(utf16_.data() + unit, firstUnits);
+                    DrawPdfPlaceholder(face, left + places_[i], int64_t(y) + originY_, first.advance, text);
+                }
+                unit += firstUnits;
+                ++i;
+                continue;
             }
-            if (face.Font().strikeOut()) {
-                int64_t top = baseline - std::llround(raw.xHeight() / 2);
-                writer_->Rectangle(left, top, left + end, top + thickness, -1, 0);
+            const int index = first.face;
+            const DrawFace& f = face.Face(index);
+            const int font = PdfFontOf(f.file);
+            const int64_t runStart = places_[i] + first.offset;
+            run_.clear();
+            for (; i < laid_.size() && laid_[i].face == index; ++i) {
+                const size_t units = QChar::requiresSurrogates(laid_[i].code) ? 2 : 1;
+                const LaidChar& c = laid_[i];
+                run_.push_back({c.glyph, places_[i] + c.offset - runStart,
+                                std::u16string_view(utf16_.data() + unit, units), rooms_[i]});
+                unit += units;
             }
+            if (font >= 0)
+                writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(), run_.size(), f.slant,
+                              f.stroke);
+        }
+        if (!laid_.empty()) {
+            const int64_t end = places_.back() + laid_.back().advance;
+            for (const QRect& r : LinesOf(face, left, baseline, end))
+                writer_->Rectangle(r.left(), r.top(), int64_t(r.left()) + r.width(), int64_t(r.top()) + r.height(), -1,
+                                   0);
         }
     }
 
 private:
     using RunGlyph = pdf::RunGlyph;
-
-    // How a face is drawn in the document: its embedded font, its size, and the lean that
-    // stands in for an italic the font file does not have.
-    struct PdfFace {
-        int font = -1;
-        double size = 0;
-        double slant = 0;
-    };
-    struct PdfFallback {
-        int font = -1;
-        double size = 0;
-        quint32 glyph = 0;
-    };
 
     static int GreyOf(Brush brush) {
         switch (brush) {
@@ -821,48 +979,31 @@ private:
         if (clipped_) ApplyClip();
     }
 
-    // The writer's font for a raw font: its file is rebuilt once per device and face.
-    int FontOf(const QRawFont& raw) {
-        QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName();
-        auto found = sfnts_.find(key);
-        if (found == sfnts_.end()) found = sfnts_.emplace(key, SfntOf(raw)).first;
-        if (!found->second) return -1;
-        return writer_->AddFont(found->second, raw.familyName().toStdString());
+    // The writer's font for a face file: each face drawn with is one font (one subset) of
+    // the document.
+    int PdfFontOf(const FaceFile* file) {
+        auto found = docFonts_.find(file);
+        if (found != docFonts_.end()) return found->second;
+        const int font = file->bytes ? writer_->AddFont(file->bytes, file->family) : -1;
+        return docFonts_.emplace(file, font).first->second;
     }
 
-    // Whether the font file is itself italic or oblique (fsSelection bits 0 and 9).
-    static bool Slanted(const QRawFont& raw) {
-        QByteArray os2 = raw.fontTable("OS/2");
-        if (os2.size() < 64) return false;
-        int selection = (static_cast<unsigned char>(os2[62]) << 8) | static_cast<unsigned char>(os2[63]);
-        return (selection & 0x201) != 0;
-    }
-
-    const PdfFace& PdfFaceOf(const FontFace& face) {
-        auto found = docFonts_.faces.find(&face);
-        if (found != docFonts_.faces.end()) return found->second;
-        PdfFace pf;
-        const QRawFont& raw = face.Raw();
-        pf.font = FontOf(raw);
-        pf.size = raw.pixelSize();
-        // A bold face the file lacks is drawn upright and regular, as the Qt devices draw its
-        // glyph runs (the preview shows the same); an italic one is leaned as Qt leans it.
-        if (face.Font().italic() && !Slanted(raw)) pf.slant = 0.2126;
-        return docFonts_.faces.emplace(&face, pf).first->second;
-    }
-
-    const PdfFallback& FallbackOf(const FontFace& face, char32_t code) {
-        auto key = std::make_pair(&face, code);
-        auto found = docFonts_.fallbacks.find(key);
-        if (found != docFonts_.fallbacks.end()) return found->second;
-        PdfFallback fb;
-        FallbackGlyph g = FallbackFor(face.Font(), code);
-        if (g.glyph != 0) {
-            fb.font = FontOf(g.raw);
-            fb.size = g.raw.pixelSize();
-            fb.glyph = g.glyph;
+    // A character no face has: the geta mark (extracting as the character it stands for), or a
+    // box when no face has the mark either.
+    void DrawPdfPlaceholder(const FontFace& face, int64_t left, int64_t top, int advance, std::u16string_view text) {
+        const LaidChar mark = face.Placeholder();
+        if (mark.face != kNoFace) {
+            const DrawFace& f = face.Face(mark.face);
+            const int font = PdfFontOf(f.file);
+            const int offset = (advance - mark.advance) / 2;
+            RunGlyph g{mark.glyph, 0, text, int64_t(advance) - offset};
+            if (font >= 0)
+                writer_->Text(font, face.PixelSize(), left + offset, top + face.Ascent(), &g, 1, f.slant, f.stroke);
+            return;
         }
-        return docFonts_.fallbacks.emplace(key, fb).first->second;
+        const QRect box = PlaceholderBox(face, 0, 0, advance);
+        writer_->Rectangle(left + box.left(), top + box.top(), left + box.left() + box.width(),
+                           top + box.top() + box.height(), std::max(1, face.PixelSize() / 16), pdf::kNoFill);
     }
 
     // Removes the output file, but only while its name still holds the file this device made.
@@ -921,15 +1062,12 @@ private:
     int pagesStarted_ = 0;
     double pageWidth_ = 0, pageHeight_ = 0;
     int64_t originX_ = 0, originY_ = 0;
-    std::map<QString, std::shared_ptr<const std::string>> sfnts_;
-    // The faces as the document being written draws them: they name fonts of writer_, so a
-    // new document starts them afresh.
-    struct DocumentFonts {
-        std::map<const FontFace*, PdfFace> faces;
-        std::map<std::pair<const FontFace*, char32_t>, PdfFallback> fallbacks;
-    };
-    DocumentFonts docFonts_;
+    // The writer's fonts of the faces the document being written draws with: they name fonts
+    // of writer_, so a new document starts them afresh.
+    std::map<const FaceFile*, int> docFonts_;
     std::vector<RunGlyph> run_;
+    std::u16string utf16_;
+    std::vector<int64_t> rooms_;
 };
 
 }  // namespace

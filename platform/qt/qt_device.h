@@ -24,7 +24,10 @@ namespace lumeko {
 // - Text: (x, y) is the top of the cell; the baseline is y + the font's ascent. Every
 //   character advances by its own width rounded to whole units, so TextExtent of a string is
 //   the sum of its characters' and drawing puts each glyph exactly there; cy is ascent +
-//   descent. Fonts follow MakeQFont (qt_fonts.h).
+//   descent. A font's faces are those ResolveFaces gives (qt_fonts.h), the same on every
+//   device: a character the face lacks takes its cells and is drawn centred in them from the
+//   first fallback face that has it; one no face has is drawn as the geta mark (a box when no
+//   face has that either) and counted (UndrawableChars).
 // - Justification: every blank of the following text calls gets extra / breaks units, the
 //   first |extra mod breaks| of them one more (in the direction of extra), counted from the
 //   SetTextJustification call; TextExtent includes it without using it up.

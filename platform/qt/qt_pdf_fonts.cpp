@@ -1,14 +1,17 @@
-// Fonts for the PDF writer, taken from the faces Qt loaded.
+// Font files for the devices and the PDF writer: whole files, or one face of a collection.
 #include "platform/qt/qt_pdf_fonts.h"
 
 #include <cstdint>
+#include <fstream>
 #include <vector>
-
-#include <QGlyphRun>
-#include <QTextLayout>
 
 namespace lumeko {
 namespace {
+
+uint32_t Get16(std::string_view s, size_t at) {
+    return uint32_t{static_cast<unsigned char>(s[at])} << 8 | static_cast<unsigned char>(s[at + 1]);
+}
+uint32_t Get32(std::string_view s, size_t at) { return Get16(s, at) << 16 | Get16(s, at + 2); }
 
 void Put16(std::string& out, size_t at, uint32_t v) {
     out[at] = static_cast<char>((v >> 8) & 0xFF);
@@ -19,70 +22,62 @@ void Put32(std::string& out, size_t at, uint32_t v) {
     Put16(out, at + 2, v & 0xFFFF);
 }
 
+constexpr uint32_t kCollectionTag = 0x74746366;  // "ttcf"
+
 }  // namespace
 
-std::shared_ptr<const std::string> SfntOf(const QRawFont& raw) {
-    if (!raw.isValid()) return nullptr;
-    // What a viewer needs of a TrueType font, and the names; tags in the sorted order the
-    // table directory wants.
-    static const char* const kTags[] = {"OS/2", "cmap", "glyf", "head", "hhea",
-                                        "hmtx", "loca", "maxp", "name", "post"};
+std::shared_ptr<const std::string> FaceOfCollection(std::string_view file, int index) {
+    if (file.size() < 12 || Get32(file, 0) != kCollectionTag || index < 0) return nullptr;
+    const uint32_t faces = Get32(file, 8);
+    if (static_cast<uint32_t>(index) >= faces || 12 + 4 * size_t(faces) > file.size()) return nullptr;
+    const size_t face = Get32(file, 12 + 4 * size_t(index));
+    if (face + 12 > file.size()) return nullptr;
+    const size_t count = Get16(file, face + 4);
+    if (face + 12 + 16 * count > file.size()) return nullptr;
     struct Table {
-        const char* tag;
-        QByteArray data;
+        uint32_t tag, sum;
+        std::string_view data;
     };
     std::vector<Table> tables;
-    for (const char* tag : kTags) {
-        QByteArray data = raw.fontTable(tag);
-        if (!data.isEmpty()) tables.push_back({tag, std::move(data)});
+    tables.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = face + 12 + 16 * i;
+        const size_t at = Get32(file, entry + 8), length = Get32(file, entry + 12);
+        if (at > file.size() || length > file.size() - at) return nullptr;
+        tables.push_back({Get32(file, entry), Get32(file, entry + 4), file.substr(at, length)});
     }
-    auto has = [&](const char* tag) {
-        for (const Table& t : tables)
-            if (qstrcmp(t.tag, tag) == 0) return true;
-        return false;
-    };
-    if (!has("glyf") || !has("loca") || !has("head") || !has("hmtx") || !has("maxp")) return nullptr;
-
-    const size_t count = tables.size();
+    // The face's own directory, with its tables laid out after it (the faces of a collection
+    // share tables, which each extracted face gets a copy of).
     size_t size = 12 + 16 * count;
-    for (const Table& t : tables) size += (static_cast<size_t>(t.data.size()) + 3) & ~size_t(3);
+    for (const Table& t : tables) size += (t.data.size() + 3) & ~size_t(3);
     auto out = std::make_shared<std::string>(size, '\0');
-    Put32(*out, 0, 0x00010000);
-    Put16(*out, 4, static_cast<uint32_t>(count));
-    uint32_t searchRange = 1, selector = 0;
-    while (searchRange * 2 <= count) searchRange *= 2, ++selector;
-    Put16(*out, 6, searchRange * 16);
-    Put16(*out, 8, selector);
-    Put16(*out, 10, static_cast<uint32_t>(count * 16 - searchRange * 16));
+    out->replace(0, 12, file.substr(face, 12));
     size_t at = 12 + 16 * count;
     for (size_t i = 0; i < count; ++i) {
         const Table& t = tables[i];
-        size_t entry = 12 + 16 * i;
-        for (int k = 0; k < 4; ++k) (*out)[entry + k] = t.tag[k];
-        uint32_t sum = 0;
-        for (qsizetype k = 0; k < t.data.size(); ++k)
-            sum += static_cast<uint32_t>(static_cast<unsigned char>(t.data[k])) << (8 * (3 - (k & 3)));
-        Put32(*out, entry + 4, sum);
+        const size_t entry = 12 + 16 * i;
+        Put32(*out, entry, t.tag);
+        Put32(*out, entry + 4, t.sum);
         Put32(*out, entry + 8, static_cast<uint32_t>(at));
         Put32(*out, entry + 12, static_cast<uint32_t>(t.data.size()));
-        out->replace(at, static_cast<size_t>(t.data.size()), t.data.constData(),
-                     static_cast<size_t>(t.data.size()));
-        at += (static_cast<size_t>(t.data.size()) + 3) & ~size_t(3);
+        out->replace(at, t.data.size(), t.data);
+        at += (t.data.size() + 3) & ~size_t(3);
     }
     return out;
 }
 
-FallbackGlyph FallbackFor(const QFont& font, char32_t code) {
-    QString text = QString::fromUcs4(&code, 1);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        QList<quint32> glyphs = run.glyphIndexes();
-        if (!glyphs.isEmpty() && glyphs[0] != 0) return {run.rawFont(), glyphs[0]};
-    }
-    return {};
+std::shared_ptr<const std::string> ReadFace(const std::string& path, int index) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 12) return nullptr;
+    in.seekg(0);
+    auto bytes = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
+    if (!in.read(bytes->data(), size)) return nullptr;
+    if (Get32(*bytes, 0) == kCollectionTag) return FaceOfCollection(*bytes, index);
+    if (index != 0) return nullptr;
+    return bytes;
 }
 
 }  // namespace lumeko

@@ -1,26 +1,20 @@
-// The fonts Qt draws with, as the PDF writer embeds them: the font file rebuilt from the
-// tables of the very face Qt loaded (so glyph ids are those Qt laid out), and the face Qt's
-// fallback would draw a character with when the font has none.
+// Font files as the Qt devices draw them and the PDF writer embeds them: one face of an
+// installed file, as a font file of its own, so that both read the very same bytes (and so
+// the same glyph ids and advances).
 #pragma once
 
 #include <memory>
 #include <string>
-
-#include <QFont>
-#include <QRawFont>
+#include <string_view>
 
 namespace lumeko {
 
-// The TrueType file of a raw font (its outline, metric and naming tables); nullptr when the
-// font is not valid or has no TrueType outlines.
-std::shared_ptr<const std::string> SfntOf(const QRawFont& raw);
+// The bytes of face `index` of the font file at `path`: a face of a collection (.ttc, .otc)
+// taken out with its tables as a single font file, any other file as it is (index 0).
+// nullptr when the file cannot be read or has no such face.
+std::shared_ptr<const std::string> ReadFace(const std::string& path, int index);
 
-// The face and glyph Qt's font fallback draws `code` with in `font`; glyph 0 when no face
-// has it.
-struct FallbackGlyph {
-    QRawFont raw;
-    quint32 glyph = 0;
-};
-FallbackGlyph FallbackFor(const QFont& font, char32_t code);
+// The same for a collection already in memory (the face's tables copied out).
+std::shared_ptr<const std::string> FaceOfCollection(std::string_view file, int index);
 
 }  // namespace lumeko
