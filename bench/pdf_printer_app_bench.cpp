@@ -19,7 +19,7 @@
 
 #include <QGuiApplication>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "platform/codec.h"
 #include "platform/qt/qt_device.h"
 #include "platform/spooled_input.h"
