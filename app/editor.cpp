@@ -78,4 +78,10 @@ bool StartDetached(const std::vector<std::string>& arguments) {
     return QProcess::startDetached(QString::fromStdString(arguments[0]), rest);
 }
 
+std::string EditorFailedText(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0].empty())
+        return "起動エディタ名が設定されていません（「その他のオプション」で設定します）";
+    return "エディタ「" + arguments[0] + "」を起動できません";
+}
+
 }  // namespace lumeko

@@ -23,7 +23,12 @@ std::vector<std::string> SplitCommandWords(std::string_view command);
 std::vector<std::string> EditorArguments(std::string_view editor, int topLine,
                                          const std::string& path);
 
-// Starts the program without waiting (detached). False when it could not be started.
+// Starts the program without waiting (detached). False when it could not be started (no
+// words, no such program, not executable).
 bool StartDetached(const std::vector<std::string>& arguments);
+
+// The message (UTF-8) when the editor of `arguments` could not be started: it names the
+// program, or says that no editor is set when the command has no words.
+std::string EditorFailedText(const std::vector<std::string>& arguments);
 
 }  // namespace lumeko

@@ -47,5 +47,13 @@ TEST(EditorTest, TheDocumentIsOneArgumentOfItsOwn) {
     EXPECT_TRUE(EditorArguments("", 0, "/a.txt").empty());
 }
 
+// The start itself: a program that does not exist, is not executable or is not named fails.
+TEST(EditorTest, StartFailsForAProgramThatCannotRun) {
+    EXPECT_TRUE(StartDetached({"true", "/nonexistent/a.txt"}));
+    EXPECT_FALSE(StartDetached({"/nonexistent/lumeko-editor", "/a.txt"}));
+    EXPECT_FALSE(StartDetached({"/etc/passwd", "/a.txt"}));  // a file, not a program
+    EXPECT_FALSE(StartDetached({}));
+}
+
 }  // namespace
 }  // namespace lumeko

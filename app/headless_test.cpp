@@ -329,23 +329,37 @@ TEST(HeadlessTest, CupsQueueReceivesTheJob) {
 namespace lumeko {
 namespace {
 
-TEST(InstallTest, ProgramDesktopEntryAndIconsUnderThePrefix) {
+TEST(InstallTest, EverythingAUserFindsUnderThePrefix) {
     test::TempDir prefix("lumeko-prefix");
     QProcess p;
     p.start("cmake", {"--install", LUMEKO_BINARY_DIR, "--prefix", QString::fromStdString(prefix.Path())});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const std::string root = prefix.Path();
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(root + "/bin/lumeko")).isExecutable());
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/48x48/apps/lumeko.png")));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/icons/hicolor/scalable/apps/lumeko.svg")));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(root + "/share/doc/lumeko/help/index.html")));
-    QFile desktop(QString::fromStdString(root + "/share/applications/lumeko.desktop"));
+    for (const char* program : {"/bin/lumeko", "/bin/lumeko-inspect"})
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(root + program)).isExecutable()) << program;
+    // Named by the application's id, the desktop file name the program gives the desktop.
+    const std::string id = LUMEKO_APP_ID;
+    for (const std::string& file :
+         {"/share/icons/hicolor/48x48/apps/" + id + ".png", "/share/icons/hicolor/256x256/apps/" + id + ".png",
+          "/share/icons/hicolor/scalable/apps/" + id + ".svg", "/share/metainfo/" + id + ".metainfo.xml",
+          std::string("/share/doc/lumeko/help/index.html"), std::string("/share/doc/lumeko/copyright"),
+          std::string("/share/man/man1/lumeko.1.gz"), std::string("/share/man/man1/lumeko-inspect.1.gz"),
+          std::string("/share/bash-completion/completions/lumeko"),
+          std::string("/share/bash-completion/completions/lumeko-inspect")})
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(root + file))) << file;
+    QFile desktop(QString::fromStdString(root + "/share/applications/" + id + ".desktop"));
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(desktop.readAll());
     EXPECT_TRUE(entry.contains("\nMimeType=text/plain;"));
     EXPECT_TRUE(entry.contains("\nExec=lumeko -- %F"));
-    EXPECT_TRUE(entry.contains("\nIcon=lumeko"));
+    EXPECT_TRUE(entry.contains("\nIcon=" + QString::fromStdString(id) + "\n"));
+    EXPECT_TRUE(entry.contains("\nCategories=Office;\n"));
+    QFile copyright(QString::fromStdString(root + "/share/doc/lumeko/copyright"));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    const QString licence = QString::fromUtf8(copyright.readAll());
+    EXPECT_TRUE(licence.contains("\nLicense: Expat\n Permission is hereby granted")) << licence.toStdString();
+    EXPECT_TRUE(licence.contains("\n .\n THE SOFTWARE IS PROVIDED"));
 }
 
 }  // namespace

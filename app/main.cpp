@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumeko");
     QApplication::setApplicationVersion(LUMEKO_VERSION);
+    // The desktop entry's name without ".desktop": the desktop finds its icon and name by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMEKO_APP_ID));
     QApplication::setFont(QFont("IPAGothic", 10));
     InstallQtTranslations(app);
 

@@ -51,7 +51,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     Context& c = session_.context;
     setObjectName("Lumeko");
     setWindowTitle("Lumeko");
-    setWindowIcon(QIcon::fromTheme("lumeko", QIcon(":/desktop/lumeko.png")));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral(LUMEKO_APP_ID), QIcon(":/desktop/lumeko.png")));
     // With AutoResize the preview sizes the window itself: no sizing frame, no maximise box.
     if (c.options.AutoResize) {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -431,11 +431,10 @@ void MainWindow::StartEditor() {
     Context& c = session_.context;
     std::vector<std::string> args =
         EditorArguments(c.options.Editor, c.composer.TopLine, c.shell.CurrentFile);
-    // Whether it started is not reported.
-    if (startEditor_)
-        startEditor_(args);
-    else
-        StartDetached(args);
+    // An editor that cannot be started (xdg-open not installed, a mistyped command) is named
+    // to the user; nothing else changes.
+    const bool started = startEditor_ ? startEditor_(args) : StartDetached(args);
+    if (!started) ShowError(session_.ui(), Utf8ToCp932(EditorFailedText(args)));
     Recount();
     UpdatePageIndicator();
     RefreshPreview();

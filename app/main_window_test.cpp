@@ -453,6 +453,44 @@ TEST(MainWindowTest, EditorCommandLine) {
     EXPECT_EQ(s.shell().PageCount, 4);
 }
 
+// An editor that cannot be started is named in an error message; the document stays as it was.
+TEST(MainWindowTest, EditorThatCannotBeStartedIsNamed) {
+    struct Case {
+        const char* editor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"'/opt/no such/editor' +<L>", "エディタ「/opt/no such/editor」を起動できません"},
+        {"   ", "起動エディタ名が設定されていません（「その他のオプション」で設定します）"},
+    };
+    for (const Case& c : cases) {
+        Shell s;
+        MainWindow& w = s.Window();
+        w.SetEditorStarter([&](const std::vector<std::string>& args) {
+            s.editorRuns.push_back(args);
+            return false;
+        });
+        const std::string file = s.Doc("a.txt", Lines(200));
+        w.OpenDocument(file);
+        s.session->context.options.Editor = c.editor;
+        s.ui.asked.clear();
+        w.Command(kCmdEdit);
+        ASSERT_EQ(s.ui.asked.size(), 1u) << c.editor;
+        EXPECT_EQ(s.ui.asked[0].text, c.message);
+        EXPECT_EQ(s.ui.asked[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(s.shell().CurrentFile, file);
+        EXPECT_EQ(s.shell().PageCount, 4);
+    }
+    // One that starts says nothing.
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("b.txt", Lines(10)));
+    s.ui.asked.clear();
+    w.Command(kCmdEdit);
+    EXPECT_EQ(s.editorRuns.size(), 1u);
+    EXPECT_TRUE(s.ui.asked.empty());
+}
+
 TEST(MainWindowTest, MenuStatesWhenTheMenuOpens) {
     Shell s;
     MainWindow& w = s.Window();

@@ -11,7 +11,7 @@ runs=${FUZZ_RUNS:-30000}
 utf8Runs=${FUZZ_RUNS_UTF8:-20000}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMEKO_FUZZ=ON -DLUMEKO_WITH_QT=OFF -DLUMEKO_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target engine_fuzz utf8_fuzz -j "$(nproc)"
+cmake --build "$BUILD_DIR" --target engine_fuzz utf8_fuzz -j "${JOBS:-$(nproc)}"
 
 corpus=$(mktemp -d "${TMPDIR:-/tmp}/lumeko-fuzz.XXXXXX")
 trap 'rm -rf "$corpus"' EXIT INT TERM

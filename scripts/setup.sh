@@ -2,7 +2,7 @@
 # Installs every Debian package Lumeko needs to build, run and package it; with --test also
 # what the test suite and the benchmarks use (GoogleTest, Google Benchmark, CUPS, poppler,
 # qpdf, the Japanese manual pages for the corpus, paps, cairo for the PDF writer's comparison,
-# the package test's debootstrap and validators). One package a line.
+# the package test's validators and man). One package a line.
 set -euo pipefail
 packages=(
   g++
@@ -22,9 +22,10 @@ packages=(
   libdeflate-dev
   qt6-translations-l10n
   xdg-utils
-  # cpack -G DEB: the package's library dependencies
+  # cpack -G DEB: the package's library dependencies (dpkg-shlibdeps), the manual pages
   dpkg-dev
   file
+  gzip
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
@@ -49,10 +50,10 @@ if [[ "${1:-}" == "--test" ]]; then
     clang
     libclang-rt-14-dev
     openbox
-    # scripts/package-test.sh
-    debootstrap
+    # scripts/package-test.sh: the validators, man to render the manual pages
     appstream
     desktop-file-utils
+    man-db
   )
 fi
 SUDO=""
