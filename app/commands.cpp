@@ -2,6 +2,12 @@
 #include "app/commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/command_line.h"
 #include "app/recent_files.h"
@@ -56,7 +62,7 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {"Ctrl+W", kCmdSaveStyle},    {"Down", kCmdNextPage},      {"Right", kCmdNextPage},
         {"Up", kCmdPreviousPage},     {"Left", kCmdPreviousPage},  {"PgDown", kCmdFivePagesOn},
         {"PgUp", kCmdFivePagesBack},  {"Home", kCmdFirstPage},     {"End", kCmdLastPage},
-        {"Esc", kCmdExit},
+        {"Esc", kCmdExit},            {"Ctrl+J", kCmdGoToLine},
     };
     return table;
 }
@@ -118,10 +124,90 @@ const char kCannotOpenFormat[] = "[%s] がオープンできません。";
 const char kClipboardWriteFailed[] = "クリップボードの内容がファイルに書き込めません";
 const char kHelpFailed[] = "ヘルプを実行できません";
 
-std::string CannotOpenMessage(std::string_view name) {
+std::string OpenFailureReason(const std::string& path) {
+    if (path.empty()) return "ファイル名がありません。";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        switch (error) {
+            case ENOENT:
+            case ENOTDIR: return "そのようなファイルはありません。";
+            case EACCES:
+            case EPERM: return "読む権限がありません。";
+            default: return std::string(std::strerror(error)) + "。";
+        }
+    }
+    struct stat st {};
+    const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return folder ? "フォルダです。ファイルを指定してください。" : "";
+}
+
+namespace {
+// The reason on a line of its own after the message, when there is one.
+std::string WithReason(std::string text, const std::string& path) {
+    const std::string reason = OpenFailureReason(path);
+    if (!reason.empty()) text += "\n" + reason;
+    return text;
+}
+}  // namespace
+
+std::string CannotOpenMessage(std::string_view name, const std::string& path) {
     std::string text = kCannotOpenFormat;
     text.replace(text.find("%s"), 2, name);
-    return text;
+    return WithReason(text, path);
+}
+
+std::string CannotOpenDocumentMessage(const std::string& path) {
+    return WithReason(Cp932ToUtf8(kCannotOpenFileMessage), path);
+}
+
+bool LooksBinary(std::string_view sample) {
+    if (sample.find('\0') != std::string_view::npos) return true;
+    // Control bytes that text does not use: tabs, line ends, form feeds, backspaces, the
+    // escapes of JIS text and the end-of-file mark are all text.
+    size_t foreign = 0;
+    for (const char ch : sample) {
+        const auto b = static_cast<uint8_t>(ch);
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\b' && b != 0x1A &&
+             b != 0x1B) ||
+            b == 0x7F)
+            ++foreign;
+    }
+    return foreign * 10 > sample.size() * 3;
+}
+
+bool FileLooksBinary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::string sample;
+    // Only a regular file is looked into: reading a FIFO here would take what the print reads.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        sample.resize(kBinarySampleSize);
+        size_t have = 0;
+        while (have < sample.size()) {
+            const ssize_t n = ::read(fd, sample.data() + have, sample.size() - have);
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+        }
+        sample.resize(have);
+    }
+    ::close(fd);
+    return LooksBinary(sample);
+}
+
+bool ConfirmPrintingBinary(Context& c, const std::string& path) {
+    if (!FileLooksBinary(path)) return true;
+    const std::string_view shown = ShownPath(c.shell, path);
+    const size_t slash = shown.rfind('/');
+    const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
+    const std::string text = "[" + name + "] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                             "このまま印刷しますか?";
+    Ui& ui = UiOf(c);
+    ui.Beep(Sound::Warning);
+    return ui.Message(Utf8ToCp932(text), kProductName, MessageIcon::Warning, Buttons::YesNo,
+                      Answer::Yes) == Answer::Yes;
 }
 
 Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
@@ -134,7 +220,21 @@ Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerSe
     hooks.RebuildStyleFonts = [this] { RebuildFonts(); };
 }
 
-void Session::LoadState() { LoadAppState(store, context.app, context.options); }
+void Session::LoadState() {
+    LoadAppState(store, context.app, context.options);
+    storedSwitches = context.options;
+}
+
+int Session::SaveOptions(bool startupShown) {
+    ProgramOptions written = context.options;
+    for (int32_t ProgramOptions::*run : kRunSwitches) {
+        if (startupShown)
+            storedSwitches.*run = context.options.*run;
+        else
+            written.*run = storedSwitches.*run;
+    }
+    return lumeko::SaveOptions(store, written);
+}
 
 void Session::StartStyle() {
     ReadStartupDefaultPrinter(printerState, printers);
@@ -173,7 +273,7 @@ bool Session::OpenListItem(const FileListItem& item) {
     const std::string path = item.opened ? InputPath(item.path) : "";
     if (path.empty()) {
         context.shell.CurrentFile.clear();
-        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path)));
+        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path, item.path)));
         return false;
     }
     context.shell.CurrentFile = path;

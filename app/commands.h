@@ -52,6 +52,7 @@ enum Command : int {
     kCmdFivePagesBack = 4024,
     kCmdFirstPage = 4025,
     kCmdLastPage = 4026,
+    kCmdGoToLine = 4027,  // asks for a line and shows the sheet that holds it (as /j does)
 };
 
 // One menu item (command 0: a separator); texts are UTF-8, "\t" before the key shown.
@@ -103,6 +104,11 @@ int FilterIndexOf(const OpenFilters& filters, int position);
 // keeping its "/", empty without a "/".
 std::string FolderOf(std::string_view path);
 
+// The start-up switches the command line may set for one run (Q, P, C, M, S).
+constexpr int32_t ProgramOptions::*kRunSwitches[] = {
+    &ProgramOptions::QuickMode, &ProgramOptions::DropPrint, &ProgramOptions::ClipStart,
+    &ProgramOptions::IconStart, &ProgramOptions::StyleSelect};
+
 // The session: everything the commands work on.
 class Session {
 public:
@@ -126,6 +132,10 @@ public:
 
     // Before the window: the application state and the options.
     void LoadState();
+    // Writes the options; the run switches as stored unless startupShown (DialogHost).
+    int SaveOptions(bool startupShown);
+    // The run switches as the store holds them (the command line changes the context's only).
+    ProgramOptions storedSwitches;
     // At window creation: the start-up printer, then the current style (its printer, fonts).
     void StartStyle();
     // What every style load ends with: the text font on the printer, the header and footer
@@ -154,7 +164,25 @@ extern const char kCannotOpenFormat[];      // "[%s] がオープンできませ
 extern const char kClipboardWriteFailed[];  // "クリップボードの内容がファイルに書き込めません"
 extern const char kHelpFailed[];            // "ヘルプを実行できません"
 
-// "[name] がオープンできません。" with the name as written.
-std::string CannotOpenMessage(std::string_view name);
+// Why the document at `path` cannot be opened for reading (UTF-8, one sentence): no such file,
+// a folder, no permission to read it, or the system's reason. Empty when it opens.
+std::string OpenFailureReason(const std::string& path);
+
+// "[name] がオープンできません。" with the name as written, and on a line of its own why
+// `path` does not open.
+std::string CannotOpenMessage(std::string_view name, const std::string& path);
+// The print job's "ファイルがオープンできません" (UTF-8) with the reason the same way.
+std::string CannotOpenDocumentMessage(const std::string& path);
+
+// Whether the start of a file looks like no text at all: it holds a NUL byte, or more than
+// three bytes in ten are control bytes that text never uses. Printing such a file gives pages
+// of noise, so the user is told before.
+constexpr size_t kBinarySampleSize = 32 * 1024;
+bool LooksBinary(std::string_view sample);
+// The same for the first kBinarySampleSize bytes of a regular file (anything else: false).
+bool FileLooksBinary(const std::string& path);
+// Before a document is printed: when it looks binary, says so and asks whether to print it
+// all the same (the default answer, without a display, is yes). True to go on.
+bool ConfirmPrintingBinary(Context& context, const std::string& path);
 
 }  // namespace lumeko

@@ -161,7 +161,7 @@ int PrintWithoutDialog(Session& session) {
     Ui& ui = session.ui();
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
-        ShowError(ui, kCannotOpenFileMessage);
+        ShowError(ui, Utf8ToCp932(CannotOpenDocumentMessage(path)));
         return 1;
     }
     // The count, and the range as the print dialog's OK would set it, so that an all-pages
@@ -169,10 +169,11 @@ int PrintWithoutDialog(Session& session) {
     PrepareRangeWithoutDialog(c);
     if (c.shell.PageCount <= 0) {
         // No sheet for a file without text: an empty page would look like a fault.
-        ui.Message(Utf8ToCp932(NothingToPrintMessage(path)), kProductName, MessageIcon::Information,
-                   Buttons::Ok, Answer::Ok);
+        ui.Message(Utf8ToCp932(NothingToPrintMessage(ShownPath(c.shell, path))), kProductName,
+                   MessageIcon::Information, Buttons::Ok, Answer::Ok);
         return 0;
     }
+    if (!ConfirmPrintingBinary(c, path)) return 1;
     // Text that runs off the paper is lost from the printout: say so once, then print as laid
     // out.
     const Overflow overflow = LayoutOverflow(c);

@@ -121,7 +121,8 @@ TEST(HeadlessTest, MissingFileFails) {
     ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt", "missing.txt"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("Lumeko エラー: [missing.txt] がオープンできません。")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Lumeko エラー: [missing.txt] がオープンできません。\nそのようなファイルはありません。"))
+        << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/a.txt.pdf")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.Path() + "/missing.txt.pdf")));
 }
@@ -135,6 +136,39 @@ TEST(HeadlessTest, EmptyFilePrintsNoSheet) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("[empty.txt] には印刷する内容がありません。")) << run.err.toStdString();
     EXPECT_TRUE(QDir(QString::fromStdString(dir.Path())).entryList({"*.pdf"}).isEmpty());
+}
+
+// A file that is no text is said so on standard error, then printed as asked.
+TEST(HeadlessTest, BinaryFileIsSaidSoBeforeItPrints) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    dir.Write("data.bin", std::string("abc\0\0\0def\n", 10));
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "data.bin"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("[data.bin] はテキストではないようです")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/data.bin.pdf")));
+}
+
+// Nothing piped in: the message names standard input, not the private copy it was read into.
+TEST(HeadlessTest, EmptyStandardInputIsNamedForIt) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    p.start(LUMEKO_EXE, {"/q", "-"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("[標準入力] には印刷する内容がありません。")) << err.toStdString();
+    EXPECT_FALSE(err.contains("lumeko-input")) << err.toStdString();
 }
 
 TEST(HeadlessTest, LayoutRunningOffThePaperWarnsOnce) {

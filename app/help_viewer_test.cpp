@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "app/commands.h"
 #include "app/main_window.h"
 #include "dialogs/test_dialog_host.h"
 
@@ -42,6 +43,29 @@ TEST(HelpViewerTest, LinksLeadToPages) {
         }
     }
     EXPECT_GT(links, 30);
+}
+
+// The key table names every key of the accelerator table, and no page shows a menu's mnemonic
+// marker: the help speaks of "1 ... 5", not of "&1 ... &5".
+TEST(HelpViewerTest, KeyTableAsTheUserReadsIt) {
+    QTextBrowser browser;
+    browser.setSearchPaths({":/help"});
+    browser.setSource(QUrl("qrc:/help/commands.html"));
+    const QString keys = browser.toPlainText();
+    for (const Accelerator& a : AcceleratorTable()) {
+        const QString key = QString::fromUtf8(a.key);
+        if (key.startsWith("Ctrl+") || key.startsWith("F")) EXPECT_TRUE(keys.contains(key)) << a.key;
+    }
+    EXPECT_TRUE(keys.contains(QString::fromUtf8("1 … 5")));
+    static const QRegularExpression mnemonic("&\\S");
+    QDirIterator it(":/help", {"*.html"}, QDir::Files);
+    while (it.hasNext()) {
+        const QString page = it.next();
+        browser.setSource(QUrl("qrc" + page));
+        const QString text = browser.toPlainText();
+        EXPECT_FALSE(text.contains(mnemonic)) << page.toStdString() << ": "
+                                              << text.mid(text.indexOf(mnemonic) - 20, 40).toStdString();
+    }
 }
 
 TEST(HelpViewerTest, KeywordSearch) {

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,6 +46,31 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
 
 }  // namespace
+
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder) {
+    auto dialog = std::make_unique<QFileDialog>(parent, Q(kOpenFileTitle), Q(folder));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    // Each filter is its label and then the patterns Qt reads; the label names its patterns
+    // itself, so only the label is shown.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    QStringList qtFilters;
+    for (const std::string& f : filters) qtFilters << Q(f);
+    dialog->setNameFilters(qtFilters);
+    dialog->selectNameFilter(qtFilters.value(selected));
+    return dialog;
+}
+
+int ChosenFilter(const QFileDialog& dialog) {
+    // The dialog names the chosen filter by its label alone while the details are hidden.
+    const QString chosen = dialog.selectedNameFilter();
+    const QStringList filters = dialog.nameFilters();
+    for (int i = 0; i < filters.size(); ++i)
+        if (filters[i] == chosen) return i;
+    for (int i = 0; i < filters.size(); ++i)
+        if (!chosen.isEmpty() && filters[i].startsWith(chosen)) return i;
+    return -1;
+}
 
 MainWindow::MainWindow(Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session) {
@@ -174,6 +200,8 @@ void MainWindow::UpdateMenuStates() {
 
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
+    // A document without a sheet (none open, an empty file) has no page to be on.
+    if (shell.PageCount <= 0) return QStringLiteral("Page 0/0");
     return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
 }
 
@@ -296,9 +324,17 @@ void MainWindow::Command(int id) {
         if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
         RefreshPreview();
         break;
-    case kCmdPrint:
-        if (RunPrint() != 0) return;
+    case kCmdPrint: {
+        const int printed = RunPrint();
+        if (closeAfterJob_) {
+            // The close box stopped the job: the window closes now that it has ended.
+            closeAfterJob_ = false;
+            close();
+            if (closed_) return;
+        }
+        if (printed != 0) return;
         break;
+    }
     case kCmdOptions: RunOptionsDialog(*this); break;
     case kCmdStartup: RunStartupDialog(*this); break;
     case kCmdPageIndicator: break;
@@ -321,11 +357,35 @@ void MainWindow::Command(int id) {
         shell.CurrentPage = shell.PageCount;
         ShowPage();
         break;
+    case kCmdGoToLine: GoToLine(); break;
     default:
         return;
     }
     UpdateTitle();
     UpdatePageIndicator();
+}
+
+// What /j does at start, in the window: the count moves the current sheet to the one that holds
+// the line (its first row). A line beyond the end moves nothing.
+void MainWindow::GoToLine() {
+    Context& c = session_.context;
+    if (c.shell.CurrentFile.empty() || c.shell.LineCount <= 0) {
+        session_.ui().Beep(Sound::Warning);
+        return;
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName("GoToLine");
+    dialog.setWindowTitle(Q("行へ移動"));
+    dialog.setLabelText(Q("行番号(&N) (1 ～ %1)：").arg(c.shell.LineCount));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, std::max(1, c.shell.LineCount));
+    dialog.setIntValue(std::clamp(c.composer.TopLine + 1, 1, std::max(1, c.shell.LineCount)));
+    if (dialog.exec() != QDialog::Accepted) return;
+    c.shell.JumpLine = dialog.intValue();
+    session_.Count();
+    c.shell.JumpLine = 0;
+    session_.Clamp();
+    ShowPage();
 }
 
 void MainWindow::OpenDocument(std::string path, bool recent) {
@@ -408,16 +468,10 @@ void MainWindow::OpenFileDialog() {
     if (!chooser) {
         chooser = [this](const std::vector<std::string>& list, int selected,
                          const std::string& folder) -> std::optional<std::pair<std::string, int>> {
-            QFileDialog dialog(this, Q(kOpenFileTitle), Q(folder));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            QStringList qtFilters;
-            for (const std::string& f : list) qtFilters << Q(f);
-            dialog.setNameFilters(qtFilters);
-            dialog.selectNameFilter(qtFilters.value(selected));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(this, list, selected, folder);
+            if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
                 return std::nullopt;
-            return std::make_pair(dialog.selectedFiles().first().toStdString(),
-                                  static_cast<int>(qtFilters.indexOf(dialog.selectedNameFilter())));
+            return std::make_pair(dialog->selectedFiles().first().toStdString(), ChosenFilter(*dialog));
         };
     }
     auto chosen = chooser(filters.filters, filters.selected, c.app.OpenFileDir);
@@ -443,13 +497,26 @@ void MainWindow::StartEditor() {
 int MainWindow::RunPrint() {
     Context& c = session_.context;
     const bool skipDialog = c.options.QuickMode || (c.options.DropPrint && isMinimized());
-    if (print_) return print_(skipDialog);
-    return RunPrintCommand(*this, preview_, skipDialog);
+    if (!ConfirmPrintingBinary(c, c.shell.CurrentFile)) return 1;
+    printing_ = true;
+    const int result = print_ ? print_(skipDialog) : RunPrintCommand(*this, preview_, skipDialog);
+    printing_ = false;
+    return result;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (closed_) {
         event->accept();
+        return;
+    }
+    if (printing_) {
+        // The job is running below this event: the close box asks as the stop button does,
+        // and the window closes once a stopped job has ended.
+        event->ignore();
+        Context& c = session_.context;
+        if (!c.print.AbortPrinting)
+            if (PrintStopWindow* stop = findChild<PrintStopWindow*>()) stop->Stop();
+        if (c.print.AbortPrinting) closeAfterJob_ = true;
         return;
     }
     if (!session_.Exit()) {
@@ -515,16 +582,30 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     StoreWindowRect();
 }
 
+// A drop is taken as a copy, whatever the source proposes: the program only reads the file, and
+// a source told "moved" may delete its own.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile())
-        event->acceptProposedAction();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile() &&
+        (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->possibleActions() & Qt::CopyAction) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-    event->acceptProposedAction();
+    if (urls.isEmpty() || !urls.first().isLocalFile() || !(event->possibleActions() & Qt::CopyAction))
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     DropFile(urls.first().toLocalFile().toStdString());
 }
 

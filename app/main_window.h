@@ -16,6 +16,7 @@
 #include "dialogs/dialog_host.h"
 
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 
@@ -24,6 +25,13 @@ namespace lumeko {
 class HelpViewer;
 class PreviewView;
 class LumekoToolBar;
+
+// The open-file dialog of the open command over the filters of OpenFileFilters (Qt form),
+// `selected` chosen, starting in `folder`.
+std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
+                                                int selected, const std::string& folder);
+// The position among its filters of the filter chosen in that dialog (-1 for none).
+int ChosenFilter(const QFileDialog& dialog);
 
 class MainWindow : public QMainWindow, public DialogHost {
     Q_OBJECT
@@ -96,6 +104,7 @@ public:
     void UpdateTitle() override;
     void ShowHelp(int topic) override;
     int NotBuilt(std::string_view what) override;
+    int SaveOptions(bool startupShown) override { return session_.SaveOptions(startupShown); }
 
 signals:
     // The exit went through: the program ends.
@@ -107,6 +116,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -120,6 +130,7 @@ private:
     void StartEditor();
     int RunPrint();
     void ShowPage();
+    void GoToLine();
     void HelpContents();
     void HelpSearch();
 
@@ -132,6 +143,9 @@ private:
     int filterIndex_ = 1;
     bool closed_ = false;
     bool placed_ = false;
+    // A print job is running below the current command; the close box asked to stop it.
+    bool printing_ = false;
+    bool closeAfterJob_ = false;
     FileChooser chooseFile_;
     Starter startEditor_;
     Printer print_;

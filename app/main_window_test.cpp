@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,13 +19,21 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "app/clipboard_document.h"
+#include "app/preview_view.h"
 #include "app/recent_files.h"
+#include "dialogs/dialogs.h"
+#include "dialogs/modal_script.h"
 #include "dialogs/test_dialog_host.h"
 #include "platform/spooled_input.h"
 
@@ -175,7 +186,7 @@ TEST(MainWindowTest, KeysSendTheirCommands) {
         {QKeySequence(Qt::Key_Up), 4023}, {QKeySequence(Qt::Key_Left), 4023},
         {QKeySequence(Qt::Key_PageDown), 4022}, {QKeySequence(Qt::Key_PageUp), 4024},
         {QKeySequence(Qt::Key_Home), 4025}, {QKeySequence(Qt::Key_End), 4026},
-        {QKeySequence(Qt::Key_Escape), 2},
+        {QKeySequence(Qt::Key_Escape), 2}, {QKeySequence("Ctrl+J"), 4027},
     };
     for (const auto& [key, command] : keys) {
         seen.clear();
@@ -283,7 +294,7 @@ TEST(MainWindowTest, CommandLineOpenings) {
          [](Shell& s) {
              ASSERT_EQ(s.ui.asked.size(), 1u);
              EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "/missing.txt " + s.docs.Path() +
-                                               "/b.txt] がオープンできません。");
+                                               "/b.txt] がオープンできません。\nそのようなファイルはありません。");
              EXPECT_EQ(s.ui.asked[0].caption, "Lumeko エラー");
              EXPECT_EQ(s.shell().CurrentFile, "");
              EXPECT_EQ(s.app().RecentFile[0], s.docs.Path() + "/a.txt");
@@ -297,8 +308,169 @@ TEST(MainWindowTest, CommandLineOpenings) {
         ASSERT_TRUE(s.Start(c.args(s)));
         c.check(s);
         EXPECT_TRUE(s.Window().isVisible());
-        EXPECT_EQ(s.Window().PageIndicatorText(),
-                  QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+        if (s.shell().PageCount > 0)
+            EXPECT_EQ(s.Window().PageIndicatorText(),
+                      QString("Page %1/%2").arg(s.shell().CurrentPage).arg(s.shell().PageCount));
+    }
+}
+
+// A document that does not open is said to, with the reason a user can act on.
+TEST(MainWindowTest, OpenFailuresSayWhy) {
+    TempDir docs("lumeko-docs");
+    const std::string readable = docs.Write("a.txt", "x\n");
+    const std::string locked = docs.Write("locked.txt", "x\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {readable, ""},
+        {docs.Path() + "/missing.txt", "そのようなファイルはありません。"},
+        {docs.Path() + "/a.txt/b.txt", "そのようなファイルはありません。"},
+        {docs.Path(), "フォルダです。ファイルを指定してください。"},
+        // Permissions do not bind the superuser.
+        {locked, ::geteuid() == 0 ? "" : "読む権限がありません。"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OpenFailureReason(c.path), c.reason) << c.path;
+    EXPECT_EQ(CannotOpenMessage("dir", docs.Path()), "[dir] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(CannotOpenDocumentMessage(docs.Path() + "/missing.txt"),
+              "ファイルがオープンできません\nそのようなファイルはありません。");
+    // From the command line, a folder named alone.
+    Shell s;
+    ASSERT_TRUE(s.Start({s.docs.Path()}));
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[" + s.docs.Path() + "] がオープンできません。\nフォルダです。ファイルを指定してください。");
+    EXPECT_EQ(s.shell().CurrentFile, "");
+}
+
+TEST(MainWindowTest, BinaryLookingFilesAreSaidSoBeforeTheyPrint) {
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool binary;
+    } samples[] = {
+        {"a program", "\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3E\0"s, true},
+        {"UTF-16 text", "a\0b\0c\0\n\0"s, true},
+        {"control bytes without a NUL", std::string(40, '\x01') + "text" + std::string(40, '\x07'), true},
+        {"ASCII with tabs, form feeds and the end mark", "a\tb\r\n\fc\bd\x1A\n", false},
+        {"Shift-JIS", "\x93\xfa\x96\x7b\x8c\xea\n", false},
+        {"ISO-2022-JP", "\x1b$B$3$s\x1b(B\n", false},
+        {"a few stray controls in text", "line one\x01\nline two\x02\nline three\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& sample : samples) EXPECT_EQ(LooksBinary(sample.bytes), sample.binary) << sample.name;
+
+    // From the window: the question comes before anything prints; No prints nothing.
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s));
+    s.ui.answers.push_back(Answer::No);
+    w.Command(kCmdPrint);
+    ASSERT_EQ(s.ui.asked.size(), 1u);
+    EXPECT_EQ(s.ui.asked[0].text, "[image.png] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                                  "このまま印刷しますか?");
+    EXPECT_EQ(s.ui.asked[0].buttons, Buttons::YesNo);
+    EXPECT_TRUE(s.prints.empty());
+    s.ui.answers.push_back(Answer::Yes);
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 1u);
+    // Text prints without a word.
+    w.OpenDocument(s.Doc("a.txt", "text\n"));
+    w.Command(kCmdPrint);
+    EXPECT_EQ(s.prints.size(), 2u);
+    EXPECT_EQ(s.ui.asked.size(), 2u);
+}
+
+// A switch of the command line lasts for its run: dialogs that do not show it write it as it
+// was stored; the start-up options dialog, which shows it, writes it as confirmed.
+TEST(MainWindowTest, RunSwitchesAreStoredOnlyByTheDialogThatShowsThem) {
+    Shell s;
+    auto storedStyleSelect = [&] {
+        ScriptedUi quiet;
+        SettingsStore store(s.home.Path(), quiet);
+        ProgramOptions options;
+        LoadOptions(store, options);
+        return options.StyleSelect;
+    };
+    // /s opens the style-load dialog at start.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 2); });
+    ASSERT_TRUE(s.Start({"/s"}));
+    MainWindow& w = s.Window();
+    ASSERT_EQ(s.session->context.options.StyleSelect, 1);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } others[] = {
+        {"toolbar OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdToolbar);
+         }},
+        {"SetHeader 更新",
+         [&] {
+             test::OnNextDialog([](QDialog* d) {
+                 test::ClickControl(d, 1084);
+                 test::ClickControl(d, 2);
+             });
+             RunSetHeaderDialog(w, false);
+         }},
+        {"options OK",
+         [&] {
+             test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+             w.Command(kCmdOptions);
+         }},
+    };
+    for (const auto& other : others) {
+        other.run();
+        EXPECT_EQ(storedStyleSelect(), 0) << other.name;
+        EXPECT_EQ(s.session->context.options.StyleSelect, 1) << other.name;
+    }
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdStartup);
+    EXPECT_EQ(storedStyleSelect(), 1);
+    // Confirmed there, the switch is the stored value from then on.
+    test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });
+    w.Command(kCmdToolbar);
+    EXPECT_EQ(storedStyleSelect(), 1);
+}
+
+// The close box during a print job asks as the job's stop button does: confirmed, the job stops
+// and the window closes once it has ended; declined, the job prints on and the window stays.
+TEST(MainWindowTest, TheCloseBoxDuringAPrintJobAsksToStopIt) {
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "declined");
+        Shell s;
+        MainWindow& w = s.Window();
+        w.SetPrinter({});  // the real print command on the fake printers
+        w.OpenDocument(s.Doc("long.txt", Lines(3000)));
+        ASSERT_GT(s.shell().PageCount, 10);
+        s.ui.answers = {confirm ? Answer::Ok : Answer::Cancel};
+        // The close box, once the progress window shows.
+        bool closedDuringJob = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == "PrintStop" && t->isVisible()) {
+                    poll.stop();
+                    w.close();
+                    closedDuringJob = w.Closed();
+                    return;
+                }
+        });
+        poll.start(0);
+        test::OnNextDialog([](QDialog* d) { test::ClickControl(d, 1); });  // Print: OK
+        w.Command(kCmdPrint);
+        poll.stop();
+        EXPECT_FALSE(closedDuringJob);
+        ASSERT_FALSE(s.ui.asked.empty());
+        EXPECT_EQ(s.ui.asked[0].text, "印刷を中止します");
+        const std::vector<RecordedOp>& ops = s.printers.Recorded();
+        const bool aborted = std::any_of(ops.begin(), ops.end(), [](const RecordedOp& op) {
+            return op.kind == RecordedOp::Kind::AbortDoc;
+        });
+        EXPECT_EQ(aborted, confirm);
+        EXPECT_EQ(w.Closed(), confirm);
     }
 }
 
@@ -553,6 +725,22 @@ TEST(MainWindowTest, OpenDialogFiltersAndFolder) {
     // Cancel changes nothing; the open dialog never chooses a style by itself.
     EXPECT_EQ(s.shell().CurrentFile, file);
     EXPECT_EQ(FolderOf("/a.txt"), "/");
+    // The dialog itself shows each label once, as the program names it, while Qt still reads
+    // the patterns: "*.*" lists every file, also those without a dot.
+    SetFixedText(s.session->context.style.work.Extension, "*.txt;*.log");
+    int index = 1;
+    const OpenFilters styled = OpenFileFilters(s.session->context.style.work, index);
+    std::unique_ptr<QFileDialog> dialog = MakeOpenFileDialog(nullptr, styled.filters, 1, s.docs.Path());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+    EXPECT_EQ(shown, (QStringList{"関連付ﾌｧｲﾙ(*.txt;*.log)", "すべてのﾌｧｲﾙ(*.*)", "ﾃｷｽﾄﾌｧｲﾙ(*.txt)",
+                                  "ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)", "C++ｿｰｽ(*.c *.cpp *.h)"}));
+    EXPECT_EQ(ChosenFilter(*dialog), 1);
+    dialog->selectNameFilter(QString::fromStdString(styled.filters[4]));
+    EXPECT_EQ(ChosenFilter(*dialog), 4);
     EXPECT_EQ(FolderOf("a.txt"), "");
 }
 
@@ -564,10 +752,20 @@ TEST(MainWindowTest, DroppedFiles) {
     const std::string b = s.Doc("b.txt", "y\n");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // A source that offers a move and proposes it (Shift held): the drop is taken as a copy,
+    // so that the source never deletes the user's file.
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::ShiftModifier);
+    static_cast<QObject&>(w).event(&enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
     // Straight to the window: the application's delivery wants a drag in progress.
     static_cast<QObject&>(w).event(&drop);
     EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     // Only the first file; its style by extension (case ignored); no print without DropPrint.
     EXPECT_EQ(s.shell().CurrentFile, a);
     EXPECT_EQ(s.app().RecentFile[0], a);
@@ -739,6 +937,104 @@ TEST(MainWindowTest, PageCommands) {
     w.Command(kCmdFirstPage);
     EXPECT_EQ(s.shell().CurrentPage, 1);
     EXPECT_EQ(w.PageIndicatorText(), "Page 1/7");
+    // A document without text has no sheet to be on.
+    w.OpenDocument(s.Doc("empty.txt", ""));
+    ASSERT_EQ(s.shell().PageCount, 0);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+    w.Command(kCmdLastPage);
+    EXPECT_EQ(w.PageIndicatorText(), "Page 0/0");
+}
+
+// The wheel turns pages as a viewer does: a sheet taller than the window scrolls first, its
+// end turns to the next sheet's top and its top back to the previous sheet's end; a sheet that
+// fits turns at each notch.
+void Wheel(QWidget* target, int notches) {  // negative: towards the user (down the text)
+    const QPointF at(40, 40);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(MainWindowTest, TheWheelScrollsTheSheetAndTurnsPagesAtItsEnds) {
+    {
+        Shell s([](Session& session) { session.context.options.AutoResize = 0; });
+        MainWindow& w = s.Window();
+        w.resize(500, 300);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        ASSERT_EQ(s.shell().PageCount, 7);
+        PreviewView* preview = w.Preview();
+        const int32_t& y = s.session->context.position.PreviewOrigin.y;
+        ASSERT_GT(preview->Geometry().pageHeight, preview->ClientSize().height());
+        Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_LT(y, 54);
+        for (int i = 0; i < 40 && s.shell().CurrentPage == 1; ++i) Wheel(preview, -1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        EXPECT_EQ(y, 54);
+        EXPECT_EQ(w.PageIndicatorText(), "Page 2/7");
+        // Back up: the previous sheet shows its end, its bottom edge in the window.
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y + preview->Geometry().pageHeight, preview->ClientSize().height() - 24);
+        for (int i = 0; i < 40 && y < 54; ++i) Wheel(preview, 1);
+        EXPECT_EQ(y, 54);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 1);
+        EXPECT_EQ(y, 54);
+    }
+    {
+        Shell s;
+        MainWindow& w = s.Window();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.OpenDocument(s.Doc("a.txt", Lines(400)));
+        PreviewView* preview = w.Preview();
+        ASSERT_LE(preview->Geometry().pageHeight + 54, preview->ClientSize().height());
+        Wheel(preview, -2);
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        Wheel(preview, 1);
+        EXPECT_EQ(s.shell().CurrentPage, 2);
+        // A touchpad's small steps add up to a notch.
+        for (int i = 0; i < 4; ++i) {
+            QWheelEvent part(QPointF(40, 40), preview->mapToGlobal(QPointF(40, 40)), QPoint(),
+                             QPoint(0, -30), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(preview, &part);
+        }
+        EXPECT_EQ(s.shell().CurrentPage, 3);
+        EXPECT_EQ(s.session->context.position.PreviewOrigin.y, 54);
+    }
+}
+
+// Ctrl+J asks for a line and shows the sheet that holds it, as /j does at start.
+TEST(MainWindowTest, GoToLineShowsTheSheetOfTheLineAsTheCommandLineDoes) {
+    Shell atStart;
+    const std::string text = Lines(400);
+    ASSERT_TRUE(atStart.Start({"/j250", atStart.Doc("a.txt", text)}));
+    const int expected = atStart.shell().CurrentPage;
+    ASSERT_GT(expected, 1);
+
+    Shell s;
+    MainWindow& w = s.Window();
+    w.OpenDocument(s.Doc("a.txt", text));
+    ASSERT_EQ(s.shell().CurrentPage, 1);
+    test::OnNextDialog([](QDialog* d) {
+        auto* input = qobject_cast<QInputDialog*>(d);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->windowTitle(), QString("行へ移動"));
+        input->setIntValue(250);
+        input->accept();
+    });
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, expected);
+    EXPECT_EQ(s.shell().JumpLine, 0);
+    EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/7").arg(expected));
+    // Cancel moves nothing.
+    test::OnNextDialog([](QDialog* d) { d->reject(); });
+    w.Command(kCmdFirstPage);
+    w.Command(kCmdGoToLine);
+    EXPECT_EQ(s.shell().CurrentPage, 1);
 }
 
 TEST(MainWindowTest, TitleNamesTheStyleAndTheFile) {

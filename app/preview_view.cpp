@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "app/commands.h"
@@ -358,6 +359,53 @@ void PreviewView::ZoomStep(bool in, bool beep) {
     context_.position.PreviewOrigin = DrawPosition{}.PreviewOrigin;
     Refresh();
     emit Zoomed();
+}
+
+// ---- The wheel ------------------------------------------------------------------------------
+
+void PreviewView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // A notch is 120 eighths of a degree; a touchpad sends them in smaller parts.
+    wheelAngle_ += event->angleDelta().y();
+    while (wheelAngle_ <= -120 || wheelAngle_ >= 120) {
+        const bool down = wheelAngle_ < 0;
+        wheelAngle_ += down ? 120 : -120;
+        WheelStep(down);
+    }
+}
+
+void PreviewView::WheelStep(bool down) {
+    ShellState& shell = context_.shell;
+    int& y = context_.position.PreviewOrigin.y;
+    // The sheet's home row at the top; at the bottom the sheet and its shadow end as far above
+    // the client's lower edge as the home position lies right of its left edge.
+    const int home = DrawPosition{}.PreviewOrigin.y;
+    const int margin = DrawPosition{}.PreviewOrigin.x;
+    const int clientBottom = ClientSize().height();
+    const int lowest = std::min(home, clientBottom - margin - geometry_.pageHeight);
+    const int step = std::max(20, (clientBottom - kToolbarBand) / 5);
+    if (down) {
+        if (y > lowest) {
+            y = std::max(lowest, y - step);
+            Refresh();
+        } else if (shell.CurrentPage < shell.PageCount) {
+            y = home;
+            ScrollPages(kLineDown);
+        }
+    } else {
+        if (y < home) {
+            y = std::min(home, y + step);
+            Refresh();
+        } else if (shell.CurrentPage > 1) {
+            ScrollPages(kLineUp);
+            // The previous sheet shows its end, where the reader left it.
+            const int bottomUp = std::min(home, ClientSize().height() - margin - geometry_.pageHeight);
+            if (bottomUp != y) {
+                y = bottomUp;
+                Refresh();
+            }
+        }
+    }
 }
 
 // ---- Hit tests and the mouse ----------------------------------------------------------------

@@ -105,6 +105,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -117,6 +118,9 @@ private:
     // The cursor CursorAt gives for a client point, shown.
     void ShowCursorAt(int x, int y);
     void ZoomStep(bool in, bool beep);
+    // One notch of the wheel: the sheet scrolls while part of it lies beyond the window, and
+    // at its end (or top) the next (or previous) sheet comes, from its top (or bottom).
+    void WheelStep(bool down);
     void UpdateScrollBar();
     void LayoutScrollBar();
     void OnScrollAction(int action);
@@ -133,6 +137,7 @@ private:
     bool dragging_ = false;
     bool adjustingScrollBar_ = false;
     QPoint lastMouse_;
+    int wheelAngle_ = 0;  // eighths of a degree not yet taken as a notch
     int composeCount_ = 0;
     int renderCount_ = 0;
     // The margins of the last paint (millimetres, mirrored on even sheets).

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include "app/commands.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "dialogs/dialog_host.h"
@@ -291,7 +292,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
         }
     }
     if (!CanOpenDocument(c.shell.CurrentFile)) {
-        ShowError(UiOf(c), kCannotOpenFileMessage);
+        ShowError(UiOf(c), Utf8ToCp932(CannotOpenDocumentMessage(c.shell.CurrentFile)));
         return 1;
     }
     // Without the dialog the job runs as its OK would have set it up.

@@ -404,7 +404,7 @@ TEST_F(PrintJobTest, NothingPrintsWithoutAFileOrCopiesOrAfterCancel) {
     EXPECT_EQ(RunPrintCommand(host, nullptr, true), 1);
     EXPECT_TRUE(Printed().empty());
     ASSERT_EQ(host.ui.asked.size(), 1u);
-    EXPECT_EQ(host.ui.asked[0].text, "ファイルがオープンできません");
+    EXPECT_EQ(host.ui.asked[0].text, "ファイルがオープンできません\nそのようなファイルはありません。");
     EXPECT_EQ(host.ui.asked[0].caption, "Lumeko エラー");
     EXPECT_EQ(host.ui.asked[0].icon, MessageIcon::Warning);
 }

@@ -35,6 +35,11 @@ public:
     virtual void ShowHelp(int topic) = 0;
     // A command whose dialog is not built yet: says so in one message, returns 0.
     virtual int NotBuilt(std::string_view what) = 0;
+    // Writes the options to the store (SaveOptions' result). The start-up switches that the
+    // command line may set for one run are written as the dialog showed them only when it
+    // showed them (startupShown, the start-up options dialog); every other dialog writes them
+    // as they were stored. This host has no command line: it writes the options as they stand.
+    virtual int SaveOptions(bool startupShown);
 };
 
 }  // namespace lumeko

@@ -228,7 +228,7 @@ void SetHeaderDialog::SetUpControls() {
     // The formats of every stored style (not the working copy), each once per style, sorted
     // as the list shows them; none is chosen until the user chooses one.
     QStringList formats;
-    for (int slot = 0; slot < context.options.MaxStyleNumber; ++slot) {
+    for (int slot : StoredStyleSlots(host_.store(), context.options.MaxStyleNumber)) {
         char form[kStyleTextSize];
         ReadStyleForm(host_.store(), slot, s.formValueName, form);
         if (form[0] != '\0') formats << Cp932Text(FixedText(form));
@@ -347,7 +347,7 @@ void SetHeaderDialog::UpdateLetter() {
     r.PosRef = posRef < 1 ? 1 : posRef;
     r.LenRef = ReadUnsignedField(c_->lenRef->text());
     r.LSflag = c_->caseFlag->isChecked() ? 1 : 0;
-    SaveOptions(host_.store(), context.options);
+    host_.SaveOptions(false);
 }
 
 void SetHeaderDialog::ChooseFont() {

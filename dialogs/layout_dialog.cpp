@@ -41,6 +41,7 @@ public:
     void UpdateTitle() override { host_.UpdateTitle(); }
     void ShowHelp(int topic) override { host_.ShowHelp(topic); }
     int NotBuilt(std::string_view what) override { return host_.NotBuilt(what); }
+    int SaveOptions(bool startupShown) override { return host_.SaveOptions(startupShown); }
 
 private:
     DialogHost& host_;

@@ -3,9 +3,14 @@
 #include <array>
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QDialog>
-#include <QDir>
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,6 +20,8 @@
 #include "dialogs/field_text.h"
 #include "dialogs/option_text.h"
 #include "job/context.h"
+#include "platform/codec.h"
+#include "platform/ui.h"
 #include "settings/store.h"
 #include "ui_AboutBox.h"
 #include "ui_Options.h"
@@ -28,6 +35,44 @@ constexpr int kStartupHelpTopic = 987;
 constexpr int kOptionsHelpTopic = 991;
 // The store reads the editor command back up to 4096 bytes.
 constexpr int kEditorBytes = 4095;
+
+// A program (an executable file that is no folder) as the editor chooser shows it.
+bool IsProgram(const QFileInfo& info) { return info.isFile() && info.isExecutable(); }
+
+// The chooser's pictures: the desktop's own, and for a program the program picture.
+class ProgramIcons final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (!IsProgram(info)) return QFileIconProvider::icon(info);
+        return QIcon::fromTheme(QStringLiteral("application-x-executable"),
+                                QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    }
+    QString type(const QFileInfo& info) const override {
+        return IsProgram(info) ? QStringLiteral("プログラム") : QFileIconProvider::type(info);
+    }
+};
+
+// Folders first, then programs, then the other files, each by name as the desktop sorts.
+class ProgramsFirst final : public QSortFilterProxyModel {
+public:
+    explicit ProgramsFirst(QObject* parent) : QSortFilterProxyModel(parent) {
+        names_.setCaseSensitivity(Qt::CaseInsensitive);
+        names_.setNumericMode(true);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || a.column() != 0) return QSortFilterProxyModel::lessThan(a, b);
+        auto rank = [](const QFileInfo& f) { return f.isDir() ? 0 : IsProgram(f) ? 1 : 2; };
+        const QFileInfo fa = files->fileInfo(a), fb = files->fileInfo(b);
+        if (rank(fa) != rank(fb)) return rank(fa) < rank(fb);
+        return names_.compare(fa.fileName(), fb.fileName()) < 0;
+    }
+
+private:
+    QCollator names_;
+};
 
 class StartupDialog final : public QDialog {
 public:
@@ -56,7 +101,7 @@ private:
     void Accept() {
         ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) options.*b.value = b.box->isChecked() ? 1 : 0;
-        SaveOptions(host_.store(), options);
+        host_.SaveOptions(true);
         accept();
     }
 
@@ -84,24 +129,38 @@ private:
     void Browse() {
         const std::string program = FirstCommandWord(ui_.c902->text().toStdString());
         const QString folder = QString::fromStdString(FolderPart(program));
+        ProgramIcons icons;
         QFileDialog chooser(this, QStringLiteral("起動エディタの登録"), folder);
         chooser.setObjectName("editorChooser");
         chooser.setOption(QFileDialog::DontUseNativeDialog);
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
         chooser.setFileMode(QFileDialog::ExistingFile);
-        // Programs on this system carry no extension: the list shows the executable files.
-        chooser.setNameFilter(QStringLiteral("実行ﾌｧｲﾙ (*)"));
-        chooser.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot);
+        // Programs here carry no extension, and a permission filter of the dialog's model hides
+        // what it does not name (every readable entry): every folder and file is listed, the
+        // programs marked and put first after the folders.
+        chooser.setNameFilter(QStringLiteral("すべてのﾌｧｲﾙ (*)"));
+        chooser.setIconProvider(&icons);
+        chooser.setProxyModel(new ProgramsFirst(&chooser));
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
         ui_.c902->setText(QString::fromStdString(QuoteCommandWord(chooser.selectedFiles().first().toStdString())));
     }
 
     void Accept() {
         ProgramOptions& options = host_.context().options;
+        const int32_t styles = ReadUnsignedField(ui_.c903->text());
+        if (styles > kMaxStyleCount) {
+            // Each slot is a row of the style lists: the count stays within what they can show.
+            ShowError(UiOf(host_.context()),
+                      Utf8ToCp932("スタイル数は " + std::to_string(kMaxStyleCount) + " までです。"));
+            ui_.c903->setText(Unsigned(kMaxStyleCount));
+            ui_.c903->setFocus();
+            ui_.c903->selectAll();
+            return;
+        }
         options.Editor = Utf8Cut(ui_.c902->text(), kEditorBytes);
-        options.MaxStyleNumber = ReadUnsignedField(ui_.c903->text());
+        options.MaxStyleNumber = styles;
         options.AutoResize = ui_.c909->isChecked() ? 1 : 0;
-        SaveOptions(host_.store(), options);
+        host_.SaveOptions(false);
         accept();
     }
 

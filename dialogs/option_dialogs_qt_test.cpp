@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTest>
 
@@ -124,6 +125,28 @@ TEST(OptionsDialog, AStyleCountThatIsNotANumberIsZero) {
     }
 }
 
+// A style count beyond what the lists can show is refused with a message; the field then
+// offers the largest, which OK stores.
+TEST(OptionsDialog, AStyleCountBeyondTheBoundIsRefusedWithAMessage) {
+    TestDialogHost host;
+    bool stayedOpen = false;
+    QString offered;
+    OnNextDialog([&](QDialog* d) {
+        Control<QLineEdit>(d, 903)->setText("2000000000");
+        ClickControl(d, 1);
+        stayedOpen = d->isVisible();
+        offered = Control<QLineEdit>(d, 903)->text();
+        ClickControl(d, 1);
+    });
+    RunOptionsDialog(host);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(offered, QString::number(kMaxStyleCount));
+    ASSERT_EQ(host.ui.asked.size(), 1u);
+    EXPECT_EQ(host.ui.asked[0].text, "スタイル数は 1000 までです。");
+    EXPECT_EQ(host.context().options.MaxStyleNumber, kMaxStyleCount);
+    EXPECT_EQ(Stored(host).MaxStyleNumber, kMaxStyleCount);
+}
+
 TEST(OptionsDialog, TheStyleCountSetsHowManySlotsTheStyleListOffers) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
@@ -202,6 +225,53 @@ TEST(OptionsDialog, TheChooserStartsInTheEditorsFolderAndOnlyOkTakesTheChoice) {
     });
     RunOptionsDialog(host);
     EXPECT_EQ(host.helpTopics, std::vector<int>{991});
+}
+
+// The chooser lists every folder and file of its folder, folders first, then the programs
+// (marked with their own picture), then the rest; a folder chosen opens.
+TEST(OptionsDialog, TheChooserListsFoldersAndFilesWithTheProgramsFirst) {
+    TestDialogHost host;
+    const std::string folder = host.Folder() + "/tools";
+    std::filesystem::create_directories(folder + "/sub");
+    std::ofstream(folder + "/aa-notes.txt") << "x\n";
+    std::ofstream(folder + "/README") << "x\n";
+    const std::string editor = folder + "/zz-editor";
+    std::ofstream(editor) << "#!/bin/sh\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    host.context().options.Editor = editor;
+
+    QStringList listed;
+    qint64 programIcon = 0, fileIcon = 0;
+    QString opened;
+    OnNextDialog([&](QDialog* d) {
+        OnNextDialog([&](QDialog* c) {
+            auto* chooser = qobject_cast<QFileDialog*>(c);
+            ASSERT_NE(chooser, nullptr);
+            auto* view = chooser->findChild<QListView*>("listView");
+            ASSERT_NE(view, nullptr);
+            QAbstractItemModel* model = view->model();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == 4; }, 5000));
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, view->rootIndex());
+                listed << index.data().toString();
+                const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+                if (listed.last() == "zz-editor") programIcon = icon.cacheKey();
+                if (listed.last() == "aa-notes.txt") fileIcon = icon.cacheKey();
+            }
+            if (listed.size() == 4) {
+                view->setCurrentIndex(model->index(0, 0, view->rootIndex()));
+                QTest::keyClick(view, Qt::Key_Return);
+                opened = chooser->directory().absolutePath();
+            }
+            chooser->reject();
+        });
+        ClickControl(d, 922);
+        ClickControl(d, 2);
+    });
+    RunOptionsDialog(host);
+    EXPECT_EQ(listed, (QStringList{"sub", "zz-editor", "aa-notes.txt", "README"}));
+    EXPECT_NE(programIcon, fileIcon);
+    EXPECT_EQ(opened.toStdString(), QDir(QString::fromStdString(folder + "/sub")).absolutePath().toStdString());
 }
 
 TEST(OptionText, TheEditorCommandsFirstWordAndAPathAsOneWord) {

@@ -28,11 +28,19 @@ void FillStyleList(QListWidget* list, DialogHost& host) {
     const QSignalBlocker block(list);
     list->clear();
     const int count = host.context().options.MaxStyleNumber;
+    // Only the slots the store holds are read; every other one has its default name.
+    const std::vector<int> stored = StoredStyleSlots(host.store(), count);
+    auto next = stored.begin();
     for (int slot = 0; slot < count; ++slot) {
-        char name[kStyleTextSize];
-        char patterns[kStyleTextSize];
-        ReadStyleSummary(host.store(), slot, name, patterns);
-        list->addItem(Cp932Text(FixedText(name)));
+        if (next != stored.end() && *next == slot) {
+            ++next;
+            char name[kStyleTextSize];
+            char patterns[kStyleTextSize];
+            ReadStyleSummary(host.store(), slot, name, patterns);
+            list->addItem(Cp932Text(FixedText(name)));
+        } else {
+            list->addItem(QString::fromStdString(StyleKeyName(slot)));
+        }
     }
 }
 

@@ -230,6 +230,25 @@ TEST(SaveStyleDialog, RunUpdatesTheTitleAndReportsTheSave) {
 namespace lumeko::test {
 namespace {
 
+// A huge stored count is read within the bound, and the lists show every slot of it: the
+// stored ones by their names, the others by their default names.
+TEST(StyleDialogs, AHugeStoredStyleCountListsTheBoundedSlots) {
+    TestDialogHost host;
+    host.StoreStyle(7, "七", [](StyleValues&) {});
+    host.StoreStyle(kMaxStyleCount - 1, "last", [](StyleValues&) {});
+    ProgramOptions options = host.context().options;
+    options.MaxStyleNumber = 2000000000;
+    ASSERT_EQ(SaveOptions(host.store(), options), 0);
+    LoadOptions(host.store(), host.context().options);
+    ASSERT_EQ(host.context().options.MaxStyleNumber, kMaxStyleCount);
+    LoadStyleDialog load(host, nullptr);
+    QListWidget* list = Control<QListWidget>(&load, 804);
+    ASSERT_EQ(list->count(), kMaxStyleCount);
+    EXPECT_EQ(list->item(7)->text(), QString("七"));
+    EXPECT_EQ(list->item(3)->text(), QString("STYLE3"));
+    EXPECT_EQ(list->item(kMaxStyleCount - 1)->text(), QString("last"));
+}
+
 TEST(StyleDialogs, TheListsFollowTheStyleCountOfTheOptions) {
     TestDialogHost host;
     host.StoreStyle(7, "七", [](StyleValues& v) { SetFixedText(v.HeaderForm, "seven"); });

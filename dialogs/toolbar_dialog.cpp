@@ -50,7 +50,7 @@ int RunToolbarDialog(DialogHost& host) {
     for (const FlagBox& box : kBoxes)
         if (QCheckBox* check = Find<QCheckBox>(&dialog, box.control))
             c.options.ToolBar.*box.flag = check->isChecked() ? 1 : 0;
-    SaveOptions(host.store(), c.options);
+    host.SaveOptions(false);
     return 1;
 }
 

@@ -57,10 +57,13 @@ struct ToolBarFlags {
     int32_t Page = 1;
 };
 
+// The most style slots MaxStyleNumber may name: each slot is a row of the style lists.
+constexpr int32_t kMaxStyleCount = 1000;
+
 // Key Option (INI section "OPTION") with its subkeys ToolBar and HeaderMacro ("MACRO").
 struct ProgramOptions {
     std::string Editor = "xdg-open";  // command line of the external editor (native text)
-    int32_t MaxStyleNumber = 20;
+    int32_t MaxStyleNumber = 20;  // read as at most kMaxStyleCount
     int32_t IconStart = 0;
     int32_t DropPrint = 0;
     int32_t ClipStart = 0;

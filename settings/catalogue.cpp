@@ -123,7 +123,8 @@ bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
 }
 
 bool SelectStyleByExtension(StyleCatalogue& c, std::string_view currentFile) {
-    for (int i = 0; i < c.options.MaxStyleNumber; ++i) {
+    // A slot the store does not hold has no extension.
+    for (int i : StoredStyleSlots(c.store, c.options.MaxStyleNumber)) {
         char name[kStyleTextSize];
         char extension[kStyleTextSize];
         ReadStyleSummary(c.store, i, name, extension);

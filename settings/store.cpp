@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/codec.h"
 #include "platform/ui.h"
@@ -577,6 +578,30 @@ void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],
     CloseSettingsKey(key);
 }
 
+std::vector<int> StoredStyleSlots(SettingsStore& store, int below) {
+    std::set<int> slots;
+    // "STYLE" in any case and the number as StyleKeyName writes it (no sign, no leading zero).
+    auto take = [&](std::string_view name) {
+        if (name.size() <= 5 || name.size() > 15 || FoldRegName(name.substr(0, 5)) != "style") return;
+        const std::string_view digits = name.substr(5);
+        if (digits.size() > 1 && digits[0] == '0') return;
+        int64_t n = 0;
+        for (char ch : digits) {
+            if (ch < '0' || ch > '9') return;
+            n = n * 10 + (ch - '0');
+        }
+        if (n < below) slots.insert(static_cast<int>(n));
+    };
+    {
+        StoreOperation op(store, Mode::Read);
+        SettingsKey root = OpenSettingsKey(store, "");
+        for (const std::string& name : RegEnumKeys(root.key)) take(name);
+        CloseSettingsKey(root);
+    }
+    for (const IniSection& section : store.ini.File().sections) take(section.name);
+    return {slots.begin(), slots.end()};
+}
+
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]) {
     const std::string keyName = StyleKeyName(n);
@@ -643,6 +668,9 @@ void LoadOptions(SettingsStore& store, ProgramOptions& options) {
     options.Editor = ReadSettingString(key, kOptionSection, "Editor", defaults.Editor);
     for (const OptionValue& o : kOptionValues)
         options.*o.field = ReadSettingInt(key, kOptionSection, o.name, defaults.*o.field);
+    // Every slot is a row of the style lists: a count typed far too large must not stop the
+    // program walking them.
+    options.MaxStyleNumber = std::min(options.MaxStyleNumber, kMaxStyleCount);
 
     SettingsKey toolBar = OpenSettingsSubkey(key, "ToolBar");
     for (const ToolBarValue& t : kToolBarValues)

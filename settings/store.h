@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ini.h"
 #include "platform/registry.h"
@@ -161,6 +162,11 @@ int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app);
 void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],
                       char (&patterns)[kStyleTextSize]);
 
+// The slots below `below` that the store holds (a key of the registry or a section of the INI
+// file named as StyleKeyName names them), in ascending order. Every other slot reads as the
+// defaults, so that walks over the styles need visit these only.
+std::vector<int> StoredStyleSlots(SettingsStore& store, int below);
+
 // HeaderForm or FooterForm of slot n (default "").
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]);
@@ -172,7 +178,8 @@ void LoadAppState(SettingsStore& store, AppState& app, ProgramOptions& options);
 // Writes key Default. Refused (1, nothing written) while the last LoadAppState was lost to a
 // locked database.
 int SaveAppState(SettingsStore& store, const AppState& app);
-// Reads Option, Option\ToolBar and Option\HeaderMacro.
+// Reads Option, Option\ToolBar and Option\HeaderMacro; MaxStyleNumber is read as at most
+// kMaxStyleCount.
 void LoadOptions(SettingsStore& store, ProgramOptions& options);
 // Writes them all, in one transaction.
 int SaveOptions(SettingsStore& store, const ProgramOptions& options);

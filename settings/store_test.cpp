@@ -346,6 +346,28 @@ TEST_F(StoreTest, WindowValuesTravelWithTheStyleAndNeverChangeIt) {
     EXPECT_EQ(app.OpenFileDir, "/tmp/a");
 }
 
+// Walks over the styles visit only the slots the store holds, in either source; the style
+// count is read as at most the bound, however large the stored number.
+TEST_F(StoreTest, StoredSlotsAreListedAndTheStyleCountIsBounded) {
+    WriteIni("[STYLE4]\nWidth=1\n[style12]\nWidth=2\n[STYLE05]\nWidth=3\n[STYLEx]\n[STYLE]\n");
+    Style scratch = Load(0);
+    ASSERT_EQ(SaveStyle(*store, 9, scratch, app, hooks), 0);
+    ASSERT_EQ(SaveStyle(*store, 2000, scratch, app, hooks), 0);
+    EXPECT_EQ(StoredStyleSlots(*store, 20), (std::vector<int>{4, 9, 12}));
+    EXPECT_EQ(StoredStyleSlots(*store, 10), (std::vector<int>{4, 9}));
+    EXPECT_EQ(StoredStyleSlots(*store, 2147483647), (std::vector<int>{4, 9, 12, 2000}));
+    EXPECT_TRUE(StoredStyleSlots(*store, 0).empty());
+
+    for (const int32_t stored : {2000000000, kMaxStyleCount + 1, kMaxStyleCount, 7}) {
+        ProgramOptions options;
+        options.MaxStyleNumber = stored;
+        ASSERT_EQ(SaveOptions(*store, options), 0);
+        ProgramOptions loaded;
+        LoadOptions(*store, loaded);
+        EXPECT_EQ(loaded.MaxStyleNumber, std::min(stored, kMaxStyleCount)) << stored;
+    }
+}
+
 TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     ProgramOptions options;
     options.Editor = "gedit --new-window";
