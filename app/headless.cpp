@@ -26,7 +26,7 @@ public:
                     std::shared_ptr<std::vector<PrintedDocument>> log)
         : inner_(std::move(inner)), printerName_(std::move(printerName)), log_(std::move(log)) {}
 
-    Extent TextExtent(std::string_view bytes) override { return inner_->TextExtent(bytes); }
+    Extent TextExtent(TextView text) override { return inner_->TextExtent(text); }
     int DpiX() const override { return inner_->DpiX(); }
     int DpiY() const override { return inner_->DpiY(); }
     int HorzSizeMM() const override { return inner_->HorzSizeMM(); }
@@ -37,7 +37,8 @@ public:
     std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_->CreatePen(width); }
     DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
     Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
-    void TextOut(int x, int y, std::string_view bytes) override { inner_->TextOut(x, y, bytes); }
+    void TextOut(int x, int y, TextView text) override { inner_->TextOut(x, y, text); }
+    int64_t UndrawableChars() const override { return inner_->UndrawableChars(); }
     void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
     void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
     void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }

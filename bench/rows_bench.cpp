@@ -29,7 +29,7 @@ std::string gCorpusUtf8;
 // Never called: the corpus is printed in a fixed-pitch font.
 class NoMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view) override { return {}; }
+    Extent TextExtent(TextView) override { return {}; }
 };
 
 StyleValues BenchStyle(bool rules) {
@@ -111,7 +111,7 @@ void BM_ReaderOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * gCorpusSize);
 }
 
-// The reader through the plain-run cursor, the way the row builder takes most bytes.
+// The reader through the plain-run cursor, the way the row builder takes most characters.
 void ReaderPlainCursorBench(benchmark::State& state, const StyleValues& style, const std::string& corpus) {
     TextReader reader;
     for (auto _ : state) {
@@ -122,13 +122,7 @@ void ReaderPlainCursorBench(benchmark::State& state, const StyleValues& style, c
         unsigned sum = 0;
         for (;;) {
             PlainCursor cursor = BeginPlain(reader);
-            for (const uint8_t* p = cursor.next; p != cursor.end; ++p) {
-                if (reader.special[*p]) {
-                    cursor.end = p;
-                    break;
-                }
-                sum += *p;
-            }
+            for (const TextChar* p = cursor.next; p != cursor.end; ++p) sum += *p;
             EndPlain(reader, cursor.end);
             int c = ReadChar(reader);
             if (reader.EndOfText) break;

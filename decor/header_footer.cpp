@@ -7,6 +7,7 @@
 
 #include "decor/macros.h"
 #include "engine/geometry.h"
+#include "platform/codec_chars.h"
 #include "platform/device.h"
 #include "platform/saturate.h"
 
@@ -184,7 +185,7 @@ void DrawColumnTop(const DecorContext& context, DecorState& decor, DeviceContext
 
     int64_t below = 0;
     if (s.HeaderPrint != 0) {
-        DrawHeaderFooterLine(context, dc, FixedText(s.HeaderForm), kHeaderLine);
+        DrawHeaderFooterLine(context, dc, Utf8ToChars(FullText(s, &StyleValues::HeaderForm)), kHeaderLine);
         below = MY(context, frame + s.HeaderMargin);
     } else {
         below = MY(context, frame);
@@ -215,10 +216,10 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
     y += static_cast<int64_t>(MY(context, s.FooterMargin + 2 * frame)) + kLineGap;
     context.position.RowY = ClampToInt(y);
 
-    DrawHeaderFooterLine(context, dc, FixedText(s.FooterForm), kFooterLine);
+    DrawHeaderFooterLine(context, dc, Utf8ToChars(FullText(s, &StyleValues::FooterForm)), kFooterLine);
 }
 
-int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::string_view format,
+int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, TextView format,
                          int which) {
     const ComposerState& composer = context.composer;
     if (composer.Counting || !composer.PageSelected) return 1;

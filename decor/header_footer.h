@@ -75,7 +75,7 @@ void DrawFooter(const DecorContext& context, DecorState& decor, DeviceContext& d
 // The texts are drawn whole, however long their macros made them; what lies beyond the sheet
 // is clipped by the device. All three parts are drawn, left, centre, right; an empty one is an
 // empty text call (at X + W / 2 for the centre, X + W for the right) that leaves no ink.
-int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, std::string_view format,
+int DrawHeaderFooterLine(const DecorContext& context, DeviceContext& dc, TextView format,
                          int which);
 
 }  // namespace lumeko

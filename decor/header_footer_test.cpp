@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "job/context.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {
 namespace {
+
+// A header or footer line from a CP932 format, as the stored fields hold them.
+int DrawLineOf(Context& context, DeviceContext& dc, std::string_view format, int which) {
+    return DrawHeaderFooterLine(context, dc, Cp932ToChars(format), which);
+}
 
 class HeaderFooterTest : public ::testing::Test {
 protected:
@@ -165,7 +171,7 @@ TEST_F(HeaderFooterTest, HeaderLinePositionsAndRules) {
         dev->Clear();
         ctx.position.ColumnX = 1000;
         ctx.position.RowY = 2000;
-        EXPECT_EQ(DrawHeaderFooterLine(ctx, *dev, FixedText(style().HeaderForm), kHeaderLine), 0);
+        EXPECT_EQ(DrawLineOf(ctx, *dev, FixedText(style().HeaderForm), kHeaderLine), 0);
         EXPECT_EQ(dev->Lines(), c.expected) << "kind " << c.kind;
         EXPECT_EQ(ctx.position.RowY, 2000 + 100 + 4);
     }
@@ -177,7 +183,7 @@ TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
     style().FooterKeisen = 1;
     ctx.position.ColumnX = 1000;
     ctx.position.RowY = 2000;
-    DrawHeaderFooterLine(ctx, *dev, "||R", kFooterLine);
+    DrawLineOf(ctx, *dev, "||R", kFooterLine);
     EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Line 998 1998 1202 1998 1",
                                                       "Text 1000 2000 -50 \"\"",
                                                       "Text 1100 2000 -50 \"\"",
@@ -201,7 +207,7 @@ TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
         style().Fukurotoji = c.fukurotoji;
         dev->Clear();
         ctx.position.RowY = 2000;
-        DrawHeaderFooterLine(ctx, *dev, "||R", kFooterLine);
+        DrawLineOf(ctx, *dev, "||R", kFooterLine);
         std::string line = "Line " + std::to_string(c.lineFrom) + " 1998 " +
                            std::to_string(c.lineTo) + " 1998 1";
         std::string centre = "Text " + std::to_string(c.centreX) + " 2000 -50 \"\"";
@@ -218,7 +224,7 @@ TEST_F(HeaderFooterTest, FooterRuleAndLineWidths) {
     style().Fukurotoji = 0;
     style().HeaderKeisen = 2;
     dev->Clear();
-    DrawHeaderFooterLine(ctx, *dev, "", kHeaderLine);
+    DrawLineOf(ctx, *dev, "", kHeaderLine);
     ASSERT_EQ(dev->Ops().size(), 4u);  // the box and three empty texts
     EXPECT_EQ(dev->Ops()[0].penWidth, 1);
 }
@@ -233,7 +239,7 @@ TEST_F(HeaderFooterTest, EvenPageHeaderMirrorsLeftAndRight) {
         dev->Clear();
         ctx.position.ColumnX = 1000;
         ctx.position.RowY = 2000;
-        DrawHeaderFooterLine(ctx, *dev, "L||R", kHeaderLine);
+        DrawLineOf(ctx, *dev, "L||R", kHeaderLine);
         EXPECT_EQ(dev->Lines(),
                   (std::vector<std::string>{std::string("Text 1000 2000 -100 \"") + c.left + "\"",
                                             "Text 1100 2000 -100 \"\"",
@@ -248,9 +254,9 @@ TEST_F(HeaderFooterTest, PageMacrosAndLongTextsAreDrawnWhole) {
     ctx.composer.LogicalPageCount = 23;
     ctx.position.ColumnX = 1000;
     ctx.position.RowY = 2000;
-    DrawHeaderFooterLine(ctx, *dev, "%p/%P", kHeaderLine);
+    DrawLineOf(ctx, *dev, "%p/%P", kHeaderLine);
     style().Fukurotoji = 1;  // the total counts logical pages
-    DrawHeaderFooterLine(ctx, *dev, "%p/%P", kHeaderLine);
+    DrawLineOf(ctx, *dev, "%p/%P", kHeaderLine);
     EXPECT_EQ(dev->Lines(), (std::vector<std::string>{"Text 1000 2000 -100 \"3/12\"",
                                                       "Text 1100 2000 -100 \"\"",
                                                       "Text 1200 2000 -100 \"\"",
@@ -262,7 +268,7 @@ TEST_F(HeaderFooterTest, PageMacrosAndLongTextsAreDrawnWhole) {
     ctx.shell.CurrentFile = "/" + std::string(300, 'd') + "/name.txt";
     dev->Clear();
     ctx.position.RowY = 2000;
-    DrawHeaderFooterLine(ctx, *dev, "||%F%F", kHeaderLine);
+    DrawLineOf(ctx, *dev, "||%F%F", kHeaderLine);
     ASSERT_EQ(dev->Ops().size(), 3u);  // the empty left and centre parts, then the right
     EXPECT_EQ(dev->Ops()[2].text, ctx.shell.CurrentFile + ctx.shell.CurrentFile);
     EXPECT_EQ(dev->Ops()[2].v[0], 1000 + 200 - 620 * 50);
@@ -272,10 +278,10 @@ TEST_F(HeaderFooterTest, NothingIsDrawnWhileCountingOrForUnselectedSheets) {
     style().HeaderKeisen = 2;
     ctx.position.RowY = 2000;
     ctx.composer.Counting = true;
-    EXPECT_EQ(DrawHeaderFooterLine(ctx, *dev, "x", kHeaderLine), 1);
+    EXPECT_EQ(DrawLineOf(ctx, *dev, "x", kHeaderLine), 1);
     ctx.composer.Counting = false;
     ctx.composer.PageSelected = false;
-    EXPECT_EQ(DrawHeaderFooterLine(ctx, *dev, "x", kHeaderLine), 1);
+    EXPECT_EQ(DrawLineOf(ctx, *dev, "x", kHeaderLine), 1);
     EXPECT_TRUE(dev->Ops().empty());
     EXPECT_EQ(ctx.position.RowY, 2000);
 }

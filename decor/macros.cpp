@@ -13,6 +13,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/codec_chars.h"
+
 #include "platform/codec.h"
 
 namespace lumeko {
@@ -96,36 +98,34 @@ void PrepareFileFields(MacroFields& fields, std::string_view currentFile) {
 
 // ---------------------------------------------------------------------------------------------
 
-ExpandedFormat ExpandFormat(std::string_view format, const MacroFields& fields,
+ExpandedFormat ExpandFormat(TextView format, const MacroFields& fields,
                             const ExpansionValues& values) {
     enum class State { Plain, Percent, Hash };
-    std::string parts[3];
+    TextString parts[3];
     int current = 0;
     State state = State::Plain;
 
-    auto append = [&](std::string_view text) { parts[current].append(text); };
+    // The prepared texts are CP932; the paths and the user's name native (UTF-8).
+    auto append = [&](const std::string& cp932) { parts[current] += Cp932ToChars(cp932); };
+    auto appendNative = [&](std::string_view utf8) { parts[current] += Utf8ToChars(utf8); };
 
-    size_t size = std::min(format.size(), format.find('\0'));
+    const size_t size = std::min(format.size(), format.find(U'\0'));
     for (size_t i = 0; i < size; ++i) {
-        unsigned char b = static_cast<unsigned char>(format[i]);
+        const TextChar c = format[i];
+        const char32_t v = CharValue(c);
 
-        // A double-byte character goes over whole, whatever state is pending; a pending "%"
-        // or "#" applies to the next single-byte character.
-        if (IsSjisLeadByte(b)) {
-            if (i + 1 >= size) {
-                append(format.substr(i, 1));
-                break;
-            }
-            append(format.substr(i, 2));
-            ++i;
+        // A character of two cells (a double-byte character of CP932) goes over whole, whatever
+        // state is pending; a pending "%" or "#" applies to the next character of one cell.
+        if (CharCells(c) == 2) {
+            parts[current].push_back(c);
             continue;
         }
 
         if (state == State::Percent) {
             state = State::Plain;
             std::string number;
-            switch (b) {
-                case '%': case '#': case '|': parts[current].push_back(static_cast<char>(b)); break;
+            switch (v) {
+                case '%': case '#': case '|': parts[current].push_back(c); break;
                 case 'Y': append(fields.Year); break;
                 case 'y': append(fields.ShortYear); break;
                 case 'g': append(fields.HeiseiYear); break;
@@ -143,15 +143,15 @@ ExpandedFormat ExpandFormat(std::string_view format, const MacroFields& fields,
                 case 't': append(fields.FileTime); break;
                 case 'f':
                     if (values.CurrentFile.empty()) append(kNoFileName);
-                    else append(Utf8ToCp932(FileNamePart(values.CurrentFile)));
+                    else appendNative(FileNamePart(values.CurrentFile));
                     break;
                 case 'F':
                     if (values.CurrentFile.empty()) append(kNoFilePath);
-                    else append(Utf8ToCp932(values.CurrentFile));
+                    else appendNative(values.CurrentFile);
                     break;
                 case 'u': {
                     std::string name;
-                    if (LookUpUserName(name)) append(Utf8ToCp932(name));
+                    if (LookUpUserName(name)) appendNative(name);
                     break;
                 }
                 case 'p': FormatNumber(number, values.DisplayedPage, 4); append(number); break;
@@ -163,24 +163,24 @@ ExpandedFormat ExpandFormat(std::string_view format, const MacroFields& fields,
 
         if (state == State::Hash) {
             state = State::Plain;
-            if (b >= 'A' && b <= 'Z') {
+            if (v >= 'A' && v <= 'Z') {
                 if (values.References != nullptr)
-                    append(CapturedText((*values.References)[b - 'A']));
+                    parts[current] += CapturedText((*values.References)[v - 'A']);
             } else {
-                parts[current].push_back(static_cast<char>(b));
+                parts[current].push_back(c);
             }
             continue;
         }
 
-        if (b == '%') {
+        if (v == '%') {
             state = State::Percent;
-        } else if (b == '#') {
+        } else if (v == '#') {
             state = State::Hash;
-        } else if (b == '|') {
+        } else if (v == '|') {
             if (current == 2) break;  // text after a third separator is not shown
             ++current;
         } else {
-            parts[current].push_back(static_cast<char>(b));
+            parts[current].push_back(c);
         }
     }
 

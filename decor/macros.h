@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/body_reference.h"
+#include "platform/text_char.h"
 
 namespace lumeko {
 
@@ -61,19 +62,19 @@ struct ExpansionValues {
     const BodyReferenceTable* References = nullptr;  // none: #A..#Z expand to nothing
 };
 
-// The three finished texts (CP932). They grow with what the macros bring in: nothing is cut,
+// The three finished texts, as characters. They grow with what the macros bring in: nothing is cut,
 // so a format that expands beyond the 259 bytes a part once held keeps all of its text. They
 // are drawn whole and the device clips at the sheet's edges.
 struct ExpandedFormat {
-    std::string Left;
-    std::string Centre;
-    std::string Right;
+    TextString Left;
+    TextString Centre;
+    TextString Right;
 };
 
-// Expands a CP932 format (up to its first NUL) into the three parts; left and right are
-// exchanged on even logical pages when EvenPageHeader is not 0. The format is scanned
-// Shift-JIS aware, so no second byte of a double-byte character is taken for "%", "#" or "|".
-ExpandedFormat ExpandFormat(std::string_view format, const MacroFields& fields,
+// Expands a format (up to its first NUL) into the three parts; left and right are exchanged
+// on even logical pages when EvenPageHeader is not 0. The format is taken character by
+// character, so no part of a character is taken for "%", "#" or "|".
+ExpandedFormat ExpandFormat(TextView format, const MacroFields& fields,
                             const ExpansionValues& values);
 
 // ---------------------------------------------------------------------------------------------

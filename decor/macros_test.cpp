@@ -12,8 +12,23 @@
 #include <fstream>
 #include <string>
 
+#include "platform/codec_chars.h"
+
 namespace lumeko {
 namespace {
+
+// The three parts as CP932 text, from a CP932 format.
+struct Expanded {
+    std::string Left, Centre, Right;
+};
+Expanded Expand(std::string_view format, const MacroFields& f, const ExpansionValues& values) {
+    const ExpandedFormat e = ExpandFormat(Cp932ToChars(format), f, values);
+    return {CharsToCp932(e.Left), CharsToCp932(e.Centre), CharsToCp932(e.Right)};
+}
+void Capture(BodyReference& reference, std::string_view cp932) {
+    SetCapturedText(reference, Cp932ToChars(cp932));
+}
+std::string Captured(const BodyReference& reference) { return CharsToCp932(CapturedText(reference)); }
 
 // All tests run in UTC so that a time stamp names one calendar date everywhere.
 class MacrosTest : public ::testing::Test {
@@ -44,7 +59,7 @@ protected:
 
     // The left part of a format without separators.
     std::string Left(std::string_view format, const MacroFields& f) {
-        return ExpandFormat(format, f, values).Left;
+        return Expand(format, f, values).Left;
     }
 
     ExpansionValues values;
@@ -96,16 +111,16 @@ TEST_F(MacrosTest, ThreePartsWithPagesAndFileName) {
     values.CurrentFile = "/txt/A.TXT";
     values.DisplayedPage = 3;
     values.PageTotal = 12;
-    ExpandedFormat e = ExpandFormat("%Y/%m/%d (%w)|%f|%p/%P", f, values);
+    Expanded e = Expand("%Y/%m/%d (%w)|%f|%p/%P", f, values);
     EXPECT_EQ(e.Left, "2001/3/5 (\x8c\x8e)");
     EXPECT_EQ(e.Centre, "A.TXT");
     EXPECT_EQ(e.Right, "3/12");
 
     // One separator: the page number stands in the middle; no separator: all left.
-    e = ExpandFormat("x|%p", f, values);
+    e = Expand("x|%p", f, values);
     EXPECT_EQ(e.Centre, "3");
     EXPECT_EQ(e.Right, "");
-    e = ExpandFormat("a|b|c|d", f, values);
+    e = Expand("a|b|c|d", f, values);
     EXPECT_EQ(e.Left + "," + e.Centre + "," + e.Right, "a,b,c");
 }
 
@@ -137,7 +152,7 @@ TEST_F(MacrosTest, FormatNumberCountsWhatItWrites) {
 TEST_F(MacrosTest, SignsAndUnknownMacros) {
     MacroFields f = At(2001, 3, 5, 0, 0, 0);
     BodyReferenceTable refs;
-    SetCapturedText(refs[0], "Smith");
+    Capture(refs[0], "Smith");
     values.References = &refs;
 
     struct Case { const char* format; const char* left; const char* centre; };
@@ -148,7 +163,7 @@ TEST_F(MacrosTest, SignsAndUnknownMacros) {
         {"x|#A", "x", "Smith"},
     };
     for (const Case& c : cases) {
-        ExpandedFormat e = ExpandFormat(c.format, f, values);
+        Expanded e = Expand(c.format, f, values);
         EXPECT_EQ(e.Left, c.left) << c.format;
         EXPECT_EQ(e.Centre, c.centre) << c.format;
     }
@@ -160,7 +175,7 @@ TEST_F(MacrosTest, SignsAndUnknownMacros) {
 TEST_F(MacrosTest, DoubleByteCharactersStayWhole) {
     MacroFields f = At(2001, 3, 5, 0, 0, 0);
     BodyReferenceTable refs;
-    SetCapturedText(refs[0], "Smith");
+    Capture(refs[0], "Smith");
     values.References = &refs;
 
     struct Case { std::string format, left, centre; };
@@ -177,7 +192,7 @@ TEST_F(MacrosTest, DoubleByteCharactersStayWhole) {
         {"ab\x81", "ab\x81", ""},
     };
     for (const Case& c : cases) {
-        ExpandedFormat e = ExpandFormat(c.format, f, values);
+        Expanded e = Expand(c.format, f, values);
         EXPECT_EQ(e.Left, c.left);
         EXPECT_EQ(e.Centre, c.centre);
     }
@@ -185,7 +200,7 @@ TEST_F(MacrosTest, DoubleByteCharactersStayWhole) {
 
 TEST_F(MacrosTest, FormatEndsAtItsNul) {
     const char field[8] = {'a', '\0', '|', 'b'};
-    ExpandedFormat e = ExpandFormat(std::string_view(field, sizeof field), MacroFields{}, values);
+    Expanded e = Expand(std::string_view(field, sizeof field), MacroFields{}, values);
     EXPECT_EQ(e.Left, "a");
     EXPECT_EQ(e.Centre, "");
 }
@@ -197,7 +212,7 @@ TEST_F(MacrosTest, EvenPageHeaderExchangesLeftAndRight) {
     for (const Case& c : cases) {
         values.EvenPageHeader = c.even;
         values.LogicalPage = c.page;
-        ExpandedFormat e = ExpandFormat("L|C|R", f, values);
+        Expanded e = Expand("L|C|R", f, values);
         EXPECT_EQ(e.Left, c.left);
         EXPECT_EQ(e.Centre, "C");
         EXPECT_EQ(e.Right, c.right);
@@ -241,14 +256,14 @@ TEST_F(MacrosTest, OverlongPartsGrowWithoutLoss) {
     std::string format;
     for (int k = 0; k < 40; ++k) format += "%F";  // 80 bytes of format
     format += "|end";
-    ExpandedFormat e = ExpandFormat(format, f, values);
+    Expanded e = Expand(format, f, values);
     EXPECT_EQ(e.Left.size(), 40 * path.size());
     EXPECT_EQ(e.Left.substr(e.Left.size() - path.size()), path);
     EXPECT_EQ(e.Centre, "end");
 
     // 63 references of 255 bytes from a 126-byte format.
     BodyReferenceTable refs;
-    SetCapturedText(refs[25], std::string(300, 'z'));
+    Capture(refs[25], std::string(300, 'z'));
     values.References = &refs;
     std::string hashes;
     for (int k = 0; k < 63; ++k) hashes += "#Z";
@@ -257,22 +272,22 @@ TEST_F(MacrosTest, OverlongPartsGrowWithoutLoss) {
 
 TEST_F(MacrosTest, CapturedTextsStayInTheirBuffers) {
     BodyReferenceTable refs;
-    SetCapturedText(refs[0], std::string(400, 'q'));
-    EXPECT_EQ(CapturedText(refs[0]), std::string(255, 'q'));
-    EXPECT_EQ(refs[0].Captured[255], '\0');
+    Capture(refs[0], std::string(400, 'q'));
+    EXPECT_EQ(Captured(refs[0]), std::string(255, 'q'));
     // An empty view (no data pointer) clears what was captured before.
-    SetCapturedText(refs[0], std::string_view());
-    EXPECT_EQ(CapturedText(refs[0]), "");
-    SetCapturedText(refs[0], std::string(400, 'q'));
-
-    // A buffer filled to its last byte without a NUL is read to its end and no further.
-    std::memset(refs[1].Captured, 'r', sizeof refs[1].Captured);
-    EXPECT_EQ(CapturedText(refs[1]).size(), 256u);
+    Capture(refs[0], std::string_view());
+    EXPECT_EQ(Captured(refs[0]), "");
+    Capture(refs[0], std::string(400, 'q'));
+    // Whole characters within the 255 cells: a double-byte character that would take the
+    // 255th and 256th cell stays out.
+    std::string wide = std::string(254, 'r') + "\x8a\xbf";
+    Capture(refs[1], wide);
+    EXPECT_EQ(Captured(refs[1]), std::string(254, 'r'));
 
     std::strcpy(refs[2].Keyword, "Title:");
     ResetCapturedTexts(refs);
-    EXPECT_EQ(CapturedText(refs[0]), "");
-    EXPECT_EQ(CapturedText(refs[1]), "");
+    EXPECT_EQ(Captured(refs[0]), "");
+    EXPECT_EQ(Captured(refs[1]), "");
     EXPECT_TRUE(refs[2].Pending);
     EXPECT_FALSE(refs[3].Pending);
     EXPECT_EQ(&BodyReferenceFor(refs, 'C'), &refs[2]);

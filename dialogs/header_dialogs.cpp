@@ -11,12 +11,14 @@
 #include <QRadioButton>
 
 #include "decor/macros.h"
+#include "platform/codec_chars.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
 #include "dialogs/updown_arrows.h"
 #include "job/context.h"
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "engine/geometry.h"
 #include "settings/store.h"
 #include "ui_Header.h"
@@ -392,9 +394,9 @@ std::string SetHeaderDialog::ConfirmationText() {
     values.LogicalPage = values.DisplayedPage;
     values.EvenPageHeader = w.EvenPageHeader;
     values.References = &context.options.HeaderMacro;
-    const ExpandedFormat parts = ExpandFormat(format, context.macroFields, values);
+    const ExpandedFormat parts = ExpandFormat(Cp932ToChars(format), context.macroFields, values);
     const std::string gap(10, ' ');
-    return Cp932ToUtf8(parts.Left + gap + parts.Centre + gap + parts.Right + "  ");
+    return CharsToUtf8(parts.Left) + gap + CharsToUtf8(parts.Centre) + gap + CharsToUtf8(parts.Right) + "  ";
 }
 
 void SetHeaderDialog::Accept() {

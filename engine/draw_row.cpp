@@ -9,7 +9,6 @@
 
 #include "engine/keisen.h"
 #include "engine/rows.h"
-#include "platform/codec.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -18,30 +17,37 @@ namespace {
 
 void Advance(DrawPosition& pos, int64_t by) { pos.ColumnX = ClampToInt(pos.ColumnX + by); }
 
+// The units of the character that begins at k: its own and the marks of no cells after it.
+size_t CharacterLength(TextView text, size_t k) {
+    size_t n = 1;
+    while (k + n < text.size() && CharCells(text[k + n]) == 0 && text[k + n] >= 0x20) ++n;
+    return n;
+}
+
 // Where a justified row's text begins and how it is placed: the line-number prefix is drawn
 // here, the text is left for the caller's way of drawing it.
 struct JustifiedRow {
-    std::string_view bytes;
-    size_t textAt;  // the byte the text begins at, after the prefix
+    TextView chars;
+    size_t textAt;  // the character the text begins at, after the prefix
 };
 
 JustifiedRow DrawLinePrefix(DeviceContext& dc, const StyleValues& style, const DrawPosition& pos,
                             const RowView& row) {
-    std::string_view bytes = row.bytes;
+    TextView chars = row.chars;
     size_t i = style.LineNumber != 0 ? kLinePrefixSize : 0;
-    if (i > bytes.size()) i = bytes.size();
+    if (i > chars.size()) i = chars.size();
     // The prefix without its last place (the blank or colon after the digits).
     if (style.LineNumber != 0)
-        dc.TextOut(pos.ColumnX, pos.RowY, bytes.substr(0, kLinePrefixSize - 1));
-    return {bytes, i};
+        dc.TextOut(pos.ColumnX, pos.RowY, chars.substr(0, kLinePrefixSize - 1));
+    return {chars, i};
 }
 
-// The drawn width the text from byte i on is justified to.
+// The drawn width the text from cell i on is justified to.
 int TargetWidth(DeviceContext& dc, const StyleValues& style, const DeviceState& device, size_t i) {
     return LineWidth(dc, style, device, ClampToInt(style.Width - int64_t(i)), style.LetterSpace);
 }
 
-// Where the text from byte i on begins.
+// Where the text from cell i on begins.
 int64_t TextX(DeviceContext& dc, const StyleValues& style, const DrawPosition& pos, size_t i) {
     return pos.ColumnX + static_cast<int64_t>(i) * CellWidth(dc, style);
 }
@@ -51,13 +57,14 @@ void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceStat
     const JustifiedRow r = DrawLinePrefix(dc, style, pos, row);
     size_t i = r.textAt;
     int gaps = row.gaps;
-    // Leading blanks of the text are neither drawn nor widened.
-    while (i < r.bytes.size() && r.bytes[i] == ' ') {
+    // Leading blanks of the text are neither drawn nor widened. The prefix and the blanks are
+    // one cell each, so i counts cells too.
+    while (i < r.chars.size() && r.chars[i] == kBlankChar) {
         ++i;
         --gaps;
     }
 
-    std::string_view text = r.bytes.substr(i);
+    TextView text = r.chars.substr(i);
     bool justified = false;
     // The last row of a paragraph keeps its natural width; so does a row without blanks.
     if (gaps > 0 && !row.endedByLineFeed) {
@@ -75,11 +82,10 @@ void DrawJustified(DeviceContext& dc, const StyleValues& style, const DeviceStat
 void DrawSpread(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
                 const DrawPosition& pos, const RowView& row) {
     const JustifiedRow r = DrawLinePrefix(dc, style, pos, row);
-    std::string_view text = r.bytes.substr(r.textAt);
-    const bool shiftJis = style.TextFont.lfCharSet == kShiftJisCharSet;
-    std::vector<std::string_view> chars;
+    TextView text = r.chars.substr(r.textAt);
+    std::vector<TextView> chars;
     for (size_t k = 0; k < text.size();) {
-        size_t n = shiftJis && IsSjisLeadByte(static_cast<uint8_t>(text[k])) && k + 1 < text.size() ? 2 : 1;
+        const size_t n = CharacterLength(text, k);
         chars.push_back(text.substr(k, n));
         k += n;
     }
@@ -103,13 +109,15 @@ int DrawRow(DeviceContext& dc, const StyleValues& style, const DeviceState& devi
         } else if (style.Justification != 0) {
             DrawJustified(dc, style, device, pos, row);
         } else if (style.LetterSpace != 0 || style.KeisenRenzoku != 0) {
-            pos.PendingLead = -1;
             int32_t x = pos.ColumnX;
-            for (char c : row.bytes) DrawRowChar(dc, style, device, pos, static_cast<uint8_t>(c));
+            for (size_t k = 0; k < row.chars.size();) {
+                const size_t n = CharacterLength(row.chars, k);
+                DrawRowChar(dc, style, device, pos, row.chars.substr(k, n));
+                k += n;
+            }
             pos.ColumnX = x;
-            pos.PendingLead = -1;
         } else {
-            dc.TextOut(pos.ColumnX, pos.RowY, row.bytes);
+            dc.TextOut(pos.ColumnX, pos.RowY, row.chars);
         }
     }
     pos.RowY = ClampToInt(static_cast<int64_t>(pos.RowY) + rowPitch);
@@ -117,26 +125,17 @@ int DrawRow(DeviceContext& dc, const StyleValues& style, const DeviceState& devi
 }
 
 void DrawRowChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                 DrawPosition& pos, uint8_t byte) {
-    if (pos.PendingLead >= 0) {
-        uint8_t lead = static_cast<uint8_t>(pos.PendingLead);
-        pos.PendingLead = -1;
-        DrawDoubleChar(dc, style, device, pos, lead, byte);
-        return;
-    }
-    if (style.TextFont.lfCharSet == kShiftJisCharSet && IsSjisLeadByte(byte)) {
-        pos.PendingLead = byte;
-        return;
-    }
-    DrawSingleChar(dc, style, device, pos, byte);
+                 DrawPosition& pos, TextView character) {
+    if (!character.empty() && CharCells(character[0]) == 2)
+        DrawDoubleChar(dc, style, device, pos, character);
+    else
+        DrawSingleChar(dc, style, device, pos, character);
 }
 
 void DrawSingleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                    DrawPosition& pos, uint8_t byte) {
-    char c = static_cast<char>(byte);
-    std::string_view text(&c, 1);
-    dc.TextOut(pos.ColumnX, pos.RowY, text);
-    Advance(pos, dc.TextExtent(text).cx);
+                    DrawPosition& pos, TextView character) {
+    dc.TextOut(pos.ColumnX, pos.RowY, character);
+    Advance(pos, dc.TextExtent(character).cx);
     if (!device.PreviewMode()) {
         Advance(pos, style.LetterSpace);
     } else if (style.TextFont.lfWeight == 700 && style.TextFont.lfCharSet == kShiftJisCharSet) {
@@ -147,14 +146,13 @@ void DrawSingleChar(DeviceContext& dc, const StyleValues& style, const DeviceSta
 }
 
 void DrawDoubleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                    DrawPosition& pos, uint8_t lead, uint8_t second) {
-    const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
-    std::string_view text(pair, 2);
-    if (style.KeisenRenzoku != 0 && IsKeisen(lead, second))
-        DrawKeisen(dc, style, device, second, pos.ColumnX, pos.RowY);
+                    DrawPosition& pos, TextView character) {
+    const int keisen = character.size() == 1 ? KeisenSecond(character[0]) : -1;
+    if (style.KeisenRenzoku != 0 && keisen >= 0)
+        DrawKeisen(dc, style, device, static_cast<uint8_t>(keisen), pos.ColumnX, pos.RowY);
     else
-        dc.TextOut(pos.ColumnX, pos.RowY, text);
-    Advance(pos, dc.TextExtent(text).cx);
+        dc.TextOut(pos.ColumnX, pos.RowY, character);
+    Advance(pos, dc.TextExtent(character).cx);
     // One letter spacing per cell of the character.
     if (!device.PreviewMode()) Advance(pos, 2 * static_cast<int64_t>(style.LetterSpace));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/geometry.h"
 #include "platform/device.h"
+#include "platform/text_char.h"
 #include "model/style.h"
 
 namespace lumeko {
@@ -26,15 +27,12 @@ struct DrawPosition {
     int32_t ColumnX = 0;
     int32_t RowY = 0;
     DevicePoint PreviewOrigin{24, 54};
-    // The per-character path's lead byte waiting for its second byte (-1: none); lives within
-    // one row.
-    int PendingLead = -1;
 };
 
-// What DrawRow needs of a finished row: its bytes (line-number prefix included), the blanks
-// justification may widen, and whether a line feed ended it.
+// What DrawRow needs of a finished row: its characters (line-number prefix included), the
+// blanks justification may widen, and whether a line feed ended it.
 struct RowView {
-    std::string_view bytes;
+    TextView chars;
     int32_t gaps = 0;
     bool endedByLineFeed = false;
     // Ended before its width by the line-breaking rules: justification spreads the space left
@@ -47,14 +45,15 @@ struct RowView {
 int DrawRow(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
             DrawPosition& pos, const RowView& row, int rowPitch, bool draw);
 
-// The per-character path: one byte of a row; a Shift-JIS lead byte waits for its second.
+// The per-character path: one character of a row (its unit and the marks of no cells after
+// it), drawn as a character of one or of two cells.
 void DrawRowChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                 DrawPosition& pos, uint8_t byte);
+                 DrawPosition& pos, TextView character);
 // One character at (ColumnX, RowY); ColumnX then moves past it (and past the letter spacing
-// when printing).
+// of each of its cells when printing).
 void DrawSingleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                    DrawPosition& pos, uint8_t byte);
+                    DrawPosition& pos, TextView character);
 void DrawDoubleChar(DeviceContext& dc, const StyleValues& style, const DeviceState& device,
-                    DrawPosition& pos, uint8_t lead, uint8_t second);
+                    DrawPosition& pos, TextView character);
 
 }  // namespace lumeko

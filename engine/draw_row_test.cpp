@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {
@@ -33,7 +34,8 @@ protected:
 
     Lines Draw(std::string_view bytes, int gaps = 0, bool endedByLineFeed = false) {
         dc.Clear();
-        DrawRow(dc, style, device, pos, RowView{bytes, gaps, endedByLineFeed}, 67, true);
+        const TextString chars = BytesToChars(bytes, style.TextFont.lfCharSet);
+        DrawRow(dc, style, device, pos, RowView{chars, gaps, endedByLineFeed}, 67, true);
         return dc.Lines();
     }
 
@@ -51,7 +53,7 @@ TEST_F(DrawRowTest, PlainRowIsOneTextCallThenTheNextRowPosition) {
 
     // Counting, or a sheet that is not selected: nothing drawn, the position still moves.
     dc.Clear();
-    EXPECT_EQ(DrawRow(dc, style, device, pos, RowView{"ab", 0, false}, 67, false), 0);
+    EXPECT_EQ(DrawRow(dc, style, device, pos, RowView{Cp932ToChars("ab"), 0, false}, 67, false), 0);
     EXPECT_TRUE(dc.Ops().empty());
     EXPECT_EQ(pos.RowY, 334);
 }
@@ -91,7 +93,7 @@ TEST_F(DrawRowTest, JustifiedRowsReachTheRightEdgeOfTheLine) {
         EXPECT_EQ(pos.ColumnX, 100);
     }
     // The justified text ends exactly at the line's right edge.
-    EXPECT_EQ(180 + RecordingTextExtent("ab cd", -20, 128, 130, 1).cx, 100 + 26 * 10);
+    EXPECT_EQ(180 + RecordingTextExtent(Cp932ToChars("ab cd"), -20, 130, 1).cx, 100 + 26 * 10);
 }
 
 // A row the line-breaking rules ended early keeps the right edge: four characters of 20 units
@@ -101,7 +103,8 @@ TEST_F(DrawRowTest, PushedOutRowsSpreadTheirSpaceBetweenCharacters) {
     style.Justification = 1;
     auto draw = [&](std::string_view bytes) {
         dc.Clear();
-        RowView view{bytes, 0, false, true};
+        const TextString chars = Cp932ToChars(bytes);
+        RowView view{chars, 0, false, true};
         DrawRow(dc, style, device, pos, view, 67, true);
         return dc.Lines();
     };
@@ -147,13 +150,19 @@ TEST_F(DrawRowTest, BoldJapanesePreviewPullsSingleCharactersBackOnePixel) {
 
 TEST_F(DrawRowTest, PerCharacterPathPairsLeadBytesWithinOneRowOnly) {
     style.LetterSpace = 1;
-    // A lead byte at the end of a row waits in vain: the next row starts afresh.
-    EXPECT_EQ(Draw("a\x8a"), (Lines{"Text 100 200 -20 \"a\""}));
+    // A lead byte at the end of a row is a character of one cell, drawn like any other; the
+    // next row starts afresh.
+    EXPECT_EQ(Draw("a\x8a"), (Lines{"Text 100 200 -20 \"a\"", "Text 111 200 -20 \"\\x8a\""}));
     EXPECT_EQ(Draw("b"), (Lines{"Text 100 267 -20 \"b\""}));
     // Without the Shift-JIS character set every byte is a character of its own.
     style.TextFont.lfCharSet = 0;
+    LogFont lf = style.TextFont;
+    lf.lfHeight = -20;
+    std::unique_ptr<DeviceFont> single = dc.CreateFont(lf);
+    dc.SelectFont(single.get());
     EXPECT_EQ(Draw("\x8a\xbf"),
               (Lines{"Text 100 334 -20 \"\\x8a\"", "Text 111 334 -20 \"\\xbf\""}));
+    dc.SelectFont(font.get());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/codec_chars.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -30,11 +31,11 @@ namespace {
 constexpr int kSampleLength = 64;
 constexpr int kFallbackDpi = 300;
 
+// The samples as characters: 32 full-width characters, or 64 single ones; 64 cells each.
 Extent MeasureSample(TextMeasurer& dc, const StyleValues& style) {
-    std::string_view sample = style.TextFont.lfCharSet == kShiftJisCharSet
-                                  ? std::string_view(kShiftJisSample, kSampleLength)
-                                  : std::string_view(kSingleByteSample, kSampleLength);
-    return dc.TextExtent(sample);
+    static const TextString shiftJis = Cp932ToChars(std::string_view(kShiftJisSample, kSampleLength));
+    static const TextString singleByte = AsciiChars(std::string_view(kSingleByteSample, kSampleLength));
+    return dc.TextExtent(style.TextFont.lfCharSet == kShiftJisCharSet ? shiftJis : singleByte);
 }
 
 // x * 10 / 254 (millimetres to inches) with the division truncating as in C, for any product
@@ -189,7 +190,8 @@ int MeasureHeaderFooterFont(DeviceContext& dc, const StyleValues& style, DeviceS
     std::unique_ptr<DeviceFont> font = dc.CreateFont(lf);
     if (font) {
         FontSelection selection(dc, font.get());
-        height = dc.TextExtent("a").cy;
+        static const TextString a = AsciiChars("a");
+        height = dc.TextExtent(a).cy;
     }
     device.HeaderFooterHeightCache[WhichSlot(which)][ModeSlot(device)] = height;
     return height;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "testsupport/fake_printers.h"
 #include "testsupport/test_support.h"
@@ -20,8 +21,8 @@ using CountingUi = test::RecordingUi;
 // Remembers what it was asked to measure; every text is 64 x 10 by 20.
 class SampleMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view bytes) override {
-        measured = std::string(bytes);
+    Extent TextExtent(TextView chars) override {
+        measured = CharsToCp932(chars);
         return {640, 20};
     }
     std::string measured;

@@ -2,6 +2,8 @@
 // the segment table of the 32 box-drawing codes.
 #include "engine/keisen.h"
 
+#include "platform/codec_chars.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -31,6 +33,13 @@ struct Anchor {
 bool IsKeisen(uint8_t lead, uint8_t second) {
     int code = lead * 256 + second;
     return code >= 0x8400 + kFirstSecond && code <= 0x8400 + kLastSecond;
+}
+
+int KeisenSecond(TextChar c) {
+    char bytes[2];
+    if (CharCells(c) != 2 || EncodeCp932Char(c, bytes) != 2) return -1;
+    const uint8_t lead = static_cast<uint8_t>(bytes[0]), second = static_cast<uint8_t>(bytes[1]);
+    return IsKeisen(lead, second) ? second : -1;
 }
 
 void DrawKeisen(DeviceContext& dc, const StyleValues& style, const DeviceState& device,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/draw_row.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 
 namespace lumeko {
@@ -38,7 +39,8 @@ protected:
     }
 
     Lines Row(std::string_view bytes) {
-        DrawRow(dc, style, device, pos, RowView{bytes, 0, false}, LinePitch(dc, style, device),
+        const TextString chars = Cp932ToChars(bytes);
+        DrawRow(dc, style, device, pos, RowView{chars, 0, false}, LinePitch(dc, style, device),
                 true);
         return dc.Lines();
     }

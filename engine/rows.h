@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/text_char.h"
 #include "model/style.h"
 #include "text/reader.h"
 
@@ -16,34 +17,28 @@ namespace lumeko {
 // How a row ended.
 enum class RowEnd : uint8_t { LineFeed, FormFeed, EndOfText, Full };
 
-constexpr int kRowReserve = 400;    // bytes reserved for a row; longer rows grow the buffer
+constexpr int kRowReserve = 400;    // characters reserved for a row; longer rows grow the buffer
 constexpr int kLinePrefixSize = 6;  // "1234: " or "12345:"
 
 // The row being built and the counters of the pass it belongs to. One instance per pass; the
 // buffer is reused from row to row, so building rows allocates nothing once it is large enough.
 struct RowState {
-    // The row's bytes, line-number prefix included, at [0, length), with a zero byte at
+    // The row's characters, line-number prefix included, at [0, length), with a zero at
     // [length]. The string's size is its capacity, not the row's length.
-    std::string buffer = std::string(kRowReserve, '\0');
+    std::u32string buffer = std::u32string(kRowReserve, U'\0');
     int length = 0;
-    int width = 0;       // cells of the text (prefix not counted): 1 per single, 2 per double byte
+    int width = 0;       // cells of the text (prefix not counted), as the characters give them
     int gaps = 0;        // blanks justification may widen (counted with word wrap or justification)
     bool endedByLineFeed = false;
     RowEnd endKind = RowEnd::EndOfText;
-    int pendingLead = -1;  // a lead byte whose second byte has not come yet, -1 for none
-    bool lastDouble = false;
     bool dropLeadingBlanks = false;
     bool newLogicalLine = true;
     bool fitSeen = false;
     int fitLength = 0;  // proportional rows: the length last measured narrower than the target
-    int textStart = 0;  // bytes of line-number prefix at the start of the buffer (0 or 6)
+    int textStart = 0;  // characters of line-number prefix at the start of the buffer (0 or 6)
     // The row was ended before its width by the JLREQ rules (push-out): justification spreads
     // the space it leaves between its characters.
     bool pushedOut = false;
-    // A character begins here: the bytes before it are whole characters. Set after a lead-range
-    // byte that stands alone as a character of one cell, so that walks back over the row do not
-    // pair it with the byte after it.
-    int settled = 0;
 
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;
@@ -60,17 +55,17 @@ void ClearRow(RowState& row);
 // drawn width a proportional row must stay below (device units, prefix included); it and the
 // measurer are used only with Justification on and a variable-pitch text font.
 //
-// Every byte the reader delivers ends up in exactly one row or is dropped by a rule (control
-// bytes, blanks at a break, backspaced bytes). A row never ends empty while text remains: a
-// character that cannot be placed on an empty row by the breaking rules stays on that row.
-// A Width below 1 counts as 1, so every character is a row of its own; a TabStop of 0 or
-// below drops tabs. A lead byte whose second byte does not come (the end of the text, a line
-// end, form feed or tab comes first) stays in its row as a character of one cell.
+// Every character the reader delivers ends up in exactly one row or is dropped by a rule
+// (control characters, blanks at a break, backspaced characters). A row never ends empty while
+// text remains: a character that cannot be placed on an empty row by the breaking rules stays
+// on that row. A Width below 1 counts as 1, so every character is a row of its own; a TabStop
+// of 0 or below drops tabs. A character of no cells (a combining mark) stays with the
+// character before it: no break comes between them.
 void AssembleRow(RowState& row, TextReader& reader, const StyleValues& style,
                  TextMeasurer& measurer, int targetWidth);
 
-// The same rows as AssembleRow, every byte taken through ReadChar one at a time (AssembleRow
-// scans plain runs of the reader's buffer in place). The reference the faster way is tested
+// The same rows as AssembleRow, every character taken through ReadChar one at a time
+// (AssembleRow scans the reader's buffer in place). The reference the faster way is tested
 // against.
 void AssembleRowByteWise(RowState& row, TextReader& reader, const StyleValues& style,
                          TextMeasurer& measurer, int targetWidth);
@@ -82,16 +77,16 @@ inline bool RowsAreProportional(const StyleValues& style) {
 }
 
 // The whole row, prefix included.
-inline std::string_view RowText(const RowState& row) {
-    return std::string_view(row.buffer.data(), static_cast<size_t>(row.length));
+inline TextView RowText(const RowState& row) {
+    return TextView(row.buffer.data(), static_cast<size_t>(row.length));
 }
 // The row's text without its line-number prefix (what the form-feed string is compared with).
-inline std::string_view RowBody(const RowState& row) {
+inline TextView RowBody(const RowState& row) {
     return RowText(row).substr(static_cast<size_t>(row.textStart));
 }
 
 // The line-number prefix of a number: up to four digits right-aligned in four places and
-// ": ", five digits and ":"; a larger number keeps its five lowest digits. Writes 6 bytes.
+// ": ", five digits and ":"; a larger number keeps its five lowest digits. Writes 6 characters.
 void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]);
 
 }  // namespace lumeko

@@ -7,6 +7,7 @@
 
 #include "engine/rows.h"
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "testsupport/test_support.h"
 
 namespace lumeko {
@@ -16,7 +17,9 @@ std::string J(std::string_view utf8) { return Utf8ToCp932(utf8); }
 
 class FixedMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view bytes) override { return {static_cast<int>(bytes.size()), 1}; }
+    Extent TextExtent(TextView chars) override {
+        return {static_cast<int>(CharsToCp932(chars).size()), 1};
+    }
 };
 
 struct Row {
@@ -44,7 +47,7 @@ std::vector<Row> Pass(std::string_view input, const StyleValues& style) {
     for (int n = 0; n < 1000; ++n) {
         AssembleRow(row, reader, style, measurer, 0);
         if (reader.EndOfText && row.width == 0) break;
-        rows.push_back({row.endKind, row.width, std::string(RowText(row)), row.pushedOut});
+        rows.push_back({row.endKind, row.width, CharsToBytes(RowText(row), style.TextFont.lfCharSet), row.pushedOut});
     }
     Close(reader);
     return rows;

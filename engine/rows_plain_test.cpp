@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/rows.h"
+#include "platform/codec_chars.h"
 
 namespace lumeko {
 namespace {
@@ -18,7 +19,9 @@ namespace {
 // Widths by byte: 'i' 1, 'W' 3, other single bytes 2, a double-byte character 4.
 class ByteMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view bytes) override {
+    Extent TextExtent(TextView chars) override {
+        const std::string cp932 = CharsToCp932(chars);
+        const std::string_view bytes = cp932;
         int cx = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -40,8 +43,6 @@ struct RowRecord {
     int gaps;
     RowEnd end;
     bool endedByLineFeed;
-    int pendingLead;
-    bool lastDouble;
     bool dropLeadingBlanks;
     bool newLogicalLine;
     bool fitSeen;
@@ -54,7 +55,8 @@ struct RowRecord {
 std::ostream& operator<<(std::ostream& os, const RowRecord& r) {
     os << "end " << static_cast<int>(r.end) << " width " << r.width << " gaps " << r.gaps
        << " lf " << r.endedByLineFeed << " line " << r.logicalLineNumber << " row "
-       << r.printedRowNumber << " eot " << r.endOfText << " \"";
+       << r.printedRowNumber << " eot " << r.endOfText << " start " << r.textStart << " drop "
+       << r.dropLeadingBlanks << " new " << r.newLogicalLine << " fit " << r.fitSeen << " \"";
     for (unsigned char c : r.text) {
         if (c >= 0x20 && c < 0x7F) {
             os << static_cast<char>(c);
@@ -82,8 +84,8 @@ std::vector<RowRecord> Pass(Assemble assemble, const std::string& path, const St
     std::vector<RowRecord> rows;
     for (int n = 0; n < 200000; ++n) {
         assemble(row, reader, style, measurer, targetWidth);
-        rows.push_back({std::string(RowText(row)), row.textStart, row.width, row.gaps,
-                        row.endKind, row.endedByLineFeed, row.pendingLead, row.lastDouble,
+        rows.push_back({CharsToBytes(RowText(row), style.TextFont.lfCharSet), row.textStart, row.width, row.gaps,
+                        row.endKind, row.endedByLineFeed,
                         row.dropLeadingBlanks, row.newLogicalLine, row.fitSeen,
                         row.logicalLineNumber, row.printedRowNumber, reader.EndOfText});
         if (reader.EndOfText && row.width == 0) break;

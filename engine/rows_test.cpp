@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 
 namespace lumeko {
 namespace {
@@ -24,7 +25,9 @@ std::string J(std::string_view utf8) { return Utf8ToCp932(utf8); }
 // Widths by byte: 'i' and '.' 1, 'W' 3, other single bytes 2, a double-byte character 4.
 class TableMeasurer final : public TextMeasurer {
 public:
-    Extent TextExtent(std::string_view bytes) override {
+    Extent TextExtent(TextView chars) override {
+        const std::string cp932 = CharsToCp932(chars);
+        const std::string_view bytes = cp932;
         int cx = 0;
         for (size_t i = 0; i < bytes.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -101,7 +104,7 @@ std::vector<Row> Pass(std::string_view input, const StyleValues& style, int targ
         AssembleRow(row, reader, style, m, targetWidth);
         EXPECT_EQ(row.buffer[static_cast<size_t>(row.length)], '\0');
         if (reader.EndOfText && row.width == 0) break;
-        rows.push_back({row.endKind, row.width, row.gaps, std::string(RowText(row))});
+        rows.push_back({row.endKind, row.width, row.gaps, CharsToBytes(RowText(row), style.TextFont.lfCharSet)});
     }
     EXPECT_TRUE(reader.EndOfText) << "the pass did not end";
     Close(reader);

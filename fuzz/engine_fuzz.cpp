@@ -134,7 +134,7 @@ private:
 struct Row {
     RowEnd end;
     int width, gaps;
-    std::string text;
+    TextString text;
     bool operator==(const Row&) const = default;
 };
 
@@ -151,7 +151,7 @@ std::vector<Row> Rows(const std::string& path, const StyleValues& style, DeviceC
         else
             AssembleRow(row, reader, style, dc, 1000);
         if (reader.EndOfText && row.width == 0) break;
-        rows.push_back({row.endKind, row.width, row.gaps, std::string(RowText(row))});
+        rows.push_back({row.endKind, row.width, row.gaps, TextString(RowText(row))});
     }
     Close(reader);
     return rows;

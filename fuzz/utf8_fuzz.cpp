@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "platform/text_char.h"
 #include "text/detect_encoding.h"
 #include "text/reader.h"
 #include "text/utf8_filter.h"
@@ -27,32 +28,30 @@ void Check(bool ok, const char* what) {
 }
 
 // The decoder in pieces of a size taken from the input: every call stays within its bound and
-// the whole never loses track of a byte (every input byte is in a character or a mark).
+// the whole never loses track of a byte (every input byte is in a character or a raw byte).
 void FuzzDecoder(const uint8_t* data, size_t size, size_t piece) {
-    UserCharTable table;
     Utf8Decoder d;
-    std::vector<uint8_t> out;
+    std::vector<TextChar> out;
     for (size_t at = 0;; at += piece) {
         const bool atEnd = at >= size;
         const size_t n = atEnd ? 0 : std::min(piece, size - at);
         // Exactly the room the bound promises, in a heap block of its own so that any write
         // beyond it is caught.
-        const size_t room = MaxUtf8Output(n);
-        std::vector<uint8_t> block(room);
-        size_t got = DecodeUtf8(d, &table, atEnd ? nullptr : data + at, n, atEnd, block.data());
+        const size_t room = MaxUtf8Chars(n);
+        std::vector<TextChar> block(room);
+        size_t got = DecodeUtf8(d, atEnd ? nullptr : data + at, n, atEnd, block.data());
         Check(got <= room, "output beyond its bound");
         out.insert(out.end(), block.begin(), block.begin() + got);
         if (atEnd) break;
     }
     Check(d.heldCount == 0, "bytes held after the end");
     Check(d.problems.malformed <= static_cast<int64_t>(size), "more malformed bytes than bytes");
-    Check(table.Size() <= static_cast<size_t>(kUserCodeCount), "table beyond the user-defined area");
-    // Every double-byte character the filter writes is a whole Shift-JIS pair.
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (IsSjisLeadByte(out[i])) {
-            Check(i + 1 < out.size() && IsSjisTrailByte(out[i + 1]), "lead byte without trail byte");
-            ++i;
-        }
+    Check(out.size() <= size, "more characters than bytes");
+    // Every character is a code point (no surrogate) or a raw byte, with at most two cells.
+    for (TextChar c : out) {
+        const char32_t v = CharValue(c);
+        Check(v <= 0x10FFFF ? !(v >= 0xD800 && v <= 0xDFFF) : IsRawByte(v), "not a character");
+        Check(CharCells(c) <= 2, "more than two cells");
     }
 }
 
@@ -78,10 +77,10 @@ void FuzzReader(const uint8_t* data, size_t size, uint8_t flags) {
         for (size_t steps = 0; steps < 8 * size + 64; ++steps) {
             int c = ReadChar(reader);
             if (reader.EndOfText) break;
-            Check(c >= 0 && c <= 255, "a byte out of range");
+            Check(c >= 0, "a character out of range");
             if (++delivered % 7 == 0) {
-                UnreadChar(reader, static_cast<uint8_t>(c));
-                Check(ReadChar(reader) == c, "a pushed byte came back changed");
+                UnreadChar(reader, static_cast<TextChar>(c));
+                Check(ReadChar(reader) == c, "a pushed character came back changed");
             }
             PlainCursor cursor = BeginPlain(reader);
             Check(cursor.next <= cursor.end, "a cursor running backwards");

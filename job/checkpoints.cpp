@@ -49,7 +49,7 @@ void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std
 
 void RecordCheckpoint(PageCheckpoints& k, Context& c) {
     if (!k.recording) return;
-    const std::span<const uint8_t> pushed = PushedBack(c.reader);
+    const std::span<const TextChar> pushed = PushedBack(c.reader);
     if (k.pushBack.size() + pushed.size() > std::numeric_limits<uint32_t>::max()) {
         k.recording = false;  // a table this size is no help; the passes start at the file's start
         return;
@@ -67,7 +67,7 @@ void RecordCheckpoint(PageCheckpoints& k, Context& c) {
     // Everything of the row but its buffer, which the next row empties anyway: the buffer is
     // lent out while the row is copied.
     RowState& row = c.rows;
-    std::string buffer;
+    std::u32string buffer;
     buffer.swap(row.buffer);
     p.rows = row;
     row.buffer.swap(buffer);
@@ -81,7 +81,7 @@ void FinishRecording(PageCheckpoints& k, const Context& c) {
 }
 
 size_t CheckpointBytes(const PageCheckpoints& k) {
-    return k.sheets.size() * sizeof(PageCheckpoint) + k.pushBack.size();
+    return k.sheets.size() * sizeof(PageCheckpoint) + k.pushBack.size() * sizeof(TextChar);
 }
 
 bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* now,
@@ -120,10 +120,10 @@ int StartCheckpoint(const PageCheckpoints& k, const Context& c, int64_t firstShe
 
 bool ResumeAtCheckpoint(Context& c, const PageCheckpoints& k, int index) {
     const PageCheckpoint& p = k.sheets[static_cast<size_t>(index)];
-    const std::span<const uint8_t> pushed(k.pushBack.data() + p.pushBackAt, p.pushBackCount);
+    const std::span<const TextChar> pushed(k.pushBack.data() + p.pushBackAt, p.pushBackCount);
     if (!ResumeReader(c.reader, p.reader, pushed)) return false;
 
-    std::string buffer = std::move(c.rows.buffer);
+    std::u32string buffer = std::move(c.rows.buffer);
     c.rows = p.rows;
     c.rows.buffer = std::move(buffer);
     ClearRow(c.rows);

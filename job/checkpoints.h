@@ -33,7 +33,7 @@ struct SheetCounters {
 };
 
 // One sheet's start. The reader is kept as a file offset and its small filter state (its buffer
-// refills on resuming); its pushed-back bytes lie in the shared store of PageCheckpoints. The
+// refills on resuming); its pushed-back characters lie in the shared store of PageCheckpoints. The
 // row keeps everything but its buffer, which the next row empties anyway. The drawing position
 // is not kept: at a sheet start it is the sheet's text origin, which the resumed pass places
 // itself on its own device. The macro texts are the pass's own (its time stamp and the file's
@@ -43,7 +43,7 @@ struct PageCheckpoint {
     uint32_t pushBackAt = 0;
     uint32_t pushBackCount = 0;
     SheetCounters composer;
-    RowState rows{.buffer = std::string()};
+    RowState rows{.buffer = std::u32string()};
 };
 
 // The checkpoints of the last count of a document, valid for the style, file and measuring
@@ -59,7 +59,7 @@ struct PageCheckpoints {
     int32_t measureDpiX = 0;
     int32_t measureDpiY = 0;
     std::vector<PageCheckpoint> sheets;  // [0] is sheet 1
-    std::vector<uint8_t> pushBack;       // the pushed-back bytes of every sheet, one after another
+    std::vector<TextChar> pushBack;      // the pushed-back characters of every sheet, one after another
     int32_t finalTopLine = 0;           // TopLine when the counting pass ended
 };
 

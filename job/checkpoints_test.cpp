@@ -401,13 +401,13 @@ TEST_F(CheckpointsTest, ACountOnANewPrinterContextMeasuresWithTheTextFont) {
     NewPrinter();
     ASSERT_EQ(CountDocument(c), 0);
     std::vector<int64_t> selected;
-    for (const PageCheckpoint& p : c.checkpoints.sheets) selected.push_back(p.reader.rawOffset);
+    for (const PageCheckpoint& p : c.checkpoints.sheets) selected.push_back(p.reader.fill.rawOffset);
     const int32_t pitch = c.composer.RowPitch;
 
     ReplacePrinterContext(c.device, CreatePrinterContext(service, kPdfPrinterName, c.printerSettings));
     ASSERT_EQ(CountDocument(c), 0);
     std::vector<int64_t> fresh;
-    for (const PageCheckpoint& p : c.checkpoints.sheets) fresh.push_back(p.reader.rawOffset);
+    for (const PageCheckpoint& p : c.checkpoints.sheets) fresh.push_back(p.reader.fill.rawOffset);
     EXPECT_EQ(fresh, selected);
     EXPECT_EQ(c.composer.RowPitch, pitch);
     EXPECT_GT(selected.size(), 10u);

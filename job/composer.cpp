@@ -10,6 +10,7 @@
 #include "job/context.h"
 #include "platform/ascii.h"
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -38,17 +39,10 @@ void EnsureProgress(Context& c) {
         row.endKind = RowEnd::EndOfText;
         return;
     }
-    int second = kNoChar;
-    if (c.style.work.TextFont.lfCharSet == kShiftJisCharSet && IsSjisLeadByte(static_cast<uint8_t>(first)))
-        second = ReadChar(c.reader);
-    if (row.buffer.size() < static_cast<size_t>(row.length) + 3) row.buffer.resize(row.length + 3);
-    row.buffer[row.length++] = static_cast<char>(first);
-    row.width += 1;
-    if (second != kNoChar) {
-        row.buffer[row.length++] = static_cast<char>(second);
-        row.width += 1;
-    }
-    row.buffer[row.length] = '\0';
+    if (row.buffer.size() < static_cast<size_t>(row.length) + 2) row.buffer.resize(row.length + 2);
+    row.buffer[row.length++] = static_cast<TextChar>(first);
+    row.width += CharCells(static_cast<TextChar>(first));
+    row.buffer[row.length] = U'\0';
 }
 
 void Notify(Context& c, int command) {
@@ -88,10 +82,14 @@ void SelectPage(Context& c, bool& passEnds) {
     }
 }
 
-// Whether the finished row is the form-feed string (the row's text after its prefix, byte for
-// byte, over the whole row).
-bool MatchesFormFeedString(const Context& c, std::string_view formFeedString) {
-    return !formFeedString.empty() && RowBody(c.rows) == formFeedString;
+// Whether the finished row is the form-feed string (the row's text after its prefix, character
+// for character, over the whole row).
+bool MatchesFormFeedString(const Context& c, TextView formFeedString) {
+    const TextView body = RowBody(c.rows);
+    if (formFeedString.empty() || body.size() != formFeedString.size()) return false;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (CharValue(body[i]) != CharValue(formFeedString[i])) return false;
+    return true;
 }
 
 int CountPendingReferences(const BodyReferenceTable& table) {
@@ -134,7 +132,28 @@ void FinishSheet(Context& c, DeviceContext& dc) {
     EndSheet(c, dc);
 }
 
-bool EqualNoCase(uint8_t a, uint8_t b) { return FoldAscii(a) == FoldAscii(b); }
+// Characters compared by what they are (not by which duplicate code of CP932 gave them),
+// ASCII letters without regard to case when asked.
+bool SameChar(TextChar a, TextChar b, bool exactCase) {
+    const char32_t x = CharValue(a), y = CharValue(b);
+    if (exactCase || x >= 0x80 || y >= 0x80) return x == y;
+    return FoldAscii(static_cast<uint8_t>(x)) == FoldAscii(static_cast<uint8_t>(y));
+}
+
+// The index of the character that begins at 1-based cell column `column` of text (columns
+// below 1 are the first); npos when the column lies inside a character or past the end, where
+// `after` tells whether a column inside a character gives the character after it instead.
+size_t IndexAtColumn(TextView text, int32_t column, bool after) {
+    const int64_t want = std::max<int32_t>(column, 1) - 1;
+    int64_t cells = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (CharCells(text[i]) == 0) continue;
+        if (cells == want) return i;
+        if (cells > want) return after ? i : TextView::npos;
+        cells += CharCells(text[i]);
+    }
+    return cells == want || (after && cells > want) ? text.size() : TextView::npos;
+}
 
 }  // namespace
 
@@ -163,28 +182,33 @@ DeviceContext* RenewPrinterDocument(Context& c) {
 
 void CaptureBodyReferences(Context& c) {
     if (c.composer.PendingReferences <= 0) return;
-    const std::string_view text = RowBody(c.rows);
+    const TextView text = RowBody(c.rows);
     for (BodyReference& ref : c.options.HeaderMacro) {
         if (!ref.Pending || ref.Keyword[0] == '\0') continue;
-        const std::string_view keyword = FixedText(ref.Keyword);
-        // Columns count from 1; a column below 1 is taken as the first.
-        const size_t keyAt = static_cast<size_t>(std::max(ref.PosKey, 1) - 1);
-        if (keyAt > text.size() || text.size() - keyAt < keyword.size()) continue;
+        // Columns count cells, as a CP932 byte is one: the keyword must begin a character at
+        // its column, and the capture begins with the character at the reference column.
+        const TextString keyword = Cp932ToChars(FixedText(ref.Keyword));
+        const size_t keyAt = IndexAtColumn(text, ref.PosKey, false);
+        if (keyAt == TextView::npos || text.size() - keyAt < keyword.size()) continue;
         bool match = true;
-        for (size_t i = 0; i < keyword.size() && match; ++i) {
-            const uint8_t a = static_cast<uint8_t>(text[keyAt + i]);
-            const uint8_t b = static_cast<uint8_t>(keyword[i]);
-            match = ref.LSflag == 1 ? a == b : EqualNoCase(a, b);
-        }
+        for (size_t i = 0; i < keyword.size() && match; ++i)
+            match = SameChar(text[keyAt + i], keyword[i], ref.LSflag == 1);
         if (!match) continue;
-        const size_t refAt = static_cast<size_t>(std::max(ref.PosRef, 1) - 1);
         // Nothing when the reference column lies past the end of the row.
-        std::string_view captured = text.substr(text.size());
-        if (refAt < text.size()) {
+        const size_t refAt = IndexAtColumn(text, ref.PosRef, true);
+        TextView captured;
+        if (refAt != TextView::npos && refAt < text.size()) {
             captured = text.substr(refAt);
-            if (ref.LenRef > 0) captured = captured.substr(0, static_cast<size_t>(ref.LenRef));
+            if (ref.LenRef > 0) {
+                // Whole characters within LenRef cells.
+                size_t n = 0;
+                int64_t cells = 0;
+                while (n < captured.size() && cells + CharCells(captured[n]) <= ref.LenRef)
+                    cells += CharCells(captured[n++]);
+                captured = captured.substr(0, n);
+            }
         }
-        SetCapturedText(ref, captured);  // cut to 255 bytes
+        SetCapturedText(ref, captured);  // cut to 255 cells
         ref.Pending = false;
         --c.composer.PendingReferences;
     }
@@ -263,7 +287,7 @@ enum class SideEnd { TextOrRange, Stopped };
 
 // Places the rows of one side on dc until the text or the page range ends, or printing is
 // stopped.
-SideEnd PlaceRows(Context& c, DeviceContext& dc, const std::string& formFeedText) {
+SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
     ComposerState& k = c.composer;
     const StyleValues& s = c.style.work;
     // The next sheet whose start a count records (never, when it records none).
@@ -341,7 +365,8 @@ bool EndSide(Context& c, DeviceContext& dc) {
          (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
         k.PageSelected = true;
         dc.StartPage();
-        dc.TextOut(c.position.ColumnX, c.position.RowY, " ");
+        static const TextString blank = AsciiChars(" ");
+        dc.TextOut(c.position.ColumnX, c.position.RowY, blank);
         EndSheet(c, dc);
     }
     return false;
@@ -358,7 +383,6 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     // file that cannot be read leaves the totals of an empty document behind.
     ResetPassCounters(c);
     if (!ResetReader(c.reader, path.c_str(), c.style.work)) return 1;
-    dc->SetUserChars(c.reader.userChars.get());
     ReaderCloser closer(c.reader);
 
     const StyleValues& s = c.style.work;
@@ -373,7 +397,7 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     PrepareFileFields(c.macroFields, c.shell.CurrentFile);
     if (k.Counting) ResetCapturedTexts(c.options.HeaderMacro);
     k.PendingReferences = k.Counting ? CountPendingReferences(c.options.HeaderMacro) : 0;
-    const std::string formFeedText(FixedText(s.FormFeedString));
+    const TextString formFeedText = Utf8ToChars(FullText(s, &StyleValues::FormFeedString));
     // A pass that draws a range goes on from the start of its first sheet when the last count
     // recorded it for this file and layout; the count records them.
     int checkpoint = -1;
@@ -401,17 +425,15 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
         if (c.print.SecondPassWanted == 0) return 0;
         if (!dc) return 1;
         if (!ResetReader(c.reader, path.c_str(), s)) return 1;
-        dc->SetUserChars(c.reader.userChars.get());
         if (StartDocument(*dc, PrintDocumentName(c.shell, path)) <= 0) return 1;
         k.PassParity = 1 - k.PassParity;
     }
 }
 
 void TellTextProblems(Context& c, std::string_view path) {
-    const TextProblems& p = c.reader.utf8.problems;
-    UserCharTable* chars = c.reader.userChars.get();
-    if (!p.Any() || !chars || chars->problemsTold || chars->document != path) return;
-    chars->problemsTold = true;
+    const TextProblems& p = c.reader.decode.utf8.problems;
+    if (!p.Any() || c.reader.toldDocument == path) return;
+    c.reader.toldDocument = std::string(path);
     std::string what;
     if (p.unprintable != 0)
         what += "そのまま印刷できない文字が" + std::to_string(p.unprintable) + "個";
@@ -424,7 +446,7 @@ void TellTextProblems(Context& c, std::string_view path) {
     const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
     const std::string text = "「" + name + "」には" + what + "あります（最初は" +
                              std::to_string(c.reader.firstProblemLine) +
-                             "行目）。近い文字か「〓」で印刷します。";
+                             "行目）。代わりの印で印刷します。";
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Warning);
     ui.Message(Utf8ToCp932(text), "Lumeko", MessageIcon::Warning, Buttons::Ok, Answer::Ok);

@@ -15,6 +15,7 @@
 
 #include "job/context.h"
 #include "job/passes.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "model/style_fields.h"
 #include "testsupport/fake_printers.h"
@@ -607,14 +608,14 @@ TEST_F(ComposerTest, APassSavedAtARowGoesOnFromThere) {
     ASSERT_TRUE(ResetReader(c.reader, path_.c_str(), c.style.work));
     ResetRowPass(c.rows);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    ASSERT_EQ(RowText(c.rows), "L1");
+    ASSERT_EQ(CharsToCp932(RowText(c.rows)), "L1");
     const PassState saved = SavePass(c);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    ASSERT_EQ(RowText(c.rows), "L3");
+    ASSERT_EQ(CharsToCp932(RowText(c.rows)), "L3");
     RestorePass(c, saved);
     AssembleRow(c.rows, c.reader, c.style.work, *c.device.PrinterDC, 0);
-    EXPECT_EQ(RowText(c.rows), "L2");
+    EXPECT_EQ(CharsToCp932(RowText(c.rows)), "L2");
     EXPECT_EQ(c.rows.logicalLineNumber, 3);
     Close(c.reader);
 }
@@ -668,7 +669,7 @@ TEST_F(ComposerTest, BodyReferences) {
         Write(cc.text);
         CountPages(c, path_);
         for (const Ref& r : cc.refs)
-            EXPECT_EQ(CapturedText(BodyReferenceFor(c.options.HeaderMacro, r.letter)), r.captured) << r.letter;
+            EXPECT_EQ(CharsToCp932(CapturedText(BodyReferenceFor(c.options.HeaderMacro, r.letter))), r.captured) << r.letter;
     }
 }
 

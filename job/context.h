@@ -121,7 +121,7 @@ inline void DrawColumnTop(Context& context, DecorState& decor, DeviceContext& dc
 inline void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
     DrawFooter(DecorOf(context), decor, dc);
 }
-inline int DrawHeaderFooterLine(Context& context, DeviceContext& dc, std::string_view format,
+inline int DrawHeaderFooterLine(Context& context, DeviceContext& dc, TextView format,
                                 int which) {
     return DrawHeaderFooterLine(DecorOf(context), dc, format, which);
 }

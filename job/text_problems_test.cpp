@@ -45,12 +45,13 @@ protected:
 };
 
 TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
+    // The ï and the emoji print as themselves; the two bytes that are no UTF-8 are told.
     const std::string bad = Write("bad.txt", "一行目\n二行目\nnaïve \xFF 😀\n\xFE\n");
     CountPages(c, bad);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],
-              "「bad.txt」にはそのまま印刷できない文字が1個、文字コードとして正しくないバイトが2個"
-              "あります（最初は3行目）。近い文字か「〓」で印刷します。");
+              "「bad.txt」には文字コードとして正しくないバイトが2個"
+              "あります（最初は3行目）。代わりの印で印刷します。");
     EXPECT_EQ(ui.captions[0], "Lumeko");
     // Counting the same document again (a layout change) says nothing more.
     CountPages(c, bad);
@@ -66,7 +67,7 @@ TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1],
               "「other.txt」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
-              "近い文字か「〓」で印刷します。");
+              "代わりの印で印刷します。");
 }
 
 // Standard input is read from a private copy; the message names standard input, not the copy.
@@ -78,7 +79,7 @@ TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],
               "「標準入力」には文字コードとして正しくないバイトが1個あります（最初は1行目）。"
-              "近い文字か「〓」で印刷します。");
+              "代わりの印で印刷します。");
 }
 
 }  // namespace

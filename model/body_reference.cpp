@@ -1,27 +1,28 @@
 // The captured texts of the body-reference table.
 #include "model/body_reference.h"
 
-#include <algorithm>
-#include <cstring>
+#include "platform/text_char.h"
 
 namespace lumeko {
 
-void SetCapturedText(BodyReference& reference, std::string_view bytes) {
-    std::memset(reference.Captured, 0, sizeof reference.Captured);
-    size_t n = std::min(bytes.size(), sizeof reference.Captured - 1);
-    // An empty view may have no data pointer at all, and memcpy wants a valid one even for
-    // nothing to copy.
-    if (n > 0) std::memcpy(reference.Captured, bytes.data(), n);
+void SetCapturedText(BodyReference& reference, std::u32string_view chars) {
+    // Whole characters while they fit in the cells; the marks of no cells go with theirs.
+    size_t n = 0;
+    int cells = 0;
+    while (n < chars.size()) {
+        const int c = CharCells(chars[n]);
+        if (cells + c > kCapturedTextCells) break;
+        cells += c;
+        ++n;
+    }
+    reference.Captured.assign(chars.substr(0, n));
 }
 
-std::string_view CapturedText(const BodyReference& reference) {
-    return std::string_view(reference.Captured,
-                            strnlen(reference.Captured, sizeof reference.Captured));
-}
+std::u32string_view CapturedText(const BodyReference& reference) { return reference.Captured; }
 
 void ResetCapturedTexts(BodyReferenceTable& table) {
     for (BodyReference& reference : table) {
-        std::memset(reference.Captured, 0, sizeof reference.Captured);
+        reference.Captured.clear();
         reference.Pending = reference.Keyword[0] != '\0';
     }
 }

@@ -4,24 +4,27 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lumeko {
 
 constexpr int kBodyReferenceCount = 26;   // A to Z
 constexpr int kKeywordSize = 80;          // 79 bytes of CP932 text and a NUL
-constexpr int kCapturedTextSize = 256;    // 255 bytes of captured text and a NUL
+constexpr int kCapturedTextCells = 255;   // the most cells of captured text
 
 // One letter's entry. The first five fields are stored with the options under the names
 // Keyword#A, PosKey#A, PosRef#A, LenRef#A, LSflag#A ... LSflag#Z; the captured text and the
 // pending flag belong to the counting pass and are never stored.
 struct BodyReference {
     char Keyword[kKeywordSize] = {};  // empty: the letter captures nothing
-    int32_t PosKey = 1;               // 1-based byte column where the keyword must stand
-    int32_t PosRef = 1;               // 1-based byte column where the captured text starts
-    int32_t LenRef = 0;               // bytes to capture; 0 captures to the end of the row
+    // Columns count cells of the row's text: a CP932 byte is one cell, so stored columns mean
+    // what they always meant for Shift-JIS text.
+    int32_t PosKey = 1;               // 1-based column where the keyword must stand
+    int32_t PosRef = 1;               // 1-based column where the captured text starts
+    int32_t LenRef = 0;               // cells to capture; 0 captures to the end of the row
     int32_t LSflag = 0;               // 1: the keyword comparison distinguishes case
-    char Captured[kCapturedTextSize] = {};  // first matching row's text; NUL-terminated
+    std::u32string Captured;          // first matching row's text, as characters
     bool Pending = false;             // still looking for its first match in this pass
 };
 
@@ -32,10 +35,10 @@ inline BodyReference& BodyReferenceFor(BodyReferenceTable& table, char letter) {
     return table[static_cast<unsigned char>(letter - 'A') % kBodyReferenceCount];
 }
 
-// Stores captured bytes, cut to 255 bytes, NUL-terminated; the rest of the buffer is cleared.
-void SetCapturedText(BodyReference& reference, std::string_view bytes);
-// The captured text up to its NUL (never beyond the buffer).
-std::string_view CapturedText(const BodyReference& reference);
+// Stores captured characters, cut to whole characters of at most 255 cells.
+void SetCapturedText(BodyReference& reference, std::u32string_view chars);
+// The captured text.
+std::u32string_view CapturedText(const BodyReference& reference);
 // Empties every captured text (the start of a counting pass) and marks the letters that have
 // a keyword pending.
 void ResetCapturedTexts(BodyReferenceTable& table);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/style_fields.h"
+#include "platform/codec.h"
 
 namespace lumeko {
 
@@ -123,6 +124,10 @@ void SetFixedText(char* field, int size, std::string_view text) {
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     std::memcpy(field, text.data(), n);
     std::memset(field + n, 0, size - n);
+}
+
+std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]) {
+    return Cp932ToUtf8(FixedText(values.*field));
 }
 
 }  // namespace lumeko

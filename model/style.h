@@ -128,6 +128,11 @@ void SetFixedText(char (&field)[N], std::string_view text) {
     SetFixedText(field, N, text);
 }
 
+// The full text (UTF-8) of a CP932 text field of the style that the engine draws or compares
+// (HeaderForm, FooterForm, FormFeedString, StyleName...). Every reader of such a text goes
+// through here, so that a fuller text stored beside the field is read first where there is one.
+std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]);
+
 // The text of a fixed field up to its NUL (or the whole field when it has none).
 template <int N>
 std::string_view FixedText(const char (&field)[N]) {

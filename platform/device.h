@@ -2,11 +2,12 @@
 // target (printer, PDF file, preview widget, image, or the recording device of the tests).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "platform/logfont.h"
-#include "platform/user_chars.h"
+#include "platform/text_char.h"
 
 namespace lumeko {
 
@@ -16,13 +17,12 @@ struct Extent {
     bool operator==(const Extent&) const = default;
 };
 
-// Measures byte strings in the font currently selected. The row builder needs only this.
+// Measures characters in the font currently selected. The row builder needs only this.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
-    // The extent of the bytes as one text call would draw them (CP932 when the selected font's
-    // character set is 128, Windows-1252 otherwise).
-    virtual Extent TextExtent(std::string_view bytes) = 0;
+    // The extent of the characters as one text call would draw them.
+    virtual Extent TextExtent(TextView text) = 0;
 };
 
 // A font made for one device. Released by destroying it; a font must not be destroyed while
@@ -64,10 +64,12 @@ public:
     virtual DevicePen* SelectPen(DevicePen* pen) = 0;
     virtual Brush SelectBrush(Brush brush) = 0;
 
-    // Text at a point: (x, y) is the top-left corner of the first character's cell.
-    virtual void TextOut(int x, int y, std::string_view bytes) = 0;
-    // Spreads extra device units over the blanks of the following text calls, the first
-    // (extra mod breaks) blanks getting one unit more; (0, 0) turns it off.
+    // Characters at a point: (x, y) is the top-left corner of the first character's cell. Each
+    // character is drawn as itself (raw bytes and pairs as the CP932 text they stand for); a
+    // character of two cells that CP932 lacks takes the advance of a full-width character.
+    virtual void TextOut(int x, int y, TextView text) = 0;
+    // Spreads extra device units over the blanks (U+0020) of the following text calls, the
+    // first (extra mod breaks) blanks getting one unit more; (0, 0) turns it off.
     virtual void SetTextJustification(int extra, int breaks) = 0;
 
     virtual void Line(int x1, int y1, int x2, int y2) = 0;
@@ -87,14 +89,10 @@ public:
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
 
-    // The document's user-defined codes (user_chars.h), set by the pass that draws it: text
-    // calls draw and measure such a code as the character it stands for, two cells wide. None:
-    // a user-defined code is whatever the font has there.
-    void SetUserChars(const UserCharTable* table) { userChars_ = table; }
-    const UserCharTable* UserChars() const { return userChars_; }
-
-private:
-    const UserCharTable* userChars_ = nullptr;
+    // Characters of the text calls so far that no installed font could draw (drawn as a
+    // placeholder); the pass that drew them adds the count to the document's problems
+    // (TellTextProblems). Devices that always draw every character keep the default.
+    virtual int64_t UndrawableChars() const { return 0; }
 };
 
 // Selects a font for the length of a scope and restores the previous one.

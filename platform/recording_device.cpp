@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/quote.h"
 #include "platform/saturate.h"
 
@@ -73,21 +73,14 @@ RecordingPen::~RecordingPen() {
     }
 }
 
-Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int extra,
-                           int breaks, int used) {
+Extent RecordingTextExtent(TextView text, int height, int extra, int breaks, int used) {
     int64_t a = std::llabs(static_cast<int64_t>(height));
     int64_t cx = 0;
     int64_t blanks = 0;
-    bool shiftJis = charSet == kShiftJisCharSet;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (shiftJis && IsSjisLeadByte(c) && i + 1 < bytes.size()) {
-            cx += a;
-            ++i;
-            continue;
-        }
-        cx += a / 2;
-        if (c == 0x20) ++blanks;
+    for (TextChar c : text) {
+        const int cells = CharCells(c);
+        cx += cells == 2 ? a : cells == 1 ? a / 2 : 0;
+        if (c == kBlankChar) ++blanks;
     }
     if (breaks > 0 && extra != 0 && blanks > 0) {
         // Every blank gets extra / breaks; the first |extra mod breaks| blanks since the
@@ -102,17 +95,10 @@ Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int 
     return Extent{ClampToInt(cx), ClampToInt(a)};
 }
 
-int RecordingBlankCount(std::string_view bytes, int charSet) {
+int RecordingBlankCount(TextView text) {
     int blanks = 0;
-    bool shiftJis = charSet == kShiftJisCharSet;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (shiftJis && IsSjisLeadByte(c) && i + 1 < bytes.size()) {
-            ++i;
-            continue;
-        }
-        if (c == 0x20 && blanks < std::numeric_limits<int>::max()) ++blanks;
-    }
+    for (TextChar c : text)
+        if (c == kBlankChar && blanks < std::numeric_limits<int>::max()) ++blanks;
     return blanks;
 }
 
@@ -133,7 +119,7 @@ std::string FormatOp(const RecordedOp& op) {
         case RecordedOp::Kind::AbortDoc: return "AbortDoc";
         case RecordedOp::Kind::Text: {
             std::string s = "Text" + ints(2) + " " + std::to_string(op.fontHeight) + " " +
-                            Quote(op.text);
+                            QuoteChars(op.chars, op.charSet);
             if (op.justified)
                 s += " justify " + std::to_string(op.justifyExtra) + " " +
                      std::to_string(op.justifyBreaks);
@@ -181,11 +167,10 @@ int RecordingDevice::LiveFonts() const { return tracker_->liveFonts; }
 int RecordingDevice::LivePens() const { return tracker_->livePens; }
 int RecordingDevice::Misuses() const { return tracker_->misuses; }
 
-Extent RecordingDevice::TextExtent(std::string_view bytes) {
+Extent RecordingDevice::TextExtent(TextView text) {
     DeviceFont* font = tracker_->selectedFont;
-    const LogFont* lf = font ? &font->Record() : nullptr;
-    return RecordingTextExtent(bytes, lf ? lf->lfHeight : 0, lf ? lf->lfCharSet : 0,
-                               justifyExtra_, justifyBreaks_, justifyUsed_);
+    return RecordingTextExtent(text, font ? font->Record().lfHeight : 0, justifyExtra_,
+                               justifyBreaks_, justifyUsed_);
 }
 
 std::unique_ptr<DeviceFont> RecordingDevice::CreateFont(const LogFont& lf) {
@@ -228,19 +213,21 @@ int RecordingDevice::PenWidth() const {
 
 DevicePen* RecordingDevice::SelectedPen() const { return tracker_->selectedPen; }
 
-void RecordingDevice::TextOut(int x, int y, std::string_view bytes) {
+void RecordingDevice::TextOut(int x, int y, TextView text) {
     RecordedOp& op = Add(RecordedOp::Kind::Text);
     op.v[0] = x;
     op.v[1] = y;
-    op.text = std::string(bytes);
+    op.chars = TextString(text);
+    // The device's own font lists its text as CP932, as most text is.
+    op.charSet = tracker_->selectedFont ? tracker_->selectedFont->Record().lfCharSet : kShiftJisCharSet;
+    op.text = CharsToBytes(text, op.charSet);
     op.fontHeight = tracker_->selectedFont ? tracker_->selectedFont->Record().lfHeight : 0;
     if (justifyExtra_ != 0 && justifyBreaks_ > 0) {
         op.justified = true;
         op.justifyExtra = justifyExtra_;
         op.justifyBreaks = justifyBreaks_;
         // The blanks drawn use the remainder of the justification up; measuring does not.
-        int charSet = tracker_->selectedFont ? tracker_->selectedFont->Record().lfCharSet : 0;
-        int64_t used = static_cast<int64_t>(justifyUsed_) + RecordingBlankCount(bytes, charSet);
+        int64_t used = static_cast<int64_t>(justifyUsed_) + RecordingBlankCount(text);
         justifyUsed_ = ClampToInt(used);
     }
 }

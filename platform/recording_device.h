@@ -18,7 +18,9 @@ struct RecordedOp {
     enum class Kind { StartDoc, StartPage, EndPage, EndDoc, AbortDoc, Text, Line, Rect, RoundRect };
     Kind kind = Kind::Text;
     int v[6] = {};           // Text: x y; Line: x1 y1 x2 y2; Rect: l t r b; RoundRect: l t r b ew eh
-    std::string text;        // Text: the bytes; StartDoc: the document name
+    std::string text;        // StartDoc: the document name; Text: the characters' bytes (CharsToBytes)
+    std::u32string chars;    // Text: the characters
+    uint8_t charSet = kShiftJisCharSet;  // Text: the selected font's character set (how it lists)
     int fontHeight = 0;      // Text: the selected font's device height, as the font was made
     int penWidth = 0;        // Line, Rect, RoundRect: the selected pen's width (0: default pen)
     Brush brush = Brush::White;  // Rect, RoundRect: the brush they were filled with (not listed)
@@ -30,16 +32,15 @@ struct RecordedOp {
 
 // The listing form of one operation, as lumeko-inspect draw prints it:
 //   StartDoc "NAME" | StartPage | EndPage | EndDoc | AbortDoc
-//   Text X Y H "TEXT"[ justify EXTRA BREAKS]
+//   Text X Y H "TEXT"[ justify EXTRA BREAKS]   (TEXT as QuoteChars writes the characters)
 //   Line X1 Y1 X2 Y2 W | Rect L T R B W | RoundRect L T R B EW EH W
 std::string FormatOp(const RecordedOp& op);
 // All operations, one line each, every line ending in "\n".
 std::string FormatRecording(const std::vector<RecordedOp>& ops);
 
 // The recording device. Its font: a font made with device height h (a = |h|) gives every
-// single-byte character a width of a / 2 and, when its lfCharSet is 128, every Shift-JIS lead
-// byte (0x81-0x9F, 0xE0-0xFC) with the byte after it a width of a; the height of any text,
-// also the empty one, is a. The device's own font (nothing selected) has height 0.
+// character of one cell a width of a / 2, every character of two cells a width of a and a
+// character without cells none; the height of any text, also the empty one, is a. The device's own font (nothing selected) has height 0.
 // Justification widens the blanks of the text calls that follow it; the blanks a TextOut draws
 // use up the remainder that goes to the first ones, a TextExtent leaves it alone.
 class RecordingDevice final : public DeviceContext {
@@ -83,7 +84,7 @@ public:
     int HorzSizeMM() const override { return horzMM_; }
     int VertSizeMM() const override { return vertMM_; }
 
-    Extent TextExtent(std::string_view bytes) override;
+    Extent TextExtent(TextView text) override;
 
     std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override;
     DeviceFont* SelectFont(DeviceFont* font) override;
@@ -93,7 +94,7 @@ public:
     DevicePen* SelectPen(DevicePen* pen) override;
     Brush SelectBrush(Brush brush) override;
 
-    void TextOut(int x, int y, std::string_view bytes) override;
+    void TextOut(int x, int y, TextView text) override;
     void SetTextJustification(int extra, int breaks) override;
 
     void Line(int x1, int y1, int x2, int y2) override;
@@ -127,15 +128,13 @@ private:
     std::optional<ClipBox> clip_;
 };
 
-// The extent of bytes in the recording device's font of device height `height` and character
-// set `charSet`, with `extra` units spread over `breaks` blanks (0, 0: none): every blank gets
-// extra / breaks, the first |extra mod breaks| blanks since the justification was set one unit
-// more, of which `used` went to the blanks of earlier text calls. Shared with the device so
-// that tests and tools can compute expected positions the same way.
-Extent RecordingTextExtent(std::string_view bytes, int height, int charSet, int extra = 0,
-                           int breaks = 0, int used = 0);
-// The blanks of bytes that justification widens in a font of character set `charSet` (the
-// second byte of a Shift-JIS character is never one).
-int RecordingBlankCount(std::string_view bytes, int charSet);
+// The extent of characters in the recording device's font of device height `height`, with
+// `extra` units spread over `breaks` blanks (0, 0: none): every blank gets extra / breaks, the
+// first |extra mod breaks| blanks since the justification was set one unit more, of which
+// `used` went to the blanks of earlier text calls. Shared with the device so that tests and
+// tools can compute expected positions the same way.
+Extent RecordingTextExtent(TextView text, int height, int extra = 0, int breaks = 0, int used = 0);
+// The blanks of the characters that justification widens.
+int RecordingBlankCount(TextView text);
 
 }  // namespace lumeko

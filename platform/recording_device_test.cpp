@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codec_chars.h"
 #include "platform/quote.h"
 
 namespace lumeko {
 namespace {
+
+// CP932 text as the characters a row holds.
+TextString T(std::string_view cp932) { return Cp932ToChars(cp932); }
 
 LogFont Font(int height, uint8_t charSet) {
     LogFont lf;
@@ -38,10 +42,10 @@ TEST(RecordingDeviceTest, FontWidthsFollowFromTheHeight) {
         RecordingDevice dc;
         auto font = dc.CreateFont(Font(c.height, c.charSet));
         FontSelection selection(dc, font.get());
-        EXPECT_EQ(dc.TextExtent(c.text), c.expected) << c.height << " " << Quote(c.text);
+        EXPECT_EQ(dc.TextExtent(BytesToChars(c.text, c.charSet)), c.expected) << c.height << " " << Quote(c.text);
     }
     RecordingDevice dc;  // the device's own font
-    EXPECT_EQ(dc.TextExtent("abc"), (Extent{0, 0}));
+    EXPECT_EQ(dc.TextExtent(T("abc")), (Extent{0, 0}));
 }
 
 TEST(RecordingDeviceTest, JustificationWidensTheBlanksOfEveryFollowingCall) {
@@ -63,8 +67,8 @@ TEST(RecordingDeviceTest, JustificationWidensTheBlanksOfEveryFollowingCall) {
     };
     for (const Case& c : cases) {
         dc.SetTextJustification(c.extra, c.breaks);
-        EXPECT_EQ(dc.TextExtent(c.text).cx, c.width) << c.extra << "/" << c.breaks << " " << c.text;
-        EXPECT_EQ(dc.TextExtent(c.text).cx, c.width) << "a measurement leaves the state alone";
+        EXPECT_EQ(dc.TextExtent(T(c.text)).cx, c.width) << c.extra << "/" << c.breaks << " " << c.text;
+        EXPECT_EQ(dc.TextExtent(T(c.text)).cx, c.width) << "a measurement leaves the state alone";
     }
 }
 
@@ -73,19 +77,19 @@ TEST(RecordingDeviceTest, JustificationRemainderGoesToTheFirstBlanksDrawnAfterIt
     auto font = dc.CreateFont(Font(20, 128));  // 10 units per half-width character
     FontSelection selection(dc, font.get());
     dc.SetTextJustification(7, 2);  // 3 to every blank, the first one more
-    EXPECT_EQ(dc.TextExtent("ab cd ef").cx, 80 + 4 + 3);
-    dc.TextOut(0, 0, "\x84\x20" "b cd");  // its one blank takes the extra unit
-    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 3);
-    dc.TextOut(0, 0, " ef");
-    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 3);  // only the even share is left
+    EXPECT_EQ(dc.TextExtent(T("ab cd ef")).cx, 80 + 4 + 3);
+    dc.TextOut(0, 0, T("\x84\x20" "b cd"));  // its one blank takes the extra unit
+    EXPECT_EQ(dc.TextExtent(T(" ef")).cx, 30 + 3);
+    dc.TextOut(0, 0, T(" ef"));
+    EXPECT_EQ(dc.TextExtent(T(" ef")).cx, 30 + 3);  // only the even share is left
     dc.SetTextJustification(7, 2);  // setting it again starts afresh
-    EXPECT_EQ(dc.TextExtent(" ef").cx, 30 + 4);
+    EXPECT_EQ(dc.TextExtent(T(" ef")).cx, 30 + 4);
     dc.SetTextJustification(-3, 2);  // compressing: -2 for the first blank, -1 after it
-    dc.TextOut(0, 0, "a b");
-    EXPECT_EQ(dc.TextExtent("a b c").cx, 50 - 1 - 1);
+    dc.TextOut(0, 0, T("a b"));
+    EXPECT_EQ(dc.TextExtent(T("a b c")).cx, 50 - 1 - 1);
     dc.SetTextJustification(0, 0);
-    dc.TextOut(0, 0, "a b");
-    EXPECT_EQ(dc.TextExtent("a b").cx, 30);
+    dc.TextOut(0, 0, T("a b"));
+    EXPECT_EQ(dc.TextExtent(T("a b")).cx, 30);
 }
 
 TEST(RecordingDeviceTest, ListsOperationsInTheInspectFormat) {
@@ -96,13 +100,13 @@ TEST(RecordingDeviceTest, ListsOperationsInTheInspectFormat) {
     dc.StartPage();
     {
         FontSelection fontSelection(dc, font.get());
-        dc.TextOut(10, 20, "a\x8a\xbf\x7f");
+        dc.TextOut(10, 20, T("a\x8a\xbf\x7f"));
         dc.SetTextJustification(12, 5);
-        dc.TextOut(-1, 0, "x y");
+        dc.TextOut(-1, 0, T("x y"));
         dc.SetTextJustification(0, 5);
-        dc.TextOut(0, 0, "z");
+        dc.TextOut(0, 0, T("z"));
     }
-    dc.TextOut(0, 0, "");
+    dc.TextOut(0, 0, T(""));
     dc.Line(1, 2, 3, 4);
     {
         PenSelection penSelection(dc, pen.get());
@@ -142,7 +146,7 @@ TEST(RecordingDeviceTest, ReportsLeaksAndObjectsDestroyedWhileSelected) {
     EXPECT_EQ(dc.LivePens(), 0);
     EXPECT_EQ(dc.Misuses(), 2);
     EXPECT_EQ(dc.SelectedFont(), nullptr);
-    EXPECT_EQ(dc.TextExtent("ab"), (Extent{0, 0}));  // back to the device's own font
+    EXPECT_EQ(dc.TextExtent(T("ab")), (Extent{0, 0}));  // back to the device's own font
     dc.Line(0, 0, 1, 1);
     EXPECT_EQ(dc.Lines().back(), "Line 0 0 1 1 0");
 

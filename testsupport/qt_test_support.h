@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/logfont.h"
 
 namespace lumeko::test {
@@ -26,6 +27,8 @@ inline void EnsureApp() {
 }
 
 inline std::string Sjis(std::string_view utf8) { return Utf8ToCp932(utf8); }
+// CP932 text as the characters a row holds, for the devices' text calls.
+inline TextString T(std::string_view cp932) { return Cp932ToChars(cp932); }
 
 // A LogFont for a face given in UTF-8 (stored as CP932, as styles keep it).
 inline LogFont Font(std::string_view faceUtf8, int height, uint8_t charSet = kShiftJisCharSet) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codec_chars.h"
 #include "testsupport/test_support.h"
 #include "text/reader.h"
 
@@ -26,9 +27,13 @@ protected:
         return dir_.Write(name, bytes);
     }
 
-    // Every character until the end of the text: bytes only, and the end stays the end.
-    std::string Drain() {
-        std::string out;
+    // Every character until the end of the text, as CP932 bytes (characters CP932 lacks as
+    // "?"); the end stays the end.
+    std::string Drain() { return CharsToCp932(DrainChars()); }
+
+    // The same as characters.
+    TextString DrainChars() {
+        TextString out;
         for (;;) {
             int c = ReadChar(reader_);
             if (reader_.EndOfText) {
@@ -38,8 +43,7 @@ protected:
                 break;
             }
             EXPECT_GE(c, 0);
-            EXPECT_LE(c, 255);
-            out += static_cast<char>(c);
+            out += static_cast<TextChar>(c);
             if (out.size() > 1'000'000) break;  // a reader that never ends
         }
         return out;

@@ -1,4 +1,4 @@
-// What a UTF-8 decoding gave, for the tests of the UTF-8 filter: the bytes handed on and the
+// What a UTF-8 decoding gave, for the tests of the UTF-8 filter: the characters handed on and the
 // problems counted, compared as a whole and printed readably when they differ.
 #pragma once
 
@@ -7,12 +7,13 @@
 #include <ostream>
 #include <string>
 
+#include "platform/text_char.h"
 #include "text/utf8_filter.h"
 
 namespace lumeko::test {
 
 struct Decoded {
-    std::string bytes;
+    TextString chars;
     int64_t unprintable = 0;
     int64_t malformed = 0;
     int64_t firstOffset = -1;
@@ -26,16 +27,16 @@ inline void TakeProblems(Decoded& r, const Utf8Decoder& d) {
     r.firstOffset = d.problems.firstOffset;
 }
 
-// Short results byte by byte in hex; long ones (random text) by their size only.
+// Short results unit by unit in hex; long ones (random text) by their size only.
 inline void PrintTo(const Decoded& d, std::ostream* os) {
-    if (d.bytes.size() <= 64) {
-        for (unsigned char c : d.bytes) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X ", c);
+    if (d.chars.size() <= 64) {
+        for (TextChar c : d.chars) {
+            char hex[12];
+            std::snprintf(hex, sizeof hex, "%X ", static_cast<unsigned>(c));
             *os << hex;
         }
     } else {
-        *os << d.bytes.size() << " bytes, ";
+        *os << d.chars.size() << " characters, ";
     }
     *os << "unprintable " << d.unprintable << " malformed " << d.malformed << " first " << d.firstOffset;
 }

@@ -1,16 +1,24 @@
-// The text reader and its input filters: block reads, the UTF-8 filter, the end-of-file mark,
-// CR LF line ends, URL decoding and the JIS/EUC to Shift-JIS decoder, with push-back in front of
-// them all.
+// The text reader and its input filters: block reads, the end-of-file mark, CR LF line ends,
+// URL decoding and the JIS/EUC to Shift-JIS decoder, the decoders from bytes to characters, and
+// push-back in front of them all.
 #include "text/reader.h"
+
+#include "platform/codec.h"
+#include "platform/codec_chars.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumeko {
 
@@ -48,13 +56,6 @@ void ReaderFile::Reset(int fd) {
 
 namespace {
 
-// UTF-8 is read in blocks whose CP932 form always fits the buffer.
-constexpr int kUtf8BlockSize = static_cast<int>(kReaderBlockSize / 2 - 4);
-constexpr int kUtf8RawSize = 16384;
-// The buffer is topped up from the next raw block while this much of it is free.
-constexpr size_t kUtf8MinRoom = 64;
-static_assert(MaxUtf8Output(kUtf8BlockSize) <= kReaderBlockSize);
-
 // Reads up to size bytes of the file at the reader's place into to; the count, 0 at the end,
 // -1 on a read error.
 ssize_t ReadBlock(TextReader& r, uint8_t* to, int size) {
@@ -89,88 +90,27 @@ int32_t LineAtOffset(int fd, int64_t offset) {
 
 // Notes the line of the UTF-8 filter's first problem once it has met one.
 void NoteFirstProblem(TextReader& r) {
-    if (r.firstProblemLine == 0 && r.utf8.problems.firstOffset >= 0)
-        r.firstProblemLine = r.seekable ? LineAtOffset(r.file, r.utf8.problems.firstOffset) : 1;
+    if (r.firstProblemLine == 0 && r.decode.utf8.problems.firstOffset >= 0)
+        r.firstProblemLine = r.seekable ? LineAtOffset(r.file, r.decode.utf8.problems.firstOffset) : 1;
 }
 
-// Reads the next block into the buffer; false at the end of the file or on a read error,
-// both of which end the text.
-bool FillBuffer(TextReader& r) {
-    if (r.file < 0) return false;
+int ReadSize(const TextReader& r) {
     int size = kReaderBlockSize;
     if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
-    if (r.utf8Blocks) {
-        // The UTF-8 bytes of a block become the buffer's CP932 bytes; a block may give none
-        // (a byte-order mark, a character that goes on in the next block). Tests read in small
-        // blocks; otherwise the file is read 16 KiB at a time and decoded until the buffer is
-        // nearly full, so that row assembly scans runs as long as Shift-JIS text gives it.
-        const bool small = size < kUtf8BlockSize;
-        const int rawSize = small ? size : kUtf8RawSize;
-        size_t filled = 0;
-        bool begun = false, lastAtEnd = false;
-        int64_t start = 0;
-        size_t totalTaken = 0;
-        Utf8Decoder before;
-        for (;;) {
-            bool atEnd = false;
-            if (r.utf8RawNext == r.utf8RawEnd) {
-                if (r.utf8Raw.size() < static_cast<size_t>(rawSize)) r.utf8Raw.resize(rawSize);
-                ssize_t n = ReadBlock(r, r.utf8Raw.data(), rawSize);
-                atEnd = n <= 0;
-                r.utf8RawNext = 0;
-                r.utf8RawEnd = atEnd ? 0 : static_cast<size_t>(n);
-            }
-            const uint8_t* const raw = r.utf8Raw.data() + r.utf8RawNext;
-            if (!begun) {
-                // Where this buffer's UTF-8 bytes begin and the decoder before them: a page
-                // checkpoint decodes the same bytes again to make the same buffer.
-                begun = true;
-                start = r.fileOffset - static_cast<int64_t>(r.utf8RawEnd - r.utf8RawNext);
-                before = r.utf8;
-            }
-            size_t taken = std::min<size_t>(r.utf8RawEnd - r.utf8RawNext, size);
-            if (small)
-                filled += DecodeUtf8(r.utf8, r.userChars.get(), raw, taken, atEnd, r.buffer + filled);
-            else
-                filled += DecodeUtf8Into(r.utf8, r.userChars.get(), raw, r.utf8RawEnd - r.utf8RawNext,
-                                         atEnd, r.buffer + filled, kReaderBlockSize - filled, taken);
-            r.utf8RawNext += taken;
-            totalTaken += taken;
-            lastAtEnd = atEnd;
-            NoteFirstProblem(r);
-            // Done at the end, when a small block gave something, when the buffer is full
-            // (bytes are left over), or nearly so.
-            if (atEnd || (small && filled > 0) || r.utf8RawNext != r.utf8RawEnd ||
-                (!small && kReaderBlockSize - filled < kUtf8MinRoom))
-                break;
-        }
-        if (filled == 0) return false;
-        r.position = 0;
-        r.filled = static_cast<int>(filled);
-        r.utf8BlockStart = start;
-        r.utf8BlockTake = static_cast<int>(totalTaken);
-        r.utf8BlockAtEnd = lastAtEnd;
-        r.utf8BlockDecoder = before;
-        return true;
-    }
-    ssize_t n = ReadBlock(r, r.buffer, size);
-    if (n <= 0) return false;
-    r.position = 0;
-    r.filled = static_cast<int>(n);
-    return true;
+    return size;
 }
 
+// The raw byte source of the byte filters.
 int RawByte(TextReader& r) {
     if (r.rawAheadCount > 0) return r.rawAhead[--r.rawAheadCount];
-    if (r.inputExhausted) return kNoChar;
-    if (r.position == r.filled) {
-        r.position = r.filled = 0;
-        if (!FillBuffer(r)) {
-            r.inputExhausted = true;
-            return kNoChar;
-        }
+    if (r.rawPosition == r.rawFilled) {
+        r.rawPosition = r.rawFilled = 0;
+        if (r.file < 0) return kNoChar;
+        ssize_t n = ReadBlock(r, r.raw, ReadSize(r));
+        if (n <= 0) return kNoChar;
+        r.rawFilled = static_cast<int>(n);
     }
-    return r.buffer[r.position++];
+    return r.raw[r.rawPosition++];
 }
 
 // At most two bytes are ever returned at once (the two after a percent sign), and a byte is
@@ -299,7 +239,310 @@ TextEncoding DetectedEncoding(TextReader& reader, int fd) {
     return reader.detected.encoding;
 }
 
-// The filters the encoding needs, over those the style chose.
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Decoding: bytes to characters.
+
+namespace {
+
+constexpr uint8_t kLf = 0x0A, kCr = 0x0D, kEndMark = 0x1A;
+
+// A control byte that the row builder acts on; the others it passes over.
+constexpr bool IsActingControl(uint8_t b) { return b == 0x0A || b == 0x0C || b == 0x09 || b == 0x08; }
+
+// The row of each lead byte in the pair table, -1 for a byte that is no lead byte.
+constexpr std::array<int16_t, 256> kLeadRows = [] {
+    std::array<int16_t, 256> rows{};
+    for (int b = 0; b < 256; ++b)
+        rows[static_cast<size_t>(b)] =
+            IsSjisLeadByte(static_cast<uint8_t>(b)) ? static_cast<int16_t>(Cp932LeadRow(static_cast<uint8_t>(b))) : -1;
+    return rows;
+}();
+
+// CP932 bytes. A lead byte takes the next byte of 0x20 or above as its second byte; control
+// bytes the row builder passes over are passed over here too; a line feed, form feed, tab,
+// backspace or the end-of-file mark (endMark) before the second byte leaves the lead byte a
+// character of its own.
+//
+// The bytes go sixteen at a time: a window of printable ASCII is widened at once; any other
+// window is taken a character at a time without a branch on what the character is (a single
+// byte or a pair, chosen by look-up), since Japanese text mixes them too finely for any branch
+// to be predicted. Only a lead byte before a control byte takes the general steps.
+[[gnu::always_inline]] inline size_t DecodeCp932(DecodeState& d, const uint8_t* in, size_t count,
+                                                 bool endMark, TextChar* out) {
+    const TextChar* const singles = Cp932SingleTable();
+    const TextChar* const pairs = Cp932PairTable();
+    TextChar* o = out;
+    const uint8_t* p = in;
+    const uint8_t* const end = in + count;
+    auto passedOver = [endMark](uint8_t b) {
+        return b < 0x20 && !IsActingControl(b) && !(endMark && b == kEndMark);
+    };
+    // The general steps for the lead byte at p; false when its second byte is still to come
+    // (the lead byte then waits in the decoder).
+    auto leadByte = [&]() {
+        const uint8_t b = *p;
+        const uint8_t* q = p + 1;
+        while (q != end && passedOver(*q)) ++q;
+        if (q == end) {
+            d.lead = b;
+            p = end;
+            return false;
+        }
+        if (*q >= 0x20) {
+            *o++ = pairs[Cp932LeadRow(b) * 256 + *q];
+            p = q + 1;
+        } else {
+            *o++ = singles[b];
+            p = q;
+        }
+        return true;
+    };
+    if (d.lead >= 0) {
+        const uint8_t lead = static_cast<uint8_t>(d.lead);
+        while (p != end && passedOver(*p)) ++p;
+        if (p == end) return 0;
+        *o++ = *p >= 0x20 ? pairs[Cp932LeadRow(lead) * 256 + *p++] : singles[lead];
+        d.lead = -1;
+    }
+#if defined(__SSE2__)
+    // Windows of sixteen bytes with one more after them, so that a pair begun in the window
+    // can be read whole.
+    while (end - p >= 17) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes below 0x20 and from 0x80 on (negative as signed bytes).
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
+            const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+            o += 16;
+            p += 16;
+            continue;
+        }
+        const uint8_t* const stop = p + 16;
+        while (p < stop) {
+            const uint8_t b = p[0];
+            const int row = kLeadRows[b];
+            if (row < 0) {
+                *o++ = singles[b];
+                ++p;
+                continue;
+            }
+            const uint8_t n = p[1];
+            if (n < 0x20) [[unlikely]] {
+                if (!leadByte()) return static_cast<size_t>(o - out);
+                continue;
+            }
+            *o++ = pairs[row * 256 + n];
+            p += 2;
+        }
+    }
+#endif
+    while (p != end) {
+        const uint8_t b = *p;
+        if (!IsSjisLeadByte(b)) {
+            *o++ = singles[b];
+            ++p;
+            continue;
+        }
+        if (!leadByte()) break;
+    }
+    return static_cast<size_t>(o - out);
+}
+
+size_t DecodeCp1252(const uint8_t* in, size_t count, TextChar* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = Cp1252Char(in[i]);
+    return count;
+}
+
+// The characters of the bytes [in, in + count) by the reader's decoder, at out (room for
+// count + 8); with atEnd nothing more comes, and what a decoder holds comes out.
+size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
+    DecodeState& d = r.decode;
+    size_t n = 0;
+    switch (r.charDecoder) {
+        case CharDecoder::Cp932:
+            // Through the byte filters an end-of-file mark has already ended the text; one
+            // that reaches the decoder is skipped.
+            n = DecodeCp932(d, in, count, !r.byteFilters && !r.skipCtrlZ, out);
+            if (atEnd && d.lead >= 0) {
+                out[n++] = Cp932SingleChar(static_cast<uint8_t>(d.lead));
+                d.lead = -1;
+            }
+            break;
+        case CharDecoder::Cp1252:
+            n = DecodeCp1252(in, count, out);
+            break;
+        case CharDecoder::Utf8:
+            n = DecodeUtf8(d.utf8, in, count, atEnd, out);
+            NoteFirstProblem(r);
+            break;
+    }
+    return n;
+}
+
+// Line ends and the end-of-file mark of decoded characters [from, from + count), in place: a
+// CR LF pair is one line feed (a CR waits for the character after it, also across blocks), a
+// lone CR stays, and an end-of-file mark ends the text. Returns the characters left.
+size_t EndLinesAndText(TextReader& r, TextChar* from, size_t count, bool atEnd) {
+    DecodeState& d = r.decode;
+    TextChar* o = from;
+    for (size_t i = 0; i < count; ++i) {
+        const TextChar c = from[i];
+        if (d.carriageReturn) {
+            d.carriageReturn = false;
+            if (c == kLf) {
+                *o++ = kLf;
+                continue;
+            }
+            *o++ = kCr;
+        }
+        if (c == kCr) {
+            d.carriageReturn = true;
+        } else if (c == kEndMark && !r.skipCtrlZ) {
+            d.ended = true;
+            return static_cast<size_t>(o - from);
+        } else {
+            *o++ = c;
+        }
+    }
+    if (atEnd && d.carriageReturn) {
+        d.carriageReturn = false;
+        *o++ = kCr;
+    }
+    return static_cast<size_t>(o - from);
+}
+
+// Decodes one block of file bytes at out; the characters written.
+size_t DecodeBlock(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
+    size_t n = DecodeBytes(r, in, count, atEnd, out);
+    // Most blocks hold no CR and no end-of-file mark: their characters stand as decoded.
+    if (r.decode.carriageReturn || std::memchr(in, kCr, count) != nullptr ||
+        (!r.skipCtrlZ && std::memchr(in, kEndMark, count) != nullptr) || atEnd)
+        n = EndLinesAndText(r, out, n, atEnd);
+    return n;
+}
+
+// The next byte through the byte filters (end-of-file mark, line ends, URL decoding, the
+// JIS/EUC decoder), kNoChar at the end of the text.
+int FilteredByte(TextReader& r) {
+    if (r.kanjiTransform && r.decoder.pendingSecond >= 0) {
+        int b = r.decoder.pendingSecond;
+        r.decoder.pendingSecond = -1;
+        return b;
+    }
+    for (;;) {
+        int b = RawByte(r);
+        // A character the decoder holds incomplete (an EUC lead byte, a half-read escape) has
+        // no Shift-JIS form and ends with the text.
+        if (b < 0) return kNoChar;
+        if (b == kEndMark && !r.skipCtrlZ) {
+            // The end-of-file mark: nothing after it is read.
+            r.rawAheadCount = 0;
+            r.decode.ended = true;
+            return kNoChar;
+        }
+        if (b == kCr) {
+            int next = RawByte(r);
+            if (next == kLf) return kLf;
+            ReturnRawByte(r, next);
+            return kCr;
+        }
+        if (r.cgiDecode) {
+            if (b == '&') return kLf;
+            if (b == '+') {
+                b = 0x20;
+            } else if (b == '%') {
+                // A percent sign needs two hexadecimal digits. Without them the escape keeps
+                // its text: the '%' is delivered as itself and the bytes read after it go back
+                // to the input, to be read again as ordinary input ("%4G" gives '%', '4', 'G';
+                // "%%41" gives '%', 'A'). The second byte is only read when the first is a
+                // digit, so a '%' at the end of the file, or before an end-of-file mark, is
+                // simply a '%'.
+                int high = RawByte(r);
+                int highValue = HexValue(high);
+                if (highValue < 0) {
+                    ReturnRawByte(r, high);
+                } else {
+                    int low = RawByte(r);
+                    int lowValue = HexValue(low);
+                    if (lowValue < 0) {
+                        ReturnRawByte(r, low);
+                        ReturnRawByte(r, high);
+                    } else {
+                        b = highValue * 16 + lowValue;
+                        if (b == kCr) continue;  // %0D%0A is one line end
+                        if (b == kLf) return kLf;
+                    }
+                }
+            }
+        }
+        if (!r.kanjiTransform) return b;
+        int out = DecodeKanji(r.decoder, static_cast<uint8_t>(b));
+        if (out >= 0) return out;
+    }
+}
+
+// The state a fill starts from, to be taken again by a mark.
+void NoteFillStart(TextReader& r) {
+    TextReader::FillStart& f = r.fillStart;
+    f.rawOffset = r.fileOffset - (r.rawFilled - r.rawPosition);
+    f.taken = 0;
+    f.atEnd = false;
+    f.decode = r.decode;
+    f.decoder = r.decoder;
+    std::memcpy(f.rawAhead, r.rawAhead, sizeof f.rawAhead);
+    f.rawAheadCount = static_cast<uint8_t>(r.rawAheadCount);
+}
+
+// Decodes the next characters into the buffer; false at the end of the text (the end of the
+// file, a read error, an end-of-file mark).
+bool FillChars(TextReader& r) {
+    r.position = r.filled = 0;
+    if (r.file < 0 || r.decode.ended) return false;
+    NoteFillStart(r);
+    size_t n = 0;
+    if (r.byteFilters) {
+        // One byte at a time, a block's worth of bytes at most: every byte gives at most two
+        // characters (a lone lead byte and a control byte).
+        for (int k = 0; k < kReaderBlockSize / 2 - 4; ++k) {
+            const int b = FilteredByte(r);
+            if (b < 0) {
+                n += DecodeBytes(r, nullptr, 0, true, r.chars + n);
+                r.fillStart.atEnd = true;
+                break;
+            }
+            const uint8_t byte = static_cast<uint8_t>(b);
+            n += DecodeBytes(r, &byte, 1, false, r.chars + n);
+        }
+    } else {
+        // Whole blocks; a block that gives no character (a byte-order mark, a character going
+        // on in the next block) is followed by the next one.
+        const int size = ReadSize(r);
+        for (;;) {
+            ssize_t got = ReadBlock(r, r.raw, size);
+            const bool atEnd = got <= 0;
+            if (atEnd) got = 0;
+            r.fillStart.taken += static_cast<int32_t>(got);
+            n += DecodeBlock(r, r.raw, static_cast<size_t>(got), atEnd, r.chars + n);
+            if (atEnd) r.fillStart.atEnd = true;
+            if (atEnd || n > 0 || r.decode.ended) break;
+        }
+    }
+    r.filled = static_cast<int>(n);
+    return n > 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The filters the encoding needs, over those the style chose, and the decoder of the text.
 void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
     reader.encoding = TextEncoding::Unknown;
     bool utf8 = false;
@@ -322,12 +565,13 @@ void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
         default:
             break;
     }
-    if (utf8) {
-        reader.kanjiTransform = false;
-        reader.utf8Blocks = !reader.cgiDecode;
-        reader.utf8Stream = reader.cgiDecode;
-    }
-    reader.byteWise = reader.kanjiTransform || reader.utf8Stream;
+    if (utf8) reader.kanjiTransform = false;
+    // Shift-JIS is CP932 text only for a CP932 text font; any other font takes every byte as
+    // a character of its own.
+    reader.charDecoder = utf8 ? CharDecoder::Utf8
+                         : style.TextFont.lfCharSet == kShiftJisCharSet ? CharDecoder::Cp932
+                                                                        : CharDecoder::Cp1252;
+    reader.byteFilters = reader.kanjiTransform || reader.cgiDecode;
 }
 
 }  // namespace
@@ -337,11 +581,9 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
     reader.skipCtrlZ = style.SkipCtrlZ != 0;
     reader.kanjiTransform = style.KanjiTransform != 0;
     reader.cgiDecode = style.CGIDecode != 0;
-    reader.utf8Blocks = reader.utf8Stream = false;
-    reader.byteWise = reader.kanjiTransform;
+    reader.byteFilters = false;
     reader.encoding = TextEncoding::Unknown;
-    reader.utf8 = Utf8Decoder{};
-    reader.utf8RawNext = reader.utf8RawEnd = 0;
+    reader.decode = DecodeState{};
     reader.firstProblemLine = 0;
     reader.pushBack.reserve(kPushBackReserve);
 
@@ -359,104 +601,76 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
         return false;
     }
     reader.file.Reset(fd);
+    // What the user was told belongs to one document: another one starts afresh.
+    if (reader.toldDocument != path) reader.toldDocument.clear();
     reader.inputExhausted = false;
     reader.EndOfText = false;
-    // The user-defined codes belong to one document: another file starts afresh.
-    if (!reader.userChars) reader.userChars = std::make_shared<UserCharTable>();
-    if (reader.userChars->document != path) {
-        reader.userChars->Clear();
-        reader.userChars->document = path;
-    }
     ChooseEncoding(reader, style, fd);
-
-    std::memset(reader.special, 0, sizeof reader.special);
-    if (reader.byteWise) {
-        std::memset(reader.special, 1, sizeof reader.special);
-    } else {
-        reader.special[0x0D] = 1;
-        if (!reader.skipCtrlZ) reader.special[0x1A] = 1;
-        if (reader.cgiDecode) reader.special['&'] = reader.special['+'] = reader.special['%'] = 1;
-    }
+    NoteFillStart(reader);
     return true;
 }
 
 ReaderMark MarkReader(const TextReader& reader) {
     ReaderMark mark;
-    if (reader.utf8Blocks && reader.filled > 0) {
-        mark.utf8Block = true;
-        mark.rawOffset = reader.utf8BlockStart;
-        mark.utf8BlockTake = reader.utf8BlockTake;
-        mark.utf8BlockAtEnd = reader.utf8BlockAtEnd;
-        mark.utf8 = reader.utf8BlockDecoder;
-        mark.position = reader.position;
-    } else {
-        // The bytes of the buffer from position on, and the UTF-8 bytes read ahead and not yet
-        // decoded, are still unread in the file's terms.
-        mark.rawOffset = reader.fileOffset - static_cast<int64_t>(reader.utf8RawEnd - reader.utf8RawNext) -
-                         (reader.filled - reader.position);
-        mark.utf8 = reader.utf8;
-    }
-    mark.decoder = reader.decoder;
-    std::memcpy(mark.utf8Pending, reader.utf8Pending, sizeof mark.utf8Pending);
-    mark.utf8PendingCount = static_cast<uint8_t>(reader.utf8PendingCount);
-    mark.utf8PendingNext = static_cast<uint8_t>(reader.utf8PendingNext);
-    std::memcpy(mark.rawAhead, reader.rawAhead, sizeof mark.rawAhead);
-    mark.rawAheadCount = static_cast<uint8_t>(reader.rawAheadCount);
+    mark.fill = reader.fillStart;
+    mark.position = reader.position;
+    mark.filled = reader.filled;
     mark.inputExhausted = reader.inputExhausted;
     mark.endOfText = reader.EndOfText;
     return mark;
 }
 
-bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const uint8_t> pushBack) {
+bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const TextChar> pushBack) {
     if (reader.file < 0 || !reader.seekable) return false;
     struct stat info;
     if (::fstat(reader.file, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (mark.utf8Block && !reader.utf8Blocks) return false;
+    const TextReader::FillStart& f = mark.fill;
+    const DecodeState decodeBefore = reader.decode;
     const int64_t offsetBefore = reader.fileOffset;
-    reader.fileOffset = mark.rawOffset;
-    reader.utf8RawNext = reader.utf8RawEnd = 0;
-    reader.utf8 = mark.utf8;
-    reader.position = reader.filled = 0;
-    if (mark.utf8Block) {
-        // The same UTF-8 bytes decoded from the same decoder give the same buffer.
-        const size_t take = static_cast<size_t>(mark.utf8BlockTake);
-        if (reader.utf8Raw.size() < take) reader.utf8Raw.resize(take);
-        size_t got = 0;
-        while (got < take) {
-            ssize_t n = ReadBlock(reader, reader.utf8Raw.data() + got, static_cast<int>(take - got));
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
+    // The same bytes taken from the same state give the same characters.
+    reader.fileOffset = f.rawOffset;
+    reader.rawFilled = reader.rawPosition = 0;
+    reader.decode = f.decode;
+    reader.decoder = f.decoder;
+    std::memcpy(reader.rawAhead, f.rawAhead, sizeof reader.rawAhead);
+    reader.rawAheadCount = f.rawAheadCount;
+    reader.fillStart = f;
+    size_t n = 0;
+    bool same = true;
+    if (mark.filled > 0 || f.taken > 0 || f.atEnd) {
+        if (reader.byteFilters) {
+            same = FillChars(reader) || mark.filled == 0;
+            n = static_cast<size_t>(reader.filled);
+        } else {
+            // The block's bytes again, in the pieces the reads gave them.
+            const int size = ReadSize(reader);
+            int64_t left = f.taken;
+            while (same && left > 0) {
+                const int want = static_cast<int>(std::min<int64_t>(left, size));
+                const ssize_t got = ReadBlock(reader, reader.raw, want);
+                if (got != want) same = false;
+                else n += DecodeBlock(reader, reader.raw, static_cast<size_t>(got), false, reader.chars + n);
+                left -= want;
+            }
+            if (same && f.atEnd) n += DecodeBlock(reader, reader.raw, 0, true, reader.chars + n);
+            reader.fillStart = f;
         }
-        // The bytes of one fill give at most a buffer; decoded with the buffer's room they are
-        // taken whole, or the mark does not fit this reader and the pass starts afresh.
-        size_t taken = 0;
-        const size_t out = got == take ? DecodeUtf8Into(reader.utf8, reader.userChars.get(),
-                                                        reader.utf8Raw.data(), take,
-                                                        mark.utf8BlockAtEnd, reader.buffer,
-                                                        kReaderBlockSize, taken)
-                                       : 0;
-        if (got != take || taken != take || out < static_cast<size_t>(mark.position)) {
-            reader.fileOffset = offsetBefore;
-            reader.utf8 = Utf8Decoder{};
-            return false;
-        }
-        reader.filled = static_cast<int>(out);
-        reader.position = mark.position;
-        reader.utf8BlockStart = mark.rawOffset;
-        reader.utf8BlockTake = mark.utf8BlockTake;
-        reader.utf8BlockAtEnd = mark.utf8BlockAtEnd;
-        reader.utf8BlockDecoder = mark.utf8;
     }
-    reader.fastLimit = 0;  // the first read goes through the filters (and refills the buffer)
+    if (!same || n != static_cast<size_t>(mark.filled) || mark.position > mark.filled) {
+        reader.fileOffset = offsetBefore;
+        reader.decode = decodeBefore;
+        reader.decoder = KanjiDecoder{};
+        reader.rawAheadCount = 0;
+        reader.position = reader.filled = 0;
+        NoteFillStart(reader);
+        return false;
+    }
+    reader.filled = mark.filled;
+    reader.position = mark.position;
+    reader.fastLimit = 0;  // the first read goes through ReadCharFiltered
     reader.pushBack.assign(pushBack.begin(), pushBack.end());
-    std::memcpy(reader.utf8Pending, mark.utf8Pending, sizeof reader.utf8Pending);
-    reader.utf8PendingCount = mark.utf8PendingCount;
-    reader.utf8PendingNext = mark.utf8PendingNext;
-    std::memcpy(reader.rawAhead, mark.rawAhead, sizeof reader.rawAhead);
-    reader.rawAheadCount = mark.rawAheadCount;
     reader.inputExhausted = mark.inputExhausted;
     reader.EndOfText = mark.endOfText;
-    reader.decoder = mark.decoder;
     return true;
 }
 
@@ -465,6 +679,7 @@ void Close(TextReader& reader) {
     reader.filled = 0;
     reader.position = 0;
     reader.fastLimit = 0;
+    reader.rawFilled = reader.rawPosition = 0;
     reader.fileOffset = 0;
     reader.seekable = true;
     reader.pushBack.clear();
@@ -472,111 +687,31 @@ void Close(TextReader& reader) {
     reader.inputExhausted = true;
     reader.EndOfText = false;
     reader.decoder = KanjiDecoder{};
-    reader.utf8PendingCount = reader.utf8PendingNext = 0;
+    reader.decode.lead = -1;
+    reader.decode.carriageReturn = false;
+    reader.decode.ended = false;
+    reader.decode.utf8.heldCount = 0;
 }
-
-namespace {
-
-// The first of the bytes a decoded character gave; the others come next.
-int QueueDecoded(TextReader& r, const uint8_t* bytes, size_t count) {
-    r.utf8PendingCount = static_cast<int>(count - 1);
-    r.utf8PendingNext = 0;
-    std::memcpy(r.utf8Pending, bytes + 1, count - 1);
-    return bytes[0];
-}
-
-int ReadThroughFilters(TextReader& r) {
-    if (!r.pushBack.empty()) {
-        uint8_t b = r.pushBack.back();
-        r.pushBack.pop_back();
-        return b;
-    }
-    if (r.kanjiTransform && r.decoder.pendingSecond >= 0) {
-        int b = r.decoder.pendingSecond;
-        r.decoder.pendingSecond = -1;
-        return b;
-    }
-    if (r.utf8PendingNext < r.utf8PendingCount) return r.utf8Pending[r.utf8PendingNext++];
-    for (;;) {
-        int b = RawByte(r);
-        if (b < 0 && r.utf8Stream) {
-            // The bytes of a UTF-8 character cut by the end of the text.
-            uint8_t out[MaxUtf8Output(0)];
-            size_t n = DecodeUtf8(r.utf8, r.userChars.get(), nullptr, 0, true, out);
-            NoteFirstProblem(r);
-            if (n > 0) return QueueDecoded(r, out, n);
-        }
-        if (b < 0) {
-            // A character the decoder holds incomplete (an EUC lead byte, a half-read escape)
-            // has no Shift-JIS form and ends with the text.
-            r.EndOfText = true;
-            return kNoChar;
-        }
-        if (b == 0x1A && !r.skipCtrlZ) {
-            // The end-of-file mark: nothing after it is read.
-            r.inputExhausted = true;
-            r.rawAheadCount = 0;
-            r.EndOfText = true;
-            return kNoChar;
-        }
-        if (b == 0x0D) {
-            int next = RawByte(r);
-            if (next == 0x0A) return 0x0A;
-            ReturnRawByte(r, next);
-            return 0x0D;
-        }
-        if (r.cgiDecode) {
-            if (b == '&') return 0x0A;
-            if (b == '+') {
-                b = 0x20;
-            } else if (b == '%') {
-                // A percent sign needs two hexadecimal digits. Without them the escape keeps
-                // its text: the '%' is delivered as itself and the bytes read after it go back
-                // to the input, to be read again as ordinary input ("%4G" gives '%', '4', 'G';
-                // "%%41" gives '%', 'A'). The second byte is only read when the first is a
-                // digit, so a '%' at the end of the file, or before an end-of-file mark, is
-                // simply a '%'.
-                int high = RawByte(r);
-                int highValue = HexValue(high);
-                if (highValue < 0) {
-                    ReturnRawByte(r, high);
-                } else {
-                    int low = RawByte(r);
-                    int lowValue = HexValue(low);
-                    if (lowValue < 0) {
-                        ReturnRawByte(r, low);
-                        ReturnRawByte(r, high);
-                    } else {
-                        b = highValue * 16 + lowValue;
-                        if (b == 0x0D) continue;  // %0D%0A is one line end
-                        if (b == 0x0A) return 0x0A;
-                    }
-                }
-            }
-        }
-        if (r.utf8Stream) {
-            uint8_t one = static_cast<uint8_t>(b);
-            uint8_t out[MaxUtf8Output(1)];
-            size_t n = DecodeUtf8(r.utf8, r.userChars.get(), &one, 1, false, out);
-            NoteFirstProblem(r);
-            if (n == 0) continue;  // the character goes on
-            return QueueDecoded(r, out, n);
-        }
-        if (!r.kanjiTransform) return b;
-        int out = DecodeKanji(r.decoder, static_cast<uint8_t>(b));
-        if (out >= 0) return out;
-    }
-}
-
-}  // namespace
 
 int ReadCharFiltered(TextReader& r) {
-    int c = ReadThroughFilters(r);
-    // Let ReadChar take the following bytes straight from the buffer again once nothing is
-    // waiting in front of them; never after the end of the text, whose buffer may still hold
-    // the bytes after an end-of-file mark.
-    r.fastLimit = r.pushBack.empty() && r.rawAheadCount == 0 && !r.inputExhausted ? r.filled : 0;
-    return c;
+    if (!r.pushBack.empty()) {
+        const TextChar c = r.pushBack.back();
+        r.pushBack.pop_back();
+        r.fastLimit = r.pushBack.empty() ? r.filled : 0;
+        return static_cast<int>(c);
+    }
+    if (r.position >= r.filled) {
+        // Never after the end of the text, whose last block may hold characters after an
+        // end-of-file mark.
+        if (r.inputExhausted || !FillChars(r)) {
+            r.inputExhausted = true;
+            r.fastLimit = 0;
+            r.EndOfText = true;
+            return kNoChar;
+        }
+    }
+    r.fastLimit = r.filled;
+    return static_cast<int>(r.chars[r.position++]);
 }
 
 }  // namespace lumeko

@@ -1,17 +1,18 @@
-// The text reader: one text file, read in blocks through the input filters (UTF-8 to CP932,
-// end-of-file mark, CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS), one byte at a time or
-// as runs of plain bytes, with push-back for the row builder.
+// The text reader: one text file, read in blocks through the input filters (end-of-file mark,
+// CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS) and decoded into characters (CP932,
+// Windows-1252 or UTF-8), one character at a time or scanned in place, with push-back for the
+// row builder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/style.h"
-#include "platform/user_chars.h"
+#include "platform/text_char.h"
 #include "text/detect_encoding.h"
 #include "text/file_stamp.h"
 #include "text/utf8_filter.h"
@@ -29,12 +30,32 @@ struct KanjiDecoder {
     bool singleShift = false;
 };
 
-// The file is read in blocks of this size. Row assembly scans the buffer in place (BeginPlain),
-// so the block size costs only the system calls, which stay well inside the row builder's
-// budget.
-constexpr int kReaderBlockSize = 2048;
+// The file is read in blocks of this size, each decoded into characters at once. Row assembly
+// scans the characters in place (BeginPlain), so the block size costs only the system calls.
+constexpr int kReaderBlockSize = 4096;
+// Characters decoded from one block: every byte gives at most one character, and the few a
+// decoder holds from the block before may come out beside them.
+constexpr int kReaderCharCapacity = kReaderBlockSize + 16;
 constexpr int kNoChar = -1;
 constexpr int kPushBackReserve = 128;
+
+// How the bytes the filters give become characters. One case per decoder: a further encoding
+// is a further case of DecodeBytes (reader.cpp), a block of bytes in, characters out.
+enum class CharDecoder : uint8_t {
+    Cp932,   // Shift-JIS (also JIS and EUC-JP through the decoder below) for a CP932 text font
+    Cp1252,  // any other text font: every byte a character of one cell
+    Utf8,
+};
+
+// What a decoder keeps between blocks, and the line ends and the end-of-file mark, which come
+// after decoding (a CR waiting for the byte after it). Small and plain, so that a page
+// checkpoint can hold it.
+struct DecodeState {
+    int16_t lead = -1;  // a CP932 lead byte waiting for its second byte
+    bool carriageReturn = false;  // a CR whose next character has not come
+    bool ended = false;  // an end-of-file mark was met: nothing after it is read
+    Utf8Decoder utf8;
+};
 
 // The reader's file descriptor, closed when its owner goes. A copy gets its own descriptor
 // (dup) on the same open file; since the reader reads at an offset of its own, a copied reader
@@ -57,20 +78,25 @@ private:
 
 struct TextReader {
     ReaderFile file;  // file descriptor, -1 when closed
-    uint8_t buffer[kReaderBlockSize];
+    // The characters decoded from the last block, [0, filled); position is the next one.
+    TextChar chars[kReaderCharCapacity];
+    int filled = 0;
+    int position = 0;
+    // ReadChar takes characters straight from chars below this index: filled while nothing
+    // is pushed back, else 0.
+    int fastLimit = 0;
+    // The file's bytes: the block last read, for the filters that take them one at a time.
+    uint8_t raw[kReaderBlockSize];
+    int rawFilled = 0;
+    int rawPosition = 0;
     // The most bytes asked for per read, 1 to kReaderBlockSize (kept by ResetReader and Close).
     // Tests make it small so that short texts cross many block boundaries.
     int blockSize = kReaderBlockSize;
-    int filled = 0;
-    int position = 0;  // the next byte; equal to filled when the next raw read refills
-    // ReadChar takes bytes straight from the buffer below this index: filled while nothing is
-    // pushed back or returned to the raw input, else 0.
-    int fastLimit = 0;
     int64_t fileOffset = 0;   // where the next block is read from
     bool seekable = true;     // false for pipes, which are read in order
-    // Bytes pushed back, returned last-in first-out. Starts with room for 128 and grows, so a
-    // push is never lost.
-    std::vector<uint8_t> pushBack;
+    // Characters pushed back, returned last-in first-out. Starts with room for 128 and grows,
+    // so a push is never lost.
+    std::vector<TextChar> pushBack;
     // Raw bytes returned to the raw input (the byte after a lone CR, the bytes after a percent
     // sign that is no escape), last-in first-out; they are filtered when read again.
     uint8_t rawAhead[4] = {};
@@ -78,42 +104,21 @@ struct TextReader {
     bool inputExhausted = false;
     bool EndOfText = false;
     KanjiDecoder decoder;
+    DecodeState decode;
+    CharDecoder charDecoder = CharDecoder::Cp932;
     // The filters of the style, taken at reset.
     bool skipCtrlZ = false;
     bool kanjiTransform = false;
     bool cgiDecode = false;
-    // Bytes that need more than a copy from the buffer under the filters in force (CR, the end-
-    // of-file mark, the URL signs; every byte while converting Kanji). Filled at reset.
-    uint8_t special[256] = {};
+    // The bytes go through the filters one at a time before decoding (URL decoding, the
+    // JIS/EUC decoder); otherwise each block is decoded whole.
+    bool byteFilters = false;
 
     // The encoding the text is read in: the style's choice, or what detection found at the
     // start of the file (TextEncoding::Unknown when the filters decide).
     TextEncoding encoding = TextEncoding::Unknown;
-    // UTF-8 text: decoded block by block before everything else (utf8Blocks), or, while URL
-    // decoding, byte by byte after it (utf8Stream), so that escaped UTF-8 is decoded too.
-    bool utf8Blocks = false;
-    bool utf8Stream = false;
-    // Every byte goes through ReadChar (converting Kanji, or decoding UTF-8 after the URL
-    // signs): no plain runs.
-    bool byteWise = false;
-    Utf8Decoder utf8;
-    // UTF-8 bytes read from the file and not yet decoded: the file is read in large blocks,
-    // decoded a buffer's worth at a time.
-    std::vector<uint8_t> utf8Raw;
-    size_t utf8RawNext = 0;
-    size_t utf8RawEnd = 0;
-    // Bytes a character decoded after URL decoding gave beyond its first.
-    uint8_t utf8Pending[8] = {};
-    int utf8PendingCount = 0;
-    int utf8PendingNext = 0;
-    // The document's user-defined codes; shared by the copies of the reader and kept from pass
-    // to pass, so that every pass gives a character the same code. Made by the first reset.
-    std::shared_ptr<UserCharTable> userChars;
     // The line of the first problem the UTF-8 filter met (problems.firstOffset), 0 for none.
     int32_t firstProblemLine = 0;
-    // Where the CP932 bytes of the buffer came from while decoding UTF-8 blocks: the file offset
-    // and count of the UTF-8 bytes decoded into it, whether the file had ended, and the decoder
-    // as it was before them, so that a mark can have the same buffer decoded again.
     // What detection found for the file it last looked at, known by its identity, size and
     // modification time, so that the passes over an unchanged file (every preview paint) do not
     // read and weigh its start again.
@@ -121,117 +126,97 @@ struct TextReader {
         FileStamp file{.size = -1};  // a size no file has: nothing detected yet
         TextEncoding encoding = TextEncoding::Unknown;
     } detected;
-    int64_t utf8BlockStart = 0;
-    int utf8BlockTake = 0;
-    bool utf8BlockAtEnd = false;
-    Utf8Decoder utf8BlockDecoder;
+    // The document the user was last told about (TellTextProblems), so that each document is
+    // told once.
+    std::string toldDocument;
+
+    // Where the characters of the buffer came from: the state of the filters and decoder before
+    // them, the file offset of the first byte they took and how many bytes the block took, so
+    // that a mark can have the same characters decoded again.
+    struct FillStart {
+        int64_t rawOffset = 0;
+        int32_t taken = 0;
+        bool atEnd = false;
+        DecodeState decode;
+        KanjiDecoder decoder;
+        uint8_t rawAhead[4] = {};
+        uint8_t rawAheadCount = 0;
+    } fillStart;
 };
 
 // Opens the file (existing files only, read access) and empties every buffer; takes the
 // filter values SkipCtrlZ, KanjiTransform, CGIDecode and InputEncoding from the style (with
-// detection, the start of the file decides between UTF-8, Shift-JIS and the JIS/EUC decoder).
-// Returns true on success. A reader that was open is closed first. What the UTF-8 filter met
-// (utf8.problems, firstProblemLine) and the encoding stay after Close, for the caller to tell.
+// detection, the start of the file decides between UTF-8, Shift-JIS and the JIS/EUC decoder),
+// and decodes CP932 when the text font's character set is 128, else Windows-1252 (UTF-8 text
+// always as UTF-8). Returns true on success. A reader that was open is closed first. What the
+// UTF-8 filter met (decode.utf8.problems, firstProblemLine) and the encoding stay after Close,
+// for the caller to tell.
 bool ResetReader(TextReader& reader, const char* path, const StyleValues& style);
 
-// Everything ReadChar does beyond taking a plain byte from the buffer.
+// Everything ReadChar does beyond taking a character from the buffer: push-back, refills.
 int ReadCharFiltered(TextReader& reader);
 
-// One byte 0-255, or kNoChar with EndOfText set when nothing is left. The common case (nothing
-// pushed back, a byte in the buffer that no filter touches) stays inline: the row builder calls
-// this for every byte of every pass.
+// One character, or kNoChar with EndOfText set when nothing is left. Characters are below
+// 2^31, so a result below 0x20 is a control character or the end of the text. The common case
+// (nothing pushed back, a character in the buffer) stays inline: the row builder calls this
+// for every character of every pass.
 inline int ReadChar(TextReader& reader) {
-    // The index is never negative; comparing unsigned tells the compiler so (it warns about
-    // a negative index on inlined paths it cannot rule out otherwise).
-    if (static_cast<unsigned>(reader.position) < static_cast<unsigned>(reader.fastLimit)) {
-        uint8_t b = reader.buffer[static_cast<unsigned>(reader.position)];
-        if (!reader.special[b]) {
-            ++reader.position;
-            return b;
-        }
-    }
+    // The index is never negative; comparing unsigned tells the compiler so.
+    if (static_cast<unsigned>(reader.position) < static_cast<unsigned>(reader.fastLimit))
+        return static_cast<int>(reader.chars[static_cast<unsigned>(reader.position++)]);
     return ReadCharFiltered(reader);
 }
 
-// Pushes a delivered byte back in front of the stream; it comes back unfiltered. Clears
+// Pushes a delivered character back in front of the stream; it comes back as it was. Clears
 // EndOfText.
-inline void UnreadChar(TextReader& reader, uint8_t byte) {
-    reader.pushBack.push_back(byte);
+inline void UnreadChar(TextReader& reader, TextChar c) {
+    reader.pushBack.push_back(c);
     reader.fastLimit = 0;
     reader.EndOfText = false;
 }
 
-// The bytes that the next ReadChar calls would deliver one by one from the buffer, unchanged:
-// no push-back before them, no filter touching them. Lets a caller scan a run of plain text
-// with a cursor of its own; it then takes the bytes it used with TakePlainRun. Empty when the
-// next byte needs ReadChar (the buffer is used up, or a filter or the push-back comes first).
-inline std::span<const uint8_t> PlainRun(const TextReader& reader) {
-    int end = reader.position;
-    while (end < reader.fastLimit && !reader.special[reader.buffer[end]]) ++end;
-    return {reader.buffer + reader.position, static_cast<size_t>(end - reader.position)};
-}
-
-// Takes the first count bytes of the PlainRun as delivered (count at most its size).
-inline void TakePlainRun(TextReader& reader, size_t count) {
-    reader.position += static_cast<int>(count);
-}
-
-// A cursor over the bytes that ReadChar would next take straight from the buffer: nothing is
-// pushed back or returned to the raw input before them and no decoder runs. Of these bytes,
-// those marked in reader.special (CR, the end-of-file mark, the URL signs, all below 0x20 but
-// '&', '+' and '%' while URL decoding) still need ReadChar; every other byte in [next, end) is
-// delivered unchanged. Unlike PlainRun nothing is scanned: the caller stops at the special
-// bytes itself, while it looks at each byte anyway. Empty when the next byte needs ReadChar.
+// A cursor over the characters that ReadChar would next take straight from the buffer:
+// nothing is pushed back before them. Every character in [next, end) is delivered as it
+// stands; control characters (below 0x20) among them are the caller's to handle. Empty when
+// the next character needs ReadChar.
 struct PlainCursor {
-    const uint8_t* next;
-    const uint8_t* end;
+    const TextChar* next;
+    const TextChar* end;
 };
 
 inline PlainCursor BeginPlain(const TextReader& reader) {
-    const uint8_t* next = reader.buffer + reader.position;
-    int limit = reader.byteWise ? 0 : reader.fastLimit;
-    return {next, reader.position < limit ? reader.buffer + limit : next};
+    const TextChar* next = reader.chars + reader.position;
+    return {next, reader.position < reader.fastLimit ? reader.chars + reader.fastLimit : next};
 }
 
-// Takes the bytes before `next` (a position within the cursor BeginPlain gave, no bytes having
-// been read or pushed back since) as delivered.
-inline void EndPlain(TextReader& reader, const uint8_t* next) {
-    reader.position = static_cast<int>(next - reader.buffer);
+// Takes the characters before `next` (a position within the cursor BeginPlain gave, nothing
+// having been read or pushed back since) as delivered.
+inline void EndPlain(TextReader& reader, const TextChar* next) {
+    reader.position = static_cast<int>(next - reader.chars);
 }
 
-// Where a reader stands, without its buffer: the file offset of the first raw byte not yet
-// taken from the file, and the small state in front of it. The bytes pushed back are not part
-// of it (the caller keeps them, see PushedBack), so that many marks can share one store.
-// While UTF-8 is decoded block by block, the buffer holds CP932 bytes that no file offset
-// names: the mark then holds the block the buffer was decoded from (its offset, its length and
-// the decoder before it) and the place in the decoded bytes.
+// Where a reader stands, without its buffer: the block the buffer was decoded from (where it
+// began in the file, how many bytes it took, the filters and decoder before it) and the place
+// in its characters. The characters pushed back are not part of it (the caller keeps them, see
+// PushedBack), so that many marks can share one store.
 struct ReaderMark {
-    int64_t rawOffset = 0;  // the first raw byte not yet taken, or the start of the UTF-8 block
-    KanjiDecoder decoder;
-    Utf8Decoder utf8;
-    int32_t utf8BlockTake = 0;
-    int32_t position = 0;  // the next byte of the decoded block
-    uint8_t utf8Pending[8] = {};
-    uint8_t utf8PendingCount = 0;
-    uint8_t utf8PendingNext = 0;
-    uint8_t rawAhead[4] = {};
-    uint8_t rawAheadCount = 0;
-    bool utf8Block = false;
-    bool utf8BlockAtEnd = false;
+    TextReader::FillStart fill;
+    int32_t position = 0;
+    int32_t filled = 0;
     bool inputExhausted = false;
     bool endOfText = false;
 };
 
 ReaderMark MarkReader(const TextReader& reader);
 
-// The bytes pushed back, in the order they were pushed.
-inline std::span<const uint8_t> PushedBack(const TextReader& reader) { return reader.pushBack; }
+// The characters pushed back, in the order they were pushed.
+inline std::span<const TextChar> PushedBack(const TextReader& reader) { return reader.pushBack; }
 
 // Puts a reader that ResetReader has just opened on the same file (same filters) where the
-// mark was taken, with these pushed-back bytes; the buffer refills from the mark's offset at
-// the next read. False, with the reader unchanged, when the file cannot be read at an offset
-// (a pipe).
-bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const uint8_t> pushBack);
+// mark was taken, with these pushed-back characters. False, with the reader as ResetReader
+// left it, when the file cannot be read at an offset (a pipe) or no longer gives the same
+// characters there.
+bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const TextChar> pushBack);
 
 // Closes the file; safe to call on a closed reader. A closed reader delivers nothing.
 void Close(TextReader& reader);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/codec_chars.h"
 #include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
@@ -22,58 +23,59 @@ protected:
     }
     std::string Cursor() const {
         PlainCursor c = BeginPlain(reader_);
-        return std::string(c.next, c.end);
+        return CharsToCp932(TextView(c.next, static_cast<size_t>(c.end - c.next)));
     }
 };
 
-TEST_F(ReaderCursorTest, OffersTheBufferedBytesThatNeedNoReadChar) {
+TEST_F(ReaderCursorTest, OffersTheBufferedCharacters) {
     ASSERT_TRUE(Open("ab\r\ncd"));
     EXPECT_EQ(Cursor(), "");  // nothing read yet
-    EXPECT_EQ(ReadChar(reader_), 'a');
-    // The CR is offered too: a special byte, which the caller leaves to ReadChar.
-    ASSERT_EQ(Cursor(), "b\r\ncd");
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('a')));
+    // CR LF became one line feed as the block was decoded.
+    ASSERT_EQ(Cursor(), "b\ncd");
     EndPlain(reader_, BeginPlain(reader_).next + 1);
-    EXPECT_EQ(ReadChar(reader_), '\n');  // CR LF, filtered by ReadChar
+    EXPECT_EQ(ReadChar(reader_), '\n');
     EXPECT_EQ(Cursor(), "cd");
-    UnreadChar(reader_, 'x');
-    EXPECT_EQ(Cursor(), "");  // a pushed byte comes first
-    EXPECT_EQ(ReadChar(reader_), 'x');
+    UnreadChar(reader_, AsciiChar('x'));
+    EXPECT_EQ(Cursor(), "");  // a pushed character comes first
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('x')));
     EXPECT_EQ(Cursor(), "cd");
     EndPlain(reader_, BeginPlain(reader_).end);
     EXPECT_EQ(ReadChar(reader_), kNoChar);
     EXPECT_TRUE(reader_.EndOfText);
     EXPECT_EQ(Cursor(), "");
 
+    // Through the JIS/EUC decoder too, the characters decoded are offered.
     StyleValues kanji;
     kanji.KanjiTransform = 1;
-    ASSERT_TRUE(Open("abc", kanji));
-    EXPECT_EQ(ReadChar(reader_), 'a');
-    EXPECT_EQ(Cursor(), "") << "the decoder sees every byte";
+    ASSERT_TRUE(Open("a\xA4\xA2" "c", kanji));
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('a')));
+    EXPECT_EQ(Cursor(), "\x82\xA0" "c");
 }
 
 TEST_F(ReaderCursorTest, ReadsWholeBlocksOrTheSizeAskedFor) {
     std::string text;
     for (int i = 0; i < 3 * kReaderBlockSize; ++i) text += static_cast<char>('a' + i % 26);
     ASSERT_TRUE(Open(text));
-    EXPECT_EQ(ReadChar(reader_), 'a');
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('a')));
     EXPECT_EQ(reader_.filled, kReaderBlockSize);
     EndPlain(reader_, BeginPlain(reader_).end);
-    EXPECT_EQ(ReadChar(reader_), text[kReaderBlockSize]);
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar(static_cast<uint8_t>(text[kReaderBlockSize]))));
     EXPECT_EQ(reader_.filled, kReaderBlockSize);
 
     reader_.blockSize = 3;
     ASSERT_TRUE(Open(text));  // the size asked for stays over a reset
-    std::string out;
+    TextString out;
     for (;;) {
         const int c = ReadChar(reader_);
         if (reader_.EndOfText) break;
         EXPECT_LE(reader_.filled, 3);
-        out += static_cast<char>(c);
+        out += static_cast<TextChar>(c);
         PlainCursor run = BeginPlain(reader_);
         out.append(run.next, run.end);
         EndPlain(reader_, run.end);
     }
-    EXPECT_EQ(out, text);
+    EXPECT_EQ(CharsToCp932(out), text);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "testsupport/reader_fixture.h"
 
 namespace lumeko {
@@ -59,6 +61,10 @@ struct Case {
 
 std::string Bytes(const char* s, size_t n) { return std::string(s, n); }
 
+// The units of an ASCII character and of a CP932 pair, as the reader hands them on.
+int A(char c) { return static_cast<int>(AsciiChar(static_cast<uint8_t>(c))); }
+int P(uint8_t lead, uint8_t second) { return static_cast<int>(Cp932PairChar(lead, second)); }
+
 const Case kCases[] = {
     // Line ends and the end-of-file mark.
     {"empty file", "", kPlain, ""},
@@ -74,6 +80,8 @@ const Case kCases[] = {
     {"NUL bytes are text", Bytes("A\0B\0", 4), kPlain, Bytes("A\0B\0", 4)},
     {"binary bytes pass", "\x01\x7F\x80\xFF\x1B", kPlain, "\x01\x7F\x80\xFF\x1B"},
     {"lead byte at the end", "A\x82", kPlain, "A\x82"},
+    {"control bytes between a lead byte and its second byte are passed over",
+     "\x82\x01\x1B\xA0\x82\n", kPlain, "\x82\xA0\x82\n"},
     {"URL signs untouched without decoding", "a+b&c%41", kPlain, "a+b&c%41"},
 
     // URL decoding.
@@ -151,16 +159,23 @@ TEST_F(ReaderTest, JisToSjis) {
 
 TEST_F(ReaderTest, EveryByteValueSurvivesManyBlocks) {
     std::string input;
+    bool afterLead = false;  // the last byte is a lead byte waiting for its second byte
     for (int i = 0; i < 5 * kReaderBlockSize + 17; ++i) {
         char c = static_cast<char>(i * 7 % 256);
-        input += c == '\r' ? 'r' : c;
+        if (c == '\r') c = 'r';
+        // A control byte the row builder passes over is passed over between a lead byte and
+        // its second byte (see the cases above); here every byte is to come through.
+        const uint8_t b = static_cast<uint8_t>(c);
+        if (afterLead && b < 0x20 && b != '\n' && b != '\t' && b != '\f' && b != '\b') c = 'c';
+        afterLead = !afterLead && IsSjisLeadByte(static_cast<uint8_t>(c));
+        input += c;
     }
     EXPECT_EQ(ReadAll(input, kSkipCtrlZ), input);
 }
 
 TEST_F(ReaderTest, ReadsInBlocks) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile(std::string(5000, 'x')).c_str(), StyleWith(0)));
-    EXPECT_EQ(ReadChar(reader_), 'x');
+    EXPECT_EQ(ReadChar(reader_), A('x'));
     EXPECT_EQ(reader_.filled, kReaderBlockSize);
     EXPECT_EQ(reader_.fileOffset, kReaderBlockSize);
 }
@@ -180,18 +195,18 @@ TEST_F(ReaderTest, FiltersAcrossTheBlockBoundary) {
 
 TEST_F(ReaderTest, PushedBytesComeBackFirstInReverseOrder) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile("AB").c_str(), StyleWith(0)));
-    EXPECT_EQ(ReadChar(reader_), 'A');
-    UnreadChar(reader_, 'y');
-    UnreadChar(reader_, 'x');
-    EXPECT_EQ(ReadChar(reader_), 'x');
-    EXPECT_EQ(ReadChar(reader_), 'y');
-    EXPECT_EQ(ReadChar(reader_), 'B');
+    EXPECT_EQ(ReadChar(reader_), A('A'));
+    UnreadChar(reader_, A('y'));
+    UnreadChar(reader_, A('x'));
+    EXPECT_EQ(ReadChar(reader_), A('x'));
+    EXPECT_EQ(ReadChar(reader_), A('y'));
+    EXPECT_EQ(ReadChar(reader_), A('B'));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
     EXPECT_TRUE(reader_.EndOfText);
-    // After the end of the file pushed bytes are still delivered, then the end again.
-    UnreadChar(reader_, 'B');
+    // After the end of the file pushed characters are still delivered, then the end again.
+    UnreadChar(reader_, A('B'));
     EXPECT_FALSE(reader_.EndOfText);
-    EXPECT_EQ(ReadChar(reader_), 'B');
+    EXPECT_EQ(ReadChar(reader_), A('B'));
     EXPECT_FALSE(reader_.EndOfText);
     EXPECT_EQ(ReadChar(reader_), kNoChar);
     EXPECT_TRUE(reader_.EndOfText);
@@ -200,110 +215,98 @@ TEST_F(ReaderTest, PushedBytesComeBackFirstInReverseOrder) {
 TEST_F(ReaderTest, PushBackGrowsBeyond128Bytes) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile("\x82\xA0Z").c_str(), StyleWith(0)));
     EXPECT_GE(reader_.pushBack.capacity(), 128u);
-    EXPECT_EQ(ReadChar(reader_), 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0xA0);
+    EXPECT_EQ(ReadChar(reader_), P(0x82, 0xA0));
     // A long row of blanks for a wide tab, then a double-byte character, pushed back at once.
     const int blanks = 300;
-    UnreadChar(reader_, 0xA0);
-    UnreadChar(reader_, 0x82);
-    for (int i = 0; i < blanks; ++i) UnreadChar(reader_, static_cast<uint8_t>(i % 256));
-    for (int i = blanks - 1; i >= 0; --i) ASSERT_EQ(ReadChar(reader_), i % 256) << i;
-    EXPECT_EQ(ReadChar(reader_), 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0xA0);
-    EXPECT_EQ(ReadChar(reader_), 'Z');
+    UnreadChar(reader_, P(0x82, 0xA0));
+    for (int i = 0; i < blanks; ++i) UnreadChar(reader_, Cp932SingleChar(static_cast<uint8_t>(i % 256)));
+    for (int i = blanks - 1; i >= 0; --i)
+        ASSERT_EQ(ReadChar(reader_), static_cast<int>(Cp932SingleChar(static_cast<uint8_t>(i % 256)))) << i;
+    EXPECT_EQ(ReadChar(reader_), P(0x82, 0xA0));
+    EXPECT_EQ(ReadChar(reader_), A('Z'));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
 }
 
 TEST_F(ReaderTest, PushedBytesAreNotFilteredAgain) {
     ASSERT_TRUE(
         ResetReader(reader_, WriteFile("%2B&x").c_str(), StyleWith(kCgi | kKanji)));
-    EXPECT_EQ(ReadChar(reader_), '+');  // decoded from %2B
-    UnreadChar(reader_, '+');
-    EXPECT_EQ(ReadChar(reader_), '+');  // not made a blank
+    EXPECT_EQ(ReadChar(reader_), A('+'));  // decoded from %2B
+    UnreadChar(reader_, A('+'));
+    EXPECT_EQ(ReadChar(reader_), A('+'));  // not made a blank
     const uint8_t raw[] = {'%', '&', '\r', 0x1A, 0x1B, 0xA4};
-    for (uint8_t b : raw) UnreadChar(reader_, b);
-    for (int i = 5; i >= 0; --i) EXPECT_EQ(ReadChar(reader_), raw[i]);
+    for (uint8_t b : raw) UnreadChar(reader_, Cp932SingleChar(b));
+    for (int i = 5; i >= 0; --i) EXPECT_EQ(ReadChar(reader_), static_cast<int>(Cp932SingleChar(raw[i])));
     EXPECT_FALSE(reader_.EndOfText);
     // The decoder saw none of them: the ESC and 0xA4 left it in its plain state.
-    EXPECT_EQ(ReadChar(reader_), '\n');
-    EXPECT_EQ(ReadChar(reader_), 'x');
+    EXPECT_EQ(ReadChar(reader_), A('\n'));
+    EXPECT_EQ(ReadChar(reader_), A('x'));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
 }
 
 TEST_F(ReaderTest, PushBackAroundAConvertedCharacter) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile("\xA4\xA2Z").c_str(), StyleWith(kKanji)));
-    // The lead byte pushed back while its second byte is still pending comes back first.
-    EXPECT_EQ(ReadChar(reader_), 0x82);
-    UnreadChar(reader_, 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0xA0);
-    // Both bytes pushed back at a line break come back unchanged, lead byte first.
-    UnreadChar(reader_, 0xA0);
-    UnreadChar(reader_, 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0x82);
-    EXPECT_EQ(ReadChar(reader_), 0xA0);
-    EXPECT_EQ(ReadChar(reader_), 'Z');
+    // The converted character comes as one; pushed back at a line break, it comes back
+    // unchanged.
+    EXPECT_EQ(ReadChar(reader_), P(0x82, 0xA0));
+    UnreadChar(reader_, P(0x82, 0xA0));
+    EXPECT_EQ(ReadChar(reader_), P(0x82, 0xA0));
+    EXPECT_EQ(ReadChar(reader_), A('Z'));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
 }
 
 TEST_F(ReaderTest, PushBackBeforeBytesReturnedToTheInput) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile("%4Gz\rq").c_str(), StyleWith(kCgi)));
-    EXPECT_EQ(ReadChar(reader_), '%');  // '4' and 'G' went back to the input
-    UnreadChar(reader_, '%');
-    EXPECT_EQ(ReadChar(reader_), '%');
-    EXPECT_EQ(ReadChar(reader_), '4');
-    EXPECT_EQ(ReadChar(reader_), 'G');
-    EXPECT_EQ(ReadChar(reader_), 'z');
-    EXPECT_EQ(ReadChar(reader_), '\r');  // 'q' went back to the input
-    UnreadChar(reader_, '\r');
-    EXPECT_EQ(ReadChar(reader_), '\r');
-    EXPECT_EQ(ReadChar(reader_), 'q');
+    EXPECT_EQ(ReadChar(reader_), A('%'));  // '4' and 'G' went back to the input
+    UnreadChar(reader_, A('%'));
+    EXPECT_EQ(ReadChar(reader_), A('%'));
+    EXPECT_EQ(ReadChar(reader_), A('4'));
+    EXPECT_EQ(ReadChar(reader_), A('G'));
+    EXPECT_EQ(ReadChar(reader_), A('z'));
+    EXPECT_EQ(ReadChar(reader_), A('\r'));  // 'q' went back to the input
+    UnreadChar(reader_, A('\r'));
+    EXPECT_EQ(ReadChar(reader_), A('\r'));
+    EXPECT_EQ(ReadChar(reader_), A('q'));
     EXPECT_EQ(ReadChar(reader_), kNoChar);
 }
 
 std::string RunText(const TextReader& reader) {
-    auto run = PlainRun(reader);
-    return std::string(run.begin(), run.end());
+    const PlainCursor run = BeginPlain(reader);
+    return CharsToCp932(TextView(run.next, static_cast<size_t>(run.end - run.next)));
 }
 
-TEST_F(ReaderTest, PlainRunsStopWhereReadCharIsNeeded) {
+// The filters run as a block is decoded: the cursor offers the block's characters as the
+// filters left them, and nothing of a pushed-back character or after the end of the text.
+TEST_F(ReaderTest, PlainRunsOfferTheDecodedCharacters) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile("ab+cd\r\nef\x1A" "gh").c_str(), StyleWith(kCgi)));
     EXPECT_EQ(RunText(reader_), "");  // nothing read yet: the first ReadChar fills the buffer
-    EXPECT_EQ(ReadChar(reader_), 'a');
-    EXPECT_EQ(RunText(reader_), "b");
-    TakePlainRun(reader_, 1);
-    EXPECT_EQ(RunText(reader_), "");  // the plus needs decoding
-    EXPECT_EQ(ReadChar(reader_), ' ');
-    EXPECT_EQ(RunText(reader_), "cd");
-    UnreadChar(reader_, ' ');
-    EXPECT_EQ(RunText(reader_), "");  // the pushed byte comes first
-    EXPECT_EQ(ReadChar(reader_), ' ');
-    EXPECT_EQ(RunText(reader_), "cd");
-    TakePlainRun(reader_, 2);
-    EXPECT_EQ(ReadChar(reader_), '\n');
-    EXPECT_EQ(RunText(reader_), "ef");
-    TakePlainRun(reader_, 2);
+    EXPECT_EQ(ReadChar(reader_), A('a'));
+    EXPECT_EQ(RunText(reader_), "b cd\nef");
+    EndPlain(reader_, BeginPlain(reader_).next + 1);
+    EXPECT_EQ(ReadChar(reader_), A(' '));
+    EXPECT_EQ(RunText(reader_), "cd\nef");
+    UnreadChar(reader_, A(' '));
+    EXPECT_EQ(RunText(reader_), "");  // the pushed character comes first
+    EXPECT_EQ(ReadChar(reader_), A(' '));
+    EXPECT_EQ(RunText(reader_), "cd\nef");
+    EndPlain(reader_, BeginPlain(reader_).end);
     EXPECT_EQ(ReadChar(reader_), kNoChar);  // the end-of-file mark
     EXPECT_EQ(RunText(reader_), "");        // and nothing after it
 }
 
-TEST_F(ReaderTest, PlainRunsEndWithTheBlockAndNeverServeTheDecoder) {
+TEST_F(ReaderTest, PlainRunsEndWithTheBlock) {
     const std::string a(kReaderBlockSize + 10, 'a');
     ASSERT_TRUE(ResetReader(reader_, WriteFile(a).c_str(), StyleWith(kPlain)));
-    std::string out(1, static_cast<char>(ReadChar(reader_)));
+    TextString out(1, static_cast<TextChar>(ReadChar(reader_)));
     for (;;) {
-        auto run = PlainRun(reader_);
-        out.append(run.begin(), run.end());
-        TakePlainRun(reader_, run.size());
+        const PlainCursor run = BeginPlain(reader_);
+        EXPECT_LE(run.end - run.next, kReaderBlockSize);
+        out.append(run.next, run.end);
+        EndPlain(reader_, run.end);
         int c = ReadChar(reader_);
         if (reader_.EndOfText) break;
-        out += static_cast<char>(c);
+        out += static_cast<TextChar>(c);
     }
-    EXPECT_EQ(out, a);
-
-    ASSERT_TRUE(ResetReader(reader_, WriteFile("abc").c_str(), StyleWith(kKanji)));
-    EXPECT_EQ(ReadChar(reader_), 'a');
-    EXPECT_EQ(RunText(reader_), "");
+    EXPECT_EQ(CharsToCp932(out), a);
 }
 
 TEST_F(ReaderTest, FilesThatCannotBeOpened) {
@@ -326,8 +329,8 @@ TEST_F(ReaderTest, NeverOpenedAndClosedReadersDeliverNothing) {
     Close(fresh);  // closing a closed reader is harmless
 
     ASSERT_TRUE(ResetReader(reader_, WriteFile("ABC").c_str(), StyleWith(kKanji)));
-    EXPECT_EQ(ReadChar(reader_), 'A');
-    UnreadChar(reader_, 'A');
+    EXPECT_EQ(ReadChar(reader_), A('A'));
+    UnreadChar(reader_, A('A'));
     Close(reader_);
     EXPECT_EQ(static_cast<int>(reader_.file), -1);
     EXPECT_EQ(ReadChar(reader_), kNoChar);
@@ -339,7 +342,7 @@ TEST_F(ReaderTest, ResetStartsEveryPassAfresh) {
     const StyleValues kanji = StyleWith(kKanji);
     ASSERT_TRUE(ResetReader(reader_, path.c_str(), kanji));
     EXPECT_EQ(Drain(), "\x82\xA0");
-    UnreadChar(reader_, 'q');
+    UnreadChar(reader_, A('q'));
     // A new pass: the push-back is gone and the decoder is back to ASCII and Normal.
     const std::string other = WriteFile("\xA4\xA2" "a", "other.txt");
     ASSERT_TRUE(ResetReader(reader_, other.c_str(), kanji));
@@ -354,15 +357,15 @@ TEST_F(ReaderTest, ACopyReadsOnFromTheSamePlace) {
     for (int i = 0; i < 3 * kReaderBlockSize; ++i) input += static_cast<char>('a' + i % 26);
     ASSERT_TRUE(ResetReader(reader_, WriteFile(input).c_str(), StyleWith(0)));
     for (int i = 0; i < kReaderBlockSize + 5; ++i) ReadChar(reader_);
-    UnreadChar(reader_, '!');
+    UnreadChar(reader_, A('!'));
     TextReader copy = reader_;
     const std::string rest = "!" + input.substr(kReaderBlockSize + 5);
     EXPECT_EQ(Drain(), rest);
     EXPECT_EQ(Drain(), "");
-    std::string fromCopy;
+    TextString fromCopy;
     for (int c = ReadChar(copy); !copy.EndOfText; c = ReadChar(copy))
-        fromCopy += static_cast<char>(c);
-    EXPECT_EQ(fromCopy, rest);
+        fromCopy += static_cast<TextChar>(c);
+    EXPECT_EQ(CharsToCp932(fromCopy), rest);
 }
 
 }  // namespace

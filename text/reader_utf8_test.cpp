@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
@@ -63,7 +64,7 @@ TEST_F(ReaderUtf8Test, Utf8ReachesRowsAsCp932WithTheOtherFilters) {
         {"unless skipped", "あ\x1Aい", With(kInputEncodingUtf8, false, false, true), J("あ") + "\x1A" + J("い")},
         {"the JIS/EUC filter gives way to UTF-8", "あ", With(kInputEncodingUtf8, true), J("あ")},
         {"URL-escaped UTF-8", "%E3%81%82+a&b%0A", With(kInputEncodingUtf8, false, true), J("あ") + " a\nb\n"},
-        {"URL-escaped UTF-8 cut by the end", "a%E3%81", With(kInputEncodingUtf8, false, true), "a\x81\xAC\x81\xAC"},
+        {"URL-escaped UTF-8 cut by the end", "a%E3%81", With(kInputEncodingUtf8, false, true), "a\xE3\x81"},
         {"detected UTF-8", "漢字", With(kInputEncodingDetect), J("漢字")},
         {"detected EUC-JP without the filter", Convert("日本語のテキスト", "EUC-JP"), With(kInputEncodingDetect), J("日本語のテキスト")},
         {"detected ISO-2022-JP", Convert("日本語のテキスト", "ISO-2022-JP"), With(kInputEncodingDetect), J("日本語のテキスト")},
@@ -87,15 +88,15 @@ TEST_F(ReaderUtf8Test, ALongFileCrossesEveryBlockBoundary) {
     EXPECT_EQ(Read(WriteFile(utf8), With(kInputEncodingUtf8)), expected);
 }
 
-TEST_F(ReaderUtf8Test, UserDefinedCodesStayWithTheDocument) {
-    const std::string a = WriteFile("😀𩸽", "a.txt");
-    const std::string b = WriteFile("𩸽", "b.txt");
-    EXPECT_EQ(Read(a, With(kInputEncodingUtf8)), "\xF0\x40\xF0\x41");
-    // Another pass over the same document, and a copy of the reader, share the codes.
-    TextReader copy = reader_;
-    EXPECT_EQ(copy.userChars, reader_.userChars);
-    EXPECT_EQ(Read(b, With(kInputEncodingUtf8)), "\xF0\x40") << "another document starts afresh";
-    EXPECT_EQ(reader_.userChars->CodePointOf(0xF040), U'\U00029E3D');
+TEST_F(ReaderUtf8Test, CharactersBeyondCp932ComeAsThemselves) {
+    const std::string path = WriteFile("😀𩸽é\xCC\x81\xFF");
+    for (int block : {kReaderBlockSize, 1, 2, 3}) {
+        reader_.blockSize = block;
+        ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8)));
+        EXPECT_EQ(DrainChars(), (TextString{MakeChar(U'\U0001F600', 2), MakeChar(U'\U00029E3D', 2),
+                                            MakeChar(U'é', 1), MakeChar(0x301, 0), MakeChar(RawByte(0xFF), 1)}))
+            << block;
+    }
 }
 
 TEST_F(ReaderUtf8Test, ProblemsAreCountedWithTheirFirstLine) {
@@ -103,28 +104,28 @@ TEST_F(ReaderUtf8Test, ProblemsAreCountedWithTheirFirstLine) {
     for (int block : {kReaderBlockSize, 1, 4}) {
         Read(path, With(kInputEncodingUtf8), block);
         Close(reader_);
-        EXPECT_EQ(reader_.utf8.problems.unprintable, 1) << block;
-        EXPECT_EQ(reader_.utf8.problems.malformed, 2) << block;
+        // The é prints as itself; the two bytes that are no UTF-8 are counted.
+        EXPECT_EQ(reader_.decode.utf8.problems.unprintable, 0) << block;
+        EXPECT_EQ(reader_.decode.utf8.problems.malformed, 2) << block;
         EXPECT_EQ(reader_.firstProblemLine, 3) << block;
         EXPECT_EQ(reader_.encoding, TextEncoding::Utf8);
     }
     Read(WriteFile("clean\n", "clean.txt"), With(kInputEncodingUtf8));
-    EXPECT_FALSE(reader_.utf8.problems.Any());
+    EXPECT_FALSE(reader_.decode.utf8.problems.Any());
     EXPECT_EQ(reader_.firstProblemLine, 0);
 }
 
 TEST_F(ReaderUtf8Test, PlainRunsCoverTheDecodedBlock) {
     const std::string path = WriteFile("あいう\nabc");
     ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8)));
-    EXPECT_EQ(ReadChar(reader_), 0x82);
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(MakeChar(U'あ', 2)));
     PlainCursor cursor = BeginPlain(reader_);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cursor.next), cursor.end - cursor.next),
-              J("あいう").substr(1) + "\nabc");
-    // Decoding after URL decoding goes byte by byte.
+    EXPECT_EQ(CharsToUtf8(TextView(cursor.next, static_cast<size_t>(cursor.end - cursor.next))), "いう\nabc");
+    // After URL decoding too: the bytes go through the filters one by one, then are decoded.
     ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8, false, true)));
-    EXPECT_EQ(ReadChar(reader_), 0x82);
+    EXPECT_EQ(ReadChar(reader_), static_cast<int>(MakeChar(U'あ', 2)));
     cursor = BeginPlain(reader_);
-    EXPECT_EQ(cursor.next, cursor.end);
+    EXPECT_EQ(CharsToUtf8(TextView(cursor.next, static_cast<size_t>(cursor.end - cursor.next))), "いう\nabc");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/style.h"
+#include "platform/codec_chars.h"
 #include "testsupport/test_support.h"
 #include "testsupport/utf8_decoded.h"
 #include "text/reader.h"
@@ -23,25 +24,24 @@ using test::Decoded;
 using test::TakeProblems;
 
 // One byte at a time, as the filter is described: a byte that cannot go on the sequence held
-// makes each held byte a mark and starts afresh; a byte-order mark is dropped at the start only.
+// makes each held byte a raw byte and starts afresh; a byte-order mark is dropped at the start
+// only.
 class SimpleDecoder {
 public:
-    explicit SimpleDecoder(UserCharTable* table) : table_(table) {}
-
     void Byte(uint8_t b) {
         for (;;) {
             if (held_.empty()) {
                 if (b < 0x80) {
-                    out_.bytes += static_cast<char>(b);
+                    out_.chars += AsciiChar(b);
                 } else if (Length(b) == 0) {
-                    Mark(offset_);
+                    Mark(offset_, b);
                 } else {
                     held_.push_back(b);
                 }
                 break;
             }
             if (!Fits(b)) {
-                for (size_t i = 0; i < held_.size(); ++i) Mark(offset_ - held_.size() + i);
+                for (size_t i = 0; i < held_.size(); ++i) Mark(offset_ - held_.size() + i, held_[i]);
                 held_.clear();
                 continue;  // b starts afresh
             }
@@ -53,7 +53,7 @@ public:
     }
 
     Decoded Finish() {
-        for (size_t i = 0; i < held_.size(); ++i) Mark(offset_ - held_.size() + i);
+        for (size_t i = 0; i < held_.size(); ++i) Mark(offset_ - held_.size() + i, held_[i]);
         held_.clear();
         return out_;
     }
@@ -82,10 +82,10 @@ private:
         if (out_.firstOffset < 0) out_.firstOffset = at;
     }
 
-    void Mark(int64_t at) {
+    void Mark(int64_t at, uint8_t b) {
         ++out_.malformed;
         Problem(at);
-        out_.bytes += "\x81\xAC";
+        out_.chars += MakeChar(RawByte(b), 1);
     }
 
     void Complete() {
@@ -95,40 +95,22 @@ private:
         const int64_t at = offset_ + 1 - static_cast<int64_t>(n);
         held_.clear();
         if (cp == 0xFEFF && at == 0) return;
-        if (uint16_t v = Cp932Of(cp)) {
-            if (v >= 0x100) out_.bytes += static_cast<char>(v >> 8);
-            out_.bytes += static_cast<char>(v & 0xFF);
-            return;
-        }
-        if (IsWideCodePoint(cp)) {
-            if (uint16_t code = table_->CodeFor(cp)) {
-                out_.bytes += static_cast<char>(code >> 8);
-                out_.bytes += static_cast<char>(code & 0xFF);
-                return;
-            }
-        }
-        ++out_.unprintable;
-        Problem(at);
-        const char* ascii = IsWideCodePoint(cp) ? nullptr : AsciiFormOf(cp);
-        out_.bytes += ascii ? ascii : "\x81\xAC";
+        out_.chars += UnicodeChar(cp);
     }
 
-    UserCharTable* table_;
     std::vector<uint8_t> held_;
     int64_t offset_ = 0;
     Decoded out_;
 };
 
 Decoded Simple(const std::string& in) {
-    UserCharTable table;
-    SimpleDecoder d(&table);
+    SimpleDecoder d;
     for (unsigned char c : in) d.Byte(c);
     return d.Finish();
 }
 
 // The filter in pieces whose sizes come from sizes (cycled; empty: all at once).
 Decoded Blocks(const std::string& in, const std::vector<size_t>& sizes) {
-    UserCharTable table;
     Utf8Decoder d;
     Decoded r;
     const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
@@ -136,35 +118,12 @@ Decoded Blocks(const std::string& in, const std::vector<size_t>& sizes) {
     for (size_t k = 0;; ++k) {
         const size_t n = std::min(sizes.empty() ? in.size() : sizes[k % sizes.size()], in.size() - at);
         const bool atEnd = at + n == in.size();
-        std::vector<uint8_t> out(MaxUtf8Output(n));
-        const size_t got = DecodeUtf8(d, &table, bytes + at, n, atEnd, out.data());
+        std::vector<TextChar> out(MaxUtf8Chars(n));
+        const size_t got = DecodeUtf8(d, bytes + at, n, atEnd, out.data());
         EXPECT_LE(got, out.size());
-        r.bytes.append(reinterpret_cast<const char*>(out.data()), got);
+        r.chars.append(out.data(), got);
         at += n;
         if (atEnd) break;
-    }
-    TakeProblems(r, d);
-    return r;
-}
-
-// The filter into rooms whose sizes come from rooms (cycled), each call given all the input not
-// yet taken; every room must be filled no further than its size.
-Decoded Rooms(const std::string& in, const std::vector<size_t>& rooms) {
-    UserCharTable table;
-    Utf8Decoder d;
-    Decoded r;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
-    size_t at = 0;
-    for (size_t k = 0; k < 4 * in.size() + 16; ++k) {
-        const size_t room = rooms[k % rooms.size()];
-        std::vector<uint8_t> out(room);
-        size_t taken = 0;
-        const size_t got = DecodeUtf8Into(d, &table, bytes + at, in.size() - at, true, out.data(), room, taken);
-        EXPECT_LE(got, room);
-        EXPECT_LE(taken, in.size() - at);
-        r.bytes.append(reinterpret_cast<const char*>(out.data()), got);
-        at += taken;
-        if (at == in.size() && d.heldCount == 0 && got == 0) break;
     }
     TakeProblems(r, d);
     return r;
@@ -178,8 +137,9 @@ std::string RandomText(std::mt19937& rng, size_t pieces) {
                                             "ｚ", "￥", "〜", "㈱", "①", "髙", "﨑"};
     static const char* const kOthers[] = {
         "ｱ", "ﾟ",          // half-width katakana: single-byte forms
-        "㐂", "龦", "😀", "𩸽",  // wide characters CP932 lacks: user-defined codes
-        "€", "‑", "\xEE\x80\x80", "\xEF\xBB\xBF",  // ASCII forms, none, a byte-order mark inside
+        "㐂", "龦", "😀", "𩸽",  // wide characters CP932 lacks
+        "€", "‑", "\xEE\x80\x80", "\xEF\xBB\xBF",  // narrow ones, a byte-order mark inside
+        "e\xCC\x81", "ά", "가",  // a combining mark, Greek CP932 lacks, Hangul
         "é", "§", "Ω", "¼", "Ж", "\xF0\x90\x8D\x88",  // two- and four-byte characters
         "\x80", "\xBF", "\xC0\xAF", "\xC1", "\xF5", "\xFF", "\xFE",  // bytes never valid
         "\xE3\x81", "\xE3", "\xF0\x9F\x98", "\xC3",  // sequences cut short
@@ -222,9 +182,6 @@ TEST(Utf8FilterRandomTest, BlockDecodingMatchesByteAtATime) {
         std::vector<size_t> sizes;
         for (int k = 0; k < 8; ++k) sizes.push_back(1 + rng() % 48);
         EXPECT_EQ(Blocks(text, sizes), expected) << "round " << round << ", small pieces";
-        std::vector<size_t> rooms;
-        for (int k = 0; k < 8; ++k) rooms.push_back(MaxUtf8Output(0) + rng() % 64);
-        EXPECT_EQ(Rooms(text, rooms), expected) << "round " << round << ", small rooms";
     }
 }
 
@@ -243,22 +200,22 @@ TEST(Utf8FilterRandomTest, ReaderInSmallBlocksMatchesByteAtATime) {
             TextReader reader;
             reader.blockSize = block;
             ASSERT_TRUE(ResetReader(reader, path.c_str(), style));
-            std::string got;
+            TextString got;
             for (;;) {
                 int c = ReadChar(reader);
                 if (reader.EndOfText) break;
-                got += static_cast<char>(c);
-                // Now and then a byte goes back and comes again, as row assembly does.
+                got += static_cast<TextChar>(c);
+                // Now and then a character goes back and comes again, as row assembly does.
                 if (got.size() % 13 == 0) {
-                    UnreadChar(reader, static_cast<uint8_t>(c));
+                    UnreadChar(reader, static_cast<TextChar>(c));
                     ASSERT_EQ(ReadChar(reader), c);
                 }
             }
             Close(reader);
-            EXPECT_EQ(got, expected.bytes) << "round " << round << ", blocks of " << block;
-            EXPECT_EQ(reader.utf8.problems.malformed, expected.malformed) << "round " << round;
-            EXPECT_EQ(reader.utf8.problems.unprintable, expected.unprintable) << "round " << round;
-            EXPECT_EQ(reader.utf8.problems.firstOffset, expected.firstOffset) << "round " << round;
+            EXPECT_EQ(got, expected.chars) << "round " << round << ", blocks of " << block;
+            EXPECT_EQ(reader.decode.utf8.problems.malformed, expected.malformed) << "round " << round;
+            EXPECT_EQ(reader.decode.utf8.problems.unprintable, expected.unprintable) << "round " << round;
+            EXPECT_EQ(reader.decode.utf8.problems.firstOffset, expected.firstOffset) << "round " << round;
         }
     }
 }

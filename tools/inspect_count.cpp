@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/codec_chars.h"
 #include "tools/inspect_pass.h"
 
 namespace lumeko::inspect {
@@ -33,7 +34,8 @@ int RunCount(Options& options) {
     for (int i = 0; i < kBodyReferenceCount; ++i) {
         const BodyReference& ref = context.options.HeaderMacro[i];
         if (ref.Keyword[0] == '\0') continue;
-        std::printf("ref %c %s\n", 'A' + i, Quote(CapturedText(ref)).c_str());
+        std::printf("ref %c %s\n", 'A' + i,
+                    QuoteChars(CapturedText(ref), context.style.work.TextFont.lfCharSet).c_str());
     }
     if (options.showEncoding) {
         // What the text was read as: detected, chosen, or the filters' Shift-JIS or JIS/EUC.

@@ -5,6 +5,7 @@
 
 #include "engine/geometry.h"
 #include "engine/rows.h"
+#include "platform/codec_chars.h"
 #include "platform/recording_device.h"
 #include "text/reader.h"
 #include "tools/inspect.h"
@@ -66,7 +67,7 @@ int RunRows(Options& options) {
             line += ' ';
             line += std::to_string(row.gaps);
             line += ' ';
-            line += Quote(RowText(row));
+            line += QuoteChars(RowText(row), values.TextFont.lfCharSet);
             line += '\n';
             if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size()) {
                 status = 1;

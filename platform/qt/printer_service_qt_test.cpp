@@ -68,7 +68,7 @@ bool PrintDocument(DeviceContext& dc, const std::string& name, int pages) {
     for (int i = 0; i < pages; ++i) {
         if (dc.StartPage() <= 0) return false;
         FontSelection selection(dc, font.get());
-        dc.TextOut(200, 200, test::Sjis("印刷テスト ") + std::to_string(i + 1));
+        dc.TextOut(200, 200, test::T(test::Sjis("印刷テスト ") + std::to_string(i + 1)));
         dc.Line(200, 400, 2000, 400);
         if (dc.EndPage() <= 0) return false;
     }

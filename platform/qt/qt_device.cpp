@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QRawFont>
 
+#include "platform/codec.h"
+#include "platform/codec_chars.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/printers.h"
 #include "platform/qt/qt_fonts.h"
@@ -241,13 +243,13 @@ public:
         return previous;
     }
 
-    Extent TextExtent(std::string_view bytes) override {
+    Extent TextExtent(TextView chars) override {
         const FontFace& face = CurrentFace();
-        QString text = BytesToText(bytes, face.Record().lfCharSet);
+        QString text = TextOf(chars);
         int64_t cx = breaks_ > 0 ? Justify(text).total : 0;
-        if (MapUserChars(face, text)) {
+        if (!wide_.empty()) {
             face.Layout(text, laid_);
-            WidenUserChars(face, laid_);
+            WidenWideChars(face, laid_);
             for (const LaidChar& c : laid_) cx += c.advance;
         } else {
             cx += face.Width(text);
@@ -265,15 +267,14 @@ public:
         used_ = 0;
     }
 
-    void TextOut(int x, int y, std::string_view bytes) override {
+    void TextOut(int x, int y, TextView chars) override {
         const FontFace& face = CurrentFace();
-        QString text = BytesToText(bytes, face.Record().lfCharSet);
+        QString text = TextOf(chars);
         Justified j = Justify(text);
         used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
         if (!Drawing() || text.isEmpty()) return;
-        const bool userChars = MapUserChars(face, text);
         face.Layout(text, laid_);
-        if (userChars) WidenUserChars(face, laid_);
+        if (!wide_.empty()) WidenWideChars(face, laid_);
         // Every character's place from the start of the text: its laid-out advance plus the
         // justification space of the blanks before it.
         places_.clear();
@@ -385,36 +386,23 @@ protected:
     }
     int PenWidth() const { return pen_ ? pen_->Width() : 0; }
 
-    // The document's user-defined codes in a text call become the characters they stand for
-    // (text changes with them); where each begins is kept for WidenUserChars. False when the
-    // text has none.
-    bool MapUserChars(const FontFace& face, QString& text) {
+    // The text Qt draws for the characters of a text call (as CP932 text always drew them);
+    // where each character of two cells that CP932 lacks begins is kept for WidenWideChars.
+    QString TextOf(TextView chars) {
         wide_.clear();
-        const UserCharTable* table = UserChars();
-        if (!table || table->Size() == 0 || face.Record().lfCharSet != kShiftJisCharSet) return false;
-        mapped_.clear();
-        mapped_.reserve(text.size());
-        for (QChar ch : text) {
-            char32_t cp = table->CodePointOfUnit(ch.unicode());
-            if (cp == 0) {
-                mapped_.append(ch);
-                continue;
-            }
-            wide_.push_back(mapped_.size());
-            if (QChar::requiresSurrogates(cp)) {
-                mapped_.append(QChar(QChar::highSurrogate(cp)));
-                mapped_.append(QChar(QChar::lowSurrogate(cp)));
-            } else {
-                mapped_.append(QChar(static_cast<char16_t>(cp)));
-            }
+        const std::u16string units = CharsToUtf16(chars);
+        qsizetype at = 0;
+        for (TextChar c : chars) {
+            const char32_t v = CharValue(c);
+            if (CharCells(c) == 2 && !IsRawPair(v) && IsBeyondCp932(c)) wide_.push_back(at);
+            at += IsRawPair(v) ? (IsSjisTrailByte(RawPairSecond(v)) ? 1 : 2) : v >= 0x10000 && v <= 0x10FFFF ? 2 : 1;
         }
-        if (wide_.empty()) return false;
-        text = mapped_;
-        return true;
+        return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
     }
 
-    // Each character of a user-defined code takes two cells, whatever font draws it.
-    void WidenUserChars(const FontFace& face, std::vector<LaidChar>& chars) const {
+    // Each character of two cells that CP932 lacks takes the advance of a full-width
+    // character, whatever font draws it: the engine gave it two cells.
+    void WidenWideChars(const FontFace& face, std::vector<LaidChar>& chars) const {
         const int full = face.FullWidthAdvance();
         size_t next = 0;
         for (LaidChar& c : chars) {
@@ -431,8 +419,7 @@ protected:
     Brush brush_ = Brush::White;
     // The text call being drawn (kept from call to call for their storage).
     std::vector<LaidChar> laid_;
-    std::vector<qsizetype> wide_;  // where the characters of user-defined codes begin
-    QString mapped_;
+    std::vector<qsizetype> wide_;  // where the wide characters CP932 lacks begin
     std::vector<int64_t> places_;
 
 private:

@@ -18,6 +18,7 @@ namespace {
 using test::Font;
 using test::InkBox;
 using test::Sjis;
+using test::T;
 using test::WhiteImage;
 
 class QtDeviceTest : public ::testing::Test {
@@ -65,7 +66,7 @@ TEST_F(QtDeviceTest, HeightsGiveCharacterOrCellHeight) {
         auto font = dc->CreateFont(Font(c.face, c.height));
         FontSelection sel(*dc, font.get());
         EXPECT_EQ(MakeQFont(Font(c.face, c.height), &image).pixelSize(), c.pixelSize);
-        EXPECT_EQ(dc->TextExtent(Sjis("日本")), (Extent{2 * c.pixelSize, c.cell}));
+        EXPECT_EQ(dc->TextExtent(T(Sjis("日本"))), (Extent{2 * c.pixelSize, c.cell}));
         EXPECT_EQ(dc->SelectedFont()->Record().lfHeight, c.height);
     }
     // Odd cell heights: the nearest font whose cell does not exceed them.
@@ -73,7 +74,7 @@ TEST_F(QtDeviceTest, HeightsGiveCharacterOrCellHeight) {
         SCOPED_TRACE(cell);
         auto font = dc->CreateFont(Font("ＭＳ 明朝", cell));
         FontSelection sel(*dc, font.get());
-        int cy = dc->TextExtent("A").cy;
+        int cy = dc->TextExtent(T("A")).cy;
         EXPECT_LE(cy, std::max(cell, 2));
         EXPECT_GE(cy, cell - 2);
     }
@@ -90,7 +91,7 @@ TEST_F(QtDeviceTest, BoldAndItalicAreDrawn) {
         lf.lfItalic = italic;
         auto font = dc->CreateFont(lf);
         dc->SelectFont(font.get());
-        dc->TextOut(5, 5, Sjis("日本語"));
+        dc->TextOut(5, 5, T(Sjis("日本語")));
         dc->SelectFont(nullptr);
         dc.reset();
         int count = 0;
@@ -128,9 +129,9 @@ TEST_F(QtDeviceTest, JapaneseTextAndRuledLinesLandInTheirCells) {
         FontSelection sel(*dc, font.get());
         std::string row;
         for (const auto& c : chars) row += c;
-        Extent extent = dc->TextExtent(row);
+        Extent extent = dc->TextExtent(T(row));
         EXPECT_EQ(extent, (Extent{5 * em, 55}));
-        dc->TextOut(x0, y0, row);
+        dc->TextOut(x0, y0, T(row));
     }
     // The row's ink lies within the five cells below the top; at every cell boundary there is
     // a clear column (the glyphs' side bearings), and every cell holds a whole glyph.
@@ -183,7 +184,7 @@ TEST_F(QtDeviceTest, CharacterByCharacterMatchesOneCall) {
         auto fb = b->CreateFont(Font(face, -23));
         a->SelectFont(fa.get());
         b->SelectFont(fb.get());
-        a->TextOut(5, 5, text);
+        a->TextOut(5, 5, T(text));
         int x = 5, sum = 0;
         for (size_t i = 0; i < text.size();) {
             size_t n = static_cast<unsigned char>(text[i]) >= 0x81 &&
@@ -191,12 +192,12 @@ TEST_F(QtDeviceTest, CharacterByCharacterMatchesOneCall) {
                            ? 2
                            : 1;
             std::string piece = text.substr(i, n);
-            b->TextOut(x, 5, piece);
-            x += b->TextExtent(piece).cx;
-            sum += b->TextExtent(piece).cx;
+            b->TextOut(x, 5, T(piece));
+            x += b->TextExtent(T(piece)).cx;
+            sum += b->TextExtent(T(piece)).cx;
             i += n;
         }
-        EXPECT_EQ(a->TextExtent(text).cx, sum);
+        EXPECT_EQ(a->TextExtent(T(text)).cx, sum);
         a.reset();
         b.reset();
         EXPECT_TRUE(whole == pieces);
@@ -208,25 +209,25 @@ TEST_F(QtDeviceTest, JustificationWidensTheBlanksOfFollowingCalls) {
     auto dc = MakeImageDevice(image, 96);
     auto font = dc->CreateFont(Font("ＭＳ ゴシック", -20));
     FontSelection sel(*dc, font.get());
-    const int blank = dc->TextExtent(" ").cx;
-    const int word = dc->TextExtent("ab").cx;
+    const int blank = dc->TextExtent(T(" ")).cx;
+    const int word = dc->TextExtent(T("ab")).cx;
     ASSERT_EQ(blank, 10);  // half-width cells of a 20-pixel fixed font
     ASSERT_EQ(word, 20);
     dc->SetTextJustification(7, 2);  // 3 to every blank, the first one more
-    EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80 + 7);
-    EXPECT_EQ(dc->TextExtent("ab cd").cx, 50 + 4);
-    dc->TextOut(0, 0, "ab cd");  // uses the first blank up
-    EXPECT_EQ(dc->TextExtent(" ef").cx, 30 + 3);
-    dc->TextOut(0, 0, " ef");
-    EXPECT_EQ(dc->TextExtent(" ef").cx, 30 + 3);  // the remainder is used up: the even share
+    EXPECT_EQ(dc->TextExtent(T("ab cd ef")).cx, 80 + 7);
+    EXPECT_EQ(dc->TextExtent(T("ab cd")).cx, 50 + 4);
+    dc->TextOut(0, 0, T("ab cd"));  // uses the first blank up
+    EXPECT_EQ(dc->TextExtent(T(" ef")).cx, 30 + 3);
+    dc->TextOut(0, 0, T(" ef"));
+    EXPECT_EQ(dc->TextExtent(T(" ef")).cx, 30 + 3);  // the remainder is used up: the even share
     dc->SetTextJustification(-3, 2);  // compressing: -2 and -1
-    EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80 - 3);
+    EXPECT_EQ(dc->TextExtent(T("ab cd ef")).cx, 80 - 3);
     dc->SetTextJustification(0, 0);
-    EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80);
+    EXPECT_EQ(dc->TextExtent(T("ab cd ef")).cx, 80);
     dc->SetTextJustification(5, 0);  // no breaks: off
-    EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80);
+    EXPECT_EQ(dc->TextExtent(T("ab cd ef")).cx, 80);
     dc->SetTextJustification(5, -2);
-    EXPECT_EQ(dc->TextExtent("ab cd ef").cx, 80);
+    EXPECT_EQ(dc->TextExtent(T("ab cd ef")).cx, 80);
 }
 
 TEST_F(QtDeviceTest, JustifiedTextMovesTheWordsAfterEachBlank) {
@@ -237,9 +238,9 @@ TEST_F(QtDeviceTest, JustifiedTextMovesTheWordsAfterEachBlank) {
     auto fb = b->CreateFont(Font("ＭＳ ゴシック", -20));
     a->SelectFont(fa.get());
     b->SelectFont(fb.get());
-    a->TextOut(10, 5, "ab cd ef");
+    a->TextOut(10, 5, T("ab cd ef"));
     b->SetTextJustification(31, 2);  // 16 and 15
-    b->TextOut(10, 5, "ab cd ef");
+    b->TextOut(10, 5, T("ab cd ef"));
     a.reset();
     b.reset();
     auto inkOf = [](const QImage& image, int from, int to) {
@@ -324,18 +325,18 @@ TEST_F(QtDeviceTest, BadValuesGiveDefinedResults) {
             SCOPED_TRACE(height);
             auto font = d->CreateFont(Font("ＭＳ 明朝", height));
             FontSelection sel(*d, font.get());
-            Extent e = d->TextExtent(Sjis("日"));
+            Extent e = d->TextExtent(T(Sjis("日")));
             EXPECT_GE(e.cx, 0);
             EXPECT_GT(e.cy, 0);
-            d->TextOut(-100000, INT_MAX / 2, Sjis("日本"));
-            d->TextOut(0, 0, "\x81");  // a lone lead byte
-            d->TextOut(0, 0, "");
+            d->TextOut(-100000, INT_MAX / 2, T(Sjis("日本")));
+            d->TextOut(0, 0, T("\x81"));  // a lone lead byte
+            d->TextOut(0, 0, T(""));
         }
         auto pen = d->CreatePen(-5);
         EXPECT_EQ(pen->Width(), 0);
         PenSelection ps(*d, pen.get());
         d->SetTextJustification(INT_MAX, 1);
-        d->TextOut(0, 0, "a b");
+        d->TextOut(0, 0, T("a b"));
         d->SetTextJustification(INT_MIN, -1);
         d->Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
         d->Rectangle(40, 40, 10, 10);
@@ -348,7 +349,7 @@ TEST_F(QtDeviceTest, BadValuesGiveDefinedResults) {
         EXPECT_EQ(d->EndDoc(), 1);
         EXPECT_EQ(d->SelectFont(nullptr), nullptr);
     }
-    EXPECT_EQ(dc->TextExtent("").cx, 0);
+    EXPECT_EQ(dc->TextExtent(T("")).cx, 0);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ public:
     int DpiY() const override { return inner_.DpiY(); }
     int HorzSizeMM() const override { return inner_.HorzSizeMM(); }
     int VertSizeMM() const override { return inner_.VertSizeMM(); }
-    Extent TextExtent(std::string_view bytes) override { return inner_.TextExtent(bytes); }
+    Extent TextExtent(TextView text) override { return inner_.TextExtent(text); }
     std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override { return inner_.CreateFont(lf); }
     DeviceFont* SelectFont(DeviceFont* font) override { return inner_.SelectFont(font); }
     DeviceFont* SelectedFont() const override { return inner_.SelectedFont(); }
@@ -49,7 +49,7 @@ public:
         log_.SelectBrush(brush);
         return inner_.SelectBrush(brush);
     }
-    void TextOut(int x, int y, std::string_view bytes) override {
+    void TextOut(int x, int y, TextView bytes) override {
         log_.TextOut(x, y, bytes);
         inner_.TextOut(x, y, bytes);
     }
@@ -110,7 +110,8 @@ PageRun DrawSheet(DeviceContext& dc, RecordingDevice& log) {
     pos.RowY = kTop;
     auto row = [&](const StyleValues& s, std::string bytes, int gaps, bool lineFeed) {
         run.rowTops.push_back(pos.RowY);
-        RowView view{bytes, gaps, lineFeed};
+        const TextString chars = BytesToChars(bytes, s.TextFont.lfCharSet);
+        RowView view{chars, gaps, lineFeed};
         DrawRow(dc, s, device, pos, view, LinePitch(dc, s, device), true);
     };
     StyleValues justified = style;

@@ -27,6 +27,7 @@ namespace {
 
 using test::Font;
 using test::Sjis;
+using test::T;
 
 struct ToolRun {
     int exitCode = -1;
@@ -120,7 +121,7 @@ TEST_F(QtPdfTest, EveryCp932CharacterComesBackAsItself) {
             ASSERT_EQ(dc->StartPage(), 1);
         }
         FontSelection sel(*dc, mincho.get());
-        dc->TextOut(300, 300 + int(i % rowsPerPage) * 110, rows[i]);
+        dc->TextOut(300, 300 + int(i % rowsPerPage) * 110, T(rows[i]));
         if (i % rowsPerPage == rowsPerPage - 1 || i + 1 == rows.size()) {
             ASSERT_EQ(dc->EndPage(), 1);
         }
@@ -175,7 +176,7 @@ TEST_F(QtPdfTest, SameDocumentWithFixedTimeGivesSameBytes) {
             dc->StartPage();
             FontSelection sel(*dc, font.get());
             PenSelection penSel(*dc, pen.get());
-            dc->TextOut(200, 200, Sjis("頁 ") + std::to_string(page + 1) + Sjis(" ～ 罫線"));
+            dc->TextOut(200, 200, T(Sjis("頁 ") + std::to_string(page + 1) + Sjis(" ～ 罫線")));
             dc->Line(200, 400, 2000, 400);
             BrushSelection brush(*dc, Brush::LightGrey);
             dc->RoundRect(200, 500, 1200, 900, 100, 100);
@@ -225,8 +226,8 @@ TEST_F(QtPdfTest, RuledLinesAndFramesLandWhereTheQtDeviceDrawsThem) {
         pos.ColumnX = 100;
         pos.RowY = 100;
         for (const char* row : {"┌─┬━┐", "│あ┃い│", "├─╋━┤", "└─┸━┘"}) {
-            std::string bytes = Sjis(row);
-            RowView view{bytes, 0, true};
+            const TextString chars = Utf8ToChars(row);
+            RowView view{chars, 0, true};
             DrawRow(dc, style, device, pos, view, LinePitch(dc, style, device), true);
         }
         // A frame as the border drawing makes it: a rule, a rectangle and a rounded one.
@@ -325,7 +326,7 @@ TEST_F(QtPdfTest, MadeUpBoldAndItalicCoverTheSameInkAsOnTheQtDevice) {
         auto draw = [&](DeviceContext& dc) {
             auto font = dc.CreateFont(lf);
             FontSelection sel(dc, font.get());
-            dc.TextOut(100, 100, Sjis("明朝体 Mincho"));
+            dc.TextOut(100, 100, T(Sjis("明朝体 Mincho")));
         };
         QImage image = test::WhiteImage(widthPx, heightPx);
         {
@@ -390,7 +391,7 @@ TEST_F(QtPdfTest, PdfPrinterWritesTheFileItReservedByItsBytes) {
     ASSERT_EQ(dc->StartPage(), 1);
     {
         FontSelection sel(*dc, font.get());
-        dc->TextOut(600, 600, Sjis("日本"));
+        dc->TextOut(600, 600, T(Sjis("日本")));
     }
     ASSERT_EQ(dc->EndPage(), 1);
     ASSERT_EQ(dc->EndDoc(), 1) << PrinterError(*dc);

@@ -22,6 +22,7 @@ namespace {
 
 using test::Font;
 using test::Sjis;
+using test::T;
 
 QString RunTool(const QString& program, const QStringList& args) {
     QProcess p;
@@ -122,23 +123,23 @@ TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
     int prefix1, prefix2;
     {
         FontSelection sel(*dc, gothic.get());
-        prefix1 = dc->TextExtent("alpha ").cx;  // measured before the document, as a count does
-        prefix2 = dc->TextExtent("alpha beta ").cx;
+        prefix1 = dc->TextExtent(T("alpha ")).cx;  // measured before the document, as a count does
+        prefix2 = dc->TextExtent(T("alpha beta ")).cx;
     }
     ASSERT_EQ(dc->StartDoc("/tmp/some folder/doc.txt"), 1);
     ASSERT_EQ(dc->StartPage(), 1);
     {
         FontSelection sel(*dc, mincho.get());
-        EXPECT_EQ(dc->TextExtent(Sjis("日本語の印刷")), (Extent{600, 110}));
-        dc->TextOut(600, 600, Sjis("日本語の印刷"));
+        EXPECT_EQ(dc->TextExtent(T(Sjis("日本語の印刷"))), (Extent{600, 110}));
+        dc->TextOut(600, 600, T(Sjis("日本語の印刷")));
     }
     {
         FontSelection sel(*dc, gothic.get());
-        EXPECT_EQ(dc->TextExtent("alpha ").cx, prefix1);
-        dc->TextOut(600, 900, latin);
+        EXPECT_EQ(dc->TextExtent(T("alpha ")).cx, prefix1);
+        dc->TextOut(600, 900, T(latin));
         dc->SetTextJustification(600, 2);  // 300 dots (36 points) to each blank
-        EXPECT_EQ(dc->TextExtent(latin).cx, dc->TextExtent("alpha beta gamma").cx);
-        dc->TextOut(600, 1200, latin);
+        EXPECT_EQ(dc->TextExtent(T(latin)).cx, dc->TextExtent(T("alpha beta gamma")).cx);
+        dc->TextOut(600, 1200, T(latin));
         dc->SetTextJustification(0, 0);
     }
     auto pen = dc->CreatePen(12);
@@ -150,7 +151,7 @@ TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
     ASSERT_EQ(dc->StartPage(), 1);
     {
         FontSelection sel(*dc, gothic.get());
-        dc->TextOut(600, 600, "Page two");
+        dc->TextOut(600, 600, T("Page two"));
     }
     EXPECT_EQ(dc->EndPage(), 1);
     ASSERT_EQ(dc->EndDoc(), 1);
@@ -205,26 +206,21 @@ TEST_F(QtPrinterTest, PdfKeepsTextAtMeasuredPlacesAndLinesWhereDrawn) {
 
 // A full sheet of Japanese text (60 rows of 40 characters, 400 different kanji) stays text:
 // no images, every row extractable, and the fonts' subsets keep the file small.
-// User-defined codes of the document draw as the characters they stand for, two cells wide,
-// and the PDF's text is those characters; a code the table does not assign stays what it was.
-TEST_F(QtPrinterTest, UserDefinedCodesDrawTheCharactersTheyStandFor) {
+// Characters CP932 lacks draw as themselves, two cells wide where the engine gave them two,
+// and the PDF's text is those characters.
+TEST_F(QtPrinterTest, CharactersBeyondCp932DrawAsThemselves) {
     auto dc = MakePrinterDevice(Pdf("chars.pdf"));
     ASSERT_NE(dc, nullptr);
-    UserCharTable table;
-    ASSERT_EQ(table.CodeFor(U'\u9DD7'), 0xF040);  // 鷗, JIS X 0213, not in CP932
-    ASSERT_EQ(table.CodeFor(U'\u525D'), 0xF041);  // 剝
-    ASSERT_EQ(table.CodeFor(U'\U0001F600'), 0xF042);
-    dc->SetUserChars(&table);
     auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));
     ASSERT_EQ(dc->StartDoc("chars.txt"), 1);
     ASSERT_EQ(dc->StartPage(), 1);
     {
         FontSelection sel(*dc, mincho.get());
-        const int cell2 = dc->TextExtent(Sjis("森")).cx;
-        EXPECT_EQ(dc->TextExtent("\xF0\x40").cx, cell2);
-        EXPECT_EQ(dc->TextExtent("\xF0\x42").cx, cell2) << "an emoji from another font, two cells";
-        EXPECT_EQ(dc->TextExtent(Sjis("森") + "\xF0\x40\xF0\x41" + Sjis("森")).cx, 4 * cell2);
-        dc->TextOut(600, 600, Sjis("森") + "\xF0\x40\xF0\x41" + Sjis("外"));
+        const int cell2 = dc->TextExtent(T(Sjis("森"))).cx;
+        EXPECT_EQ(dc->TextExtent(Utf8ToChars("鷗")).cx, cell2);  // JIS X 0213, not in CP932
+        EXPECT_EQ(dc->TextExtent(Utf8ToChars("😀")).cx, cell2) << "an emoji from another font, two cells";
+        EXPECT_EQ(dc->TextExtent(Utf8ToChars("森鷗剝森")).cx, 4 * cell2);
+        dc->TextOut(600, 600, Utf8ToChars("森鷗剝外"));
     }
     EXPECT_EQ(dc->EndPage(), 1);
     ASSERT_EQ(dc->EndDoc(), 1);
@@ -238,16 +234,13 @@ TEST_F(QtPrinterTest, UserDefinedCodesDrawTheCharactersTheyStandFor) {
 TEST_F(QtPrinterTest, FallbackCharactersDrawInEveryDocumentOfADevice) {
     auto dc = MakePrinterDevice(Pdf("again.pdf"));
     ASSERT_NE(dc, nullptr);
-    UserCharTable table;
-    ASSERT_EQ(table.CodeFor(U'\u2654'), 0xF040);  // the white chess king, which the IPA fonts lack
-    dc->SetUserChars(&table);
     auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));
     for (int doc = 1; doc <= 2; ++doc) {
         ASSERT_EQ(dc->StartDoc("again.txt"), 1);
         ASSERT_EQ(dc->StartPage(), 1);
         {
             FontSelection sel(*dc, mincho.get());
-            dc->TextOut(600, 600, Sjis("森") + "\xF0\x40");
+            dc->TextOut(600, 600, Utf8ToChars("森\u2654"));  // the white chess king, which the IPA fonts lack
         }
         EXPECT_EQ(dc->EndPage(), 1);
         ASSERT_EQ(dc->EndDoc(), 1);
@@ -271,7 +264,7 @@ TEST_F(QtPrinterTest, FullSheetOfTextStaysSmallVectorText) {
         for (int row = 0; row < 60; ++row) {
             std::string bytes;
             for (int i = 0; i < 40; ++i) bytes += kanji[(row * 40 + i) % 400];
-            dc->TextOut(400, 300 + row * 110, bytes);
+            dc->TextOut(400, 300 + row * 110, T(bytes));
         }
     }
     EXPECT_EQ(dc->EndPage(), 1);
@@ -292,7 +285,7 @@ TEST_F(QtPrinterTest, DocumentCallsReportTheirResults) {
         EXPECT_EQ(dc->EndPage(), -1);
         EXPECT_EQ(dc->EndDoc(), -1);
         EXPECT_EQ(dc->AbortDoc(), -1);
-        dc->TextOut(0, 0, "ignored");  // nothing to draw on: nothing happens
+        dc->TextOut(0, 0, T("ignored"));  // nothing to draw on: nothing happens
         dc->Line(0, 0, 10, 10);
         ASSERT_EQ(dc->StartDoc("calls"), 1);
         EXPECT_EQ(dc->StartDoc("again"), -1);
@@ -383,7 +376,7 @@ TEST_F(QtPrinterTest, CupsQueueGetsFinishedJobsOnly) {
         FontSelection sel(*dc, font.get());
         for (int p = 0; p < pages; ++p) {
             dc->StartPage();
-            dc->TextOut(300, 300, Sjis("Lumeko 印刷 ") + std::to_string(p + 1));
+            dc->TextOut(300, 300, T(Sjis("Lumeko 印刷 ") + std::to_string(p + 1)));
             dc->EndPage();
         }
         return abort ? dc->AbortDoc() : dc->EndDoc();

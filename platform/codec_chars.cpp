@@ -1,0 +1,372 @@
+// Characters to and from the encodings. The CP932 tables are built once from the codec (glibc
+// iconv), so that they agree with every other conversion of the program.
+#include "platform/codec_chars.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "platform/codec.h"
+#include "platform/logfont.h"
+#include "platform/quote.h"
+#include "platform/utf8.h"
+
+namespace lumeko {
+namespace {
+
+struct CellRange {
+    char32_t first, last;
+    int cells;
+};
+
+// The characters CP932 lacks that do not take one cell.
+constexpr CellRange kCellRanges[] = {
+#include "platform/char_cells_table.inc"
+};
+
+constexpr int LeadRow(int lead) { return Cp932LeadRow(static_cast<uint8_t>(lead)); }
+constexpr int kLeadRows = 60;
+
+int TableCells(char32_t cp) {
+    auto it = std::upper_bound(std::begin(kCellRanges), std::end(kCellRanges), cp,
+                               [](char32_t v, const CellRange& r) { return v < r.first; });
+    if (it == std::begin(kCellRanges)) return 1;
+    --it;
+    return cp <= it->last ? it->cells : 1;
+}
+
+// Every table of the CP932 units, made once.
+struct Cp932Tables {
+    // By lead row and second byte: the unit of the pair.
+    std::unique_ptr<TextChar[]> pairs = std::make_unique<TextChar[]>(kLeadRows * 256);
+    // By code point (BMP): the CP932 code, first in code order; 0 for none.
+    std::unique_ptr<uint16_t[]> codes = std::make_unique<uint16_t[]>(0x10000);
+    // The codes of characters CP932 has more than once, in code order.
+    struct Duplicates {
+        char32_t codePoint;
+        std::array<uint16_t, 3> codes;
+    };
+    std::vector<Duplicates> duplicates;  // sorted by code point
+    // By byte: the unit of a single byte.
+    TextChar singles[256] = {};
+    // By code point (BMP): the unit of Unicode text.
+    std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
+
+    Cp932Tables() {
+        std::vector<std::pair<char32_t, uint16_t>> all;  // code point, code, in code order
+        for (int b = 0; b < 0x100; ++b) {
+            const uint8_t byte = static_cast<uint8_t>(b);
+            singles[b] = b < 0x80 ? AsciiChar(byte)
+                         : b >= 0xA1 && b <= 0xDF ? MakeChar(0xFF61 + (b - 0xA1), 1)
+                                                  : MakeChar(RawByte(byte), 1);
+        }
+        for (int b = 0x01; b < 0x100; ++b) {
+            if (IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
+            char c = static_cast<char>(b);
+            std::u16string u = Cp932ToUtf16(std::string_view(&c, 1));
+            if (u.size() == 1 && u[0] != 0xFFFD) all.emplace_back(u[0], static_cast<uint16_t>(b));
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
+            for (int second = 0; second < 0x100; ++second)
+                pairs[LeadRow(lead) * 256 + second] =
+                    MakeChar(RawPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(second)), 2);
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
+                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                std::u16string u = Cp932ToUtf16(std::string_view(pair, 2));
+                if (u.size() != 1 || u[0] == 0xFFFD) continue;
+                all.emplace_back(u[0], static_cast<uint16_t>(lead << 8 | trail));
+            }
+        }
+        for (const auto& [cp, code] : all) {
+            int variant = 0;
+            if (codes[cp] == 0) {
+                codes[cp] = code;
+            } else {
+                auto it = std::find_if(duplicates.begin(), duplicates.end(),
+                                       [&](const Duplicates& d) { return d.codePoint == cp; });
+                if (it == duplicates.end()) {
+                    duplicates.push_back({cp, {codes[cp], code, 0}});
+                    variant = 1;
+                } else {
+                    variant = it->codes[2] == 0 ? 2 : 0;
+                    if (variant == 2) it->codes[2] = code;
+                }
+            }
+            if (code >= 0x100) pairs[LeadRow(code >> 8) * 256 + (code & 0xFF)] = MakeChar(cp, 2, variant);
+        }
+        std::sort(duplicates.begin(), duplicates.end(),
+                  [](const Duplicates& a, const Duplicates& b) { return a.codePoint < b.codePoint; });
+        // Characters CP932 has only under another code point, as JIS and EUC-JP text converted
+        // to Unicode writes them (the same glyphs), and the yen sign and overline of JIS X 0201,
+        // which CP932 keeps at 0x5C and 0x7E.
+        struct Alias {
+            char16_t from, to;
+        };
+        static constexpr Alias kAliases[] = {
+            {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
+            {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015}, {0x00A6, 0xFFE4},
+            {0x00A5, 0x005C}, {0x203E, 0x007E},
+        };
+        for (const Alias& a : kAliases)
+            if (codes[a.from] == 0) codes[a.from] = codes[a.to];
+        codes[0] = 0;
+        for (char32_t cp = 0; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                bmpChars[cp] = MakeChar(0xFFFD, 1);
+                continue;
+            }
+            bmpChars[cp] = MakeChar(cp, CellsOf(cp));
+        }
+    }
+
+    int CellsOf(char32_t cp) const {
+        if (cp < 0x20) return 0;
+        if (cp < 0x10000 && codes[cp] != 0) return codes[cp] >= 0x100 ? 2 : 1;
+        return TableCells(cp);
+    }
+};
+
+const Cp932Tables& Tables() {
+    static const Cp932Tables tables;
+    return tables;
+}
+
+// Windows-1252 0x80-0x9F.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int EncodeCp1252Char(TextChar c, char out[1]) {
+    const char32_t v = CharValue(c);
+    if (IsRawByte(v)) {
+        out[0] = static_cast<char>(RawByteValue(v));
+        return 1;
+    }
+    if (v < 0x80 || (v >= 0xA0 && v <= 0xFF)) {
+        out[0] = static_cast<char>(v);
+        return 1;
+    }
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == v) {
+            out[0] = static_cast<char>(0x80 + k);
+            return 1;
+        }
+    return 0;
+}
+
+}  // namespace
+
+TextChar Cp932SingleChar(uint8_t b) {
+    if (b < 0x80) return AsciiChar(b);
+    if (b >= 0xA1 && b <= 0xDF) return MakeChar(0xFF61 + (b - 0xA1), 1);
+    return MakeChar(RawByte(b), 1);
+}
+
+const TextChar* Cp932SingleTable() { return Tables().singles; }
+const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
+
+TextChar Cp932PairChar(uint8_t lead, uint8_t second) {
+    if (!IsSjisLeadByte(lead)) return MakeChar(RawPair(lead, second), 2);
+    return Tables().pairs[LeadRow(lead) * 256 + second];
+}
+
+uint16_t Cp932CodeOf(char32_t cp) { return cp < 0x10000 ? Tables().codes[cp] : 0; }
+
+int EncodeCp932Char(TextChar c, char out[2]) {
+    const char32_t v = CharValue(c);
+    if (IsRawByte(v)) {
+        out[0] = static_cast<char>(RawByteValue(v));
+        return 1;
+    }
+    if (IsRawPair(v)) {
+        out[0] = static_cast<char>(RawPairLead(v));
+        out[1] = static_cast<char>(RawPairSecond(v));
+        return 2;
+    }
+    if (v == 0) {
+        out[0] = 0;
+        return 1;
+    }
+    const Cp932Tables& t = Tables();
+    uint16_t code = v < 0x10000 ? t.codes[v] : 0;
+    if (code == 0) return 0;
+    if (const int variant = CharVariant(c); variant != 0) {
+        auto it = std::lower_bound(t.duplicates.begin(), t.duplicates.end(), v,
+                                   [](const Cp932Tables::Duplicates& d, char32_t x) { return d.codePoint < x; });
+        if (it != t.duplicates.end() && it->codePoint == v && it->codes[variant] != 0)
+            code = it->codes[variant];
+    }
+    if (code < 0x100) {
+        out[0] = static_cast<char>(code);
+        return 1;
+    }
+    out[0] = static_cast<char>(code >> 8);
+    out[1] = static_cast<char>(code & 0xFF);
+    return 2;
+}
+
+bool IsBeyondCp932(TextChar c) {
+    char bytes[2];
+    return EncodeCp932Char(c, bytes) == 0;
+}
+
+TextString Cp932ToChars(std::string_view s) {
+    TextString out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(s[i]);
+        if (IsSjisLeadByte(b) && i + 1 < s.size() && static_cast<uint8_t>(s[i + 1]) >= 0x20) {
+            out.push_back(Cp932PairChar(b, static_cast<uint8_t>(s[i + 1])));
+            ++i;
+        } else {
+            out.push_back(Cp932SingleChar(b));
+        }
+    }
+    return out;
+}
+
+std::string CharsToCp932(TextView chars) {
+    std::string out;
+    out.reserve(chars.size() * 2);
+    for (TextChar c : chars) {
+        char bytes[2];
+        const int n = EncodeCp932Char(c, bytes);
+        if (n == 0)
+            out += '?';
+        else
+            out.append(bytes, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+TextString BytesToChars(std::string_view bytes, uint8_t charSet) {
+    if (charSet == kShiftJisCharSet) return Cp932ToChars(bytes);
+    TextString out;
+    out.reserve(bytes.size());
+    for (char b : bytes) out.push_back(Cp1252Char(static_cast<uint8_t>(b)));
+    return out;
+}
+
+std::string CharsToBytes(TextView chars, uint8_t charSet) {
+    if (charSet == kShiftJisCharSet) return CharsToCp932(chars);
+    std::string out;
+    out.reserve(chars.size());
+    for (TextChar c : chars) {
+        char b[1];
+        out += EncodeCp1252Char(c, b) ? b[0] : '?';
+    }
+    return out;
+}
+
+TextChar Cp1252Char(uint8_t b) {
+    if (b < 0x20) return b;
+    return MakeChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b, 1);
+}
+
+int UnicodeCells(char32_t cp) { return Tables().CellsOf(cp); }
+
+TextChar UnicodeChar(char32_t cp) {
+    if (cp < 0x10000) return Tables().bmpChars[cp];
+    if (cp > 0x10FFFF) return MakeChar(0xFFFD, 1);
+    return MakeChar(cp, TableCells(cp));
+}
+
+TextString Utf8ToChars(std::string_view utf8) {
+    TextString out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const Utf8Char ch = DecodeUtf8Char(utf8.substr(i));
+        if (ch.code == 0xFFFD && !(ch.length == 3 && utf8.substr(i, 3) == "\xEF\xBF\xBD"))
+            out.push_back(MakeChar(RawByte(static_cast<uint8_t>(utf8[i])), 1));
+        else
+            out.push_back(UnicodeChar(ch.code));
+        i += ch.length;
+    }
+    return out;
+}
+
+std::string CharsToUtf8(TextView chars) {
+    std::string out;
+    out.reserve(chars.size() * 3);
+    for (TextChar c : chars) {
+        const char32_t v = CharValue(c);
+        AppendUtf8(out, v > 0x10FFFF ? 0xFFFD : v);
+    }
+    return out;
+}
+
+std::u16string CharsToUtf16(TextView chars) {
+    std::u16string out;
+    out.reserve(chars.size());
+    for (TextChar c : chars) {
+        const char32_t v = CharValue(c);
+        if (IsRawPair(v)) {
+            out += u'\uFFFD';
+            const uint8_t second = RawPairSecond(v);
+            if (!IsSjisTrailByte(second)) {
+                const char32_t alone = CharValue(Cp932SingleChar(second));
+                out += IsRawByte(alone) ? u'\uFFFD' : static_cast<char16_t>(alone);
+            }
+        } else if (v > 0x10FFFF) {
+            out += u'\uFFFD';
+        } else if (v >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(v);
+        }
+    }
+    return out;
+}
+
+std::string QuoteChars(TextView chars, uint8_t charSet) {
+    std::string out = "\"";
+    std::string bytes;
+    auto flush = [&] {
+        if (bytes.empty()) return;
+        const std::string quoted = Quote(bytes);
+        out.append(quoted, 1, quoted.size() - 2);
+        bytes.clear();
+    };
+    for (TextChar c : chars) {
+        char b[2];
+        const int n = charSet == kShiftJisCharSet ? EncodeCp932Char(c, b) : EncodeCp1252Char(c, b);
+        if (n > 0) {
+            bytes.append(b, static_cast<size_t>(n));
+            continue;
+        }
+        flush();
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(CharValue(c)));
+        out += escape;
+    }
+    flush();
+    out += '"';
+    return out;
+}
+
+}  // namespace lumeko
