@@ -2,6 +2,7 @@
 #include "dialogs/printer_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "dialogs/dialog_host.h"
@@ -29,11 +31,40 @@ public:
             if (auto* printers = watched->findChild<QComboBox*>(QStringLiteral("printers")))
                 printers->setCurrentIndex(printers->count() - 1);
         }
+        // The print range, the copies, their order and the page set are the Print dialog's,
+        // which the printer setup does not replace: their tab is taken out (the dialog would
+        // show a hidden one again when its printer changes).
+        if (event->type() == QEvent::Show) {
+            if (auto* tabs = watched->findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+                if (auto* copies = tabs->findChild<QWidget*>(QStringLiteral("copiesTab")))
+                    if (const int index = tabs->indexOf(copies); index >= 0) tabs->removeTab(index);
+            }
+        }
         return false;
     }
 
 private:
     bool choosePdf_;
+};
+
+// Keeps the widgets it watches hidden: the dialog shows its output-file field again whenever
+// its printer changes.
+class KeepHidden : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) static_cast<QWidget*>(watched)->hide();
+        return false;
+    }
+};
+
+// Notes whether the dialog's printer properties (where the paper is chosen) were opened.
+class PropertiesSeen : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->inherits("QPrintPropertiesDialog")) seen = true;
+        return false;
+    }
+    bool seen = false;
 };
 
 }  // namespace
@@ -63,18 +94,28 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     // itself when it prints: the dialog's output file (which it creates on OK) goes to a folder
     // of our own that is removed afterwards, and its field is not shown.
     QTemporaryDir scratch;
-    if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+    KeepHidden keepHidden;
+    if (auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
         fileName->setText(scratch.filePath(QStringLiteral("setup.pdf")));
-        fileName->hide();
-    }
-    for (const char* name : {"fileBrowser", "lOutput"}) {
-        if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name))) widget->hide();
+    for (const char* name : {"filename", "fileBrowser", "lOutput"}) {
+        if (auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name))) {
+            widget->hide();
+            widget->installEventFilter(&keepHidden);
+        }
     }
     // The dialog chooses its printer from the system's when it is shown; for the PDF printer
     // the file printer (the last entry of its list) is chosen after that.
     ShowFilter pdfFirst(IsPdfPrinterName(current.dmDeviceName));
     dialog.installEventFilter(&pdfFirst);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    // Accepted without its printer properties, the dialog gives a queue with a PPD the PPD's
+    // default paper instead of the one it opened with: the user chose no other.
+    PropertiesSeen properties;
+    qApp->installEventFilter(&properties);
+    const QPageSize openedPaper = printer.pageLayout().pageSize();
+    const int accepted = dialog.exec();
+    qApp->removeEventFilter(&properties);
+    if (accepted != QDialog::Accepted) return std::nullopt;
+    if (!properties.seen && printer.outputFormat() == QPrinter::NativeFormat) printer.setPageSize(openedPaper);
     PrinterSetupResult result;
     result.settings = PrinterSettingsFrom(printer);
     // The copy count is the print dialog's; the setup keeps the record's.

@@ -7,11 +7,14 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/test_dialog_host.h"
+#include "platform/printers.h"
 
 namespace lumeko::test {
 namespace {
@@ -191,6 +194,64 @@ TEST(PrinterSetupDialog, TheQtPrintDialogOpensOnTheCurrentSystemPrinterAndItsPap
     EXPECT_EQ(chosen->settings.dmDeviceName, current.dmDeviceName);
     EXPECT_EQ(chosen->settings.dmOrientation, kLandscape);
     EXPECT_EQ(chosen->settings.dmPaperSize, 12);
+}
+
+// On a queue with its own duplex unit: the dialog opens with the duplex the record asks for,
+// offers neither the output file nor the print command's range and copies, keeps the paper it
+// opened with, and the duplex chosen comes back as the record's option.
+TEST(PrinterSetupDialog, TheQtPrintDialogChoosesTheQueuesDuplexAndKeepsThePaper) {
+    const QString queue = QStringLiteral("LumekoDuplex");
+    if (QPrinterInfo::printerInfo(queue).isNull()) GTEST_SKIP() << "the test print system is not running";
+    struct Case {
+        const char* opened;   // the record's option text
+        const char* shown;    // the duplex button checked at opening
+        const char* clicked;  // the one the user chooses
+        const char* sides;    // the sides option that comes back ("" none)
+    };
+    const Case cases[] = {
+        {"", "noDuplex", "duplexLong", "two-sided-long-edge"},
+        {"sides=two-sided-long-edge", "duplexLong", "duplexShort", "two-sided-short-edge"},
+        {"sides=two-sided-short-edge number-up=2", "duplexShort", "noDuplex", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        TestDialogHost host;
+        PrinterSettings current;
+        current.dmDeviceName = queue.toStdString();
+        current.dmOrientation = kLandscape;
+        current.dmPaperSize = 13;  // B5 (JIS), not the queue's default
+        current.dmPrivate = c.opened;
+        host.context().printerSettings = current;
+        bool checked = false, copiesOffered = true, outputOffered = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* shown = dialog->findChild<QRadioButton*>(c.shown);
+            auto* clicked = dialog->findChild<QRadioButton*>(c.clicked);
+            ASSERT_TRUE(shown && clicked);
+            checked = shown->isChecked();
+            auto* tabs = dialog->findChild<QTabWidget*>("tabs");
+            ASSERT_NE(tabs, nullptr);
+            copiesOffered = false;
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->objectName() == "copiesTab" && tabs->isTabVisible(i)) copiesOffered = true;
+            outputOffered = false;
+            for (const char* name : {"filename", "fileBrowser", "lOutput"})
+                if (dialog->findChild<QWidget*>(name)->isVisibleTo(dialog)) outputOffered = true;
+            clicked->click();
+            dialog->accept();
+        });
+        std::optional<PrinterSetupResult> chosen = ChoosePrinterInDialog(nullptr, host.context());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_TRUE(checked);
+        EXPECT_FALSE(copiesOffered);
+        EXPECT_FALSE(outputOffered);
+        EXPECT_EQ(chosen->settings.dmPaperSize, 13);
+        EXPECT_EQ(chosen->settings.dmOrientation, kLandscape);
+        const PrinterOptions options = ParsePrinterOptions(chosen->settings.dmPrivate);
+        const PrinterOption* sides = FindPrinterOption(options, kSidesOption);
+        EXPECT_EQ(sides ? sides->value : std::string(), c.sides) << chosen->settings.dmPrivate;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "job/composer.h"
 #include "model/app_state.h"
 #include "platform/device.h"
+#include "platform/printers.h"
 #include "platform/saturate.h"
 
 namespace lumeko {
@@ -95,6 +96,11 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     if (!c.device.PrinterDC) return 1;
     SelectPrinterTextFont(c.device, c.style.work);
 
+    // A printer that prints both sides itself takes the pages in reading order as one
+    // document: the style's own double-sided printing, which has the user turn the paper, is
+    // left out of this job.
+    const int32_t doubleSide = c.style.work.DoubleSide;
+    if (PrinterPrintsBothSides(c.printerSettings)) c.style.work.DoubleSide = 0;
     c.print.ProgressWindow = &listener;
     int result = 0;
     for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
@@ -113,6 +119,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
     }
     c.print.ProgressWindow = nullptr;
     c.print.AbortPrinting = false;
+    c.style.work.DoubleSide = doubleSide;
     return result;
 }
 

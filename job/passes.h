@@ -45,7 +45,8 @@ int32_t EditorTopLine(Context& context, int sheet);
 // kCannotOpenFileMessage and nothing is printed. Otherwise AbortPrinting is cleared, the
 // document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
 // on, else Copies), and one composition per copy is printed as its own document (both sides of
-// a double-sided job, the paper-turn prompt through the listener), the printer device context
+// a double-sided job, the paper-turn prompt through the listener; a printer that prints both
+// sides itself gets the pages in reading order in one document), the printer device context
 // renewed after each. With Collate off one document is printed and the driver makes the
 // copies; the loop stops once AbortPrinting is set; Copies 0 or less prints nothing. The
 // listener is the ProgressWindow while the job runs; AbortPrinting and ProgressWindow are

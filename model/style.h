@@ -78,6 +78,10 @@ struct StyleValues {
     int16_t PaperBin = 1;
     int16_t PaperLength = 999;
     int16_t PaperWidth = 999;
+    // The printer's own choices from the printer setup (its duplex, colour, pages per sheet,
+    // the queue's options) as the settings record's private part keeps them; empty: the
+    // printer's defaults, as a style stored without it always printed.
+    char PrinterOptions[kStyleTextSize] = {};
 
     // Fonts.
     StyleFont TextFont = DefaultStyleFont();

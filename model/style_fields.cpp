@@ -65,6 +65,7 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(PaperBin, Printer, Int16),
     LUMEKO_FIELD(PaperLength, Printer, Int16),
     LUMEKO_FIELD(PaperWidth, Printer, Int16),
+    LUMEKO_FIELD(PrinterOptions, Printer, Text),
 };
 #undef LUMEKO_FIELD
 const size_t kStyleFieldCount = sizeof kStyleFields / sizeof kStyleFields[0];

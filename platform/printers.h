@@ -28,7 +28,10 @@ struct PrinterSettings {
     int16_t dmPaperLength = 0;     // user-defined paper length, tenths of a millimetre
     int16_t dmPaperWidth = 0;      // user-defined paper width, tenths of a millimetre
     int16_t dmCopies = 1;          // copies the printer itself makes of each page
-    std::string dmPrivate;         // what the printer keeps for itself (opaque to the program)
+    // What the printer keeps for itself: the choices of the printer setup beyond the fields
+    // above (its own duplex, colour, pages per sheet, the queue's own options), as the
+    // option text below reads it; empty for the printer's defaults.
+    std::string dmPrivate;
 
     bool operator==(const PrinterSettings&) const = default;
 };
@@ -84,10 +87,52 @@ public:
                                                     std::string_view port,
                                                     const PrinterSettings& settings) = 0;
 
+    // Whether the printer can print both sides of a sheet itself (a duplex unit); false when
+    // it does not say.
+    virtual bool PrinterDuplex(std::string_view deviceName) const {
+        (void)deviceName;
+        return false;
+    }
+
     // DeviceCapabilitiesA with DC_COPIES: the largest copy count the printer accepts for
     // one job, 0 when it does not tell, -1 when the device is unknown.
     virtual int DeviceCopies(std::string_view deviceName, std::string_view port) = 0;
 };
+
+// One choice of a printer's own: an option as the print system names it ("sides",
+// "number-up", a queue's "ColorModel") with its value.
+struct PrinterOption {
+    std::string name;
+    std::string value;
+
+    bool operator==(const PrinterOption&) const = default;
+};
+using PrinterOptions = std::vector<PrinterOption>;
+
+// The printer's own duplex: the option and its values.
+extern const char kSidesOption[];         // "sides"
+extern const char kOneSided[];            // "one-sided"
+extern const char kTwoSidedLongEdge[];    // "two-sided-long-edge"
+extern const char kTwoSidedShortEdge[];   // "two-sided-short-edge"
+
+// The option text of a settings record's private part: "name=value" entries separated by
+// one blank, a blank, quote or backslash in a value written with a backslash before it (the
+// form CUPS reads in its options lists). Parsing also takes values in single or double quotes
+// and skips entries without a name; a later entry of a name replaces an earlier one. Names
+// compare without case.
+PrinterOptions ParsePrinterOptions(std::string_view text);
+std::string FormatPrinterOptions(const PrinterOptions& options);
+// The same text cut to at most `maxBytes` bytes at the end of a whole entry, so that a cut
+// never leaves part of a value behind; entries come in the order given.
+std::string FormatPrinterOptions(const PrinterOptions& options, size_t maxBytes);
+// The option of that name, or nullptr.
+const PrinterOption* FindPrinterOption(const PrinterOptions& options, std::string_view name);
+// Sets an option (replacing one of the same name where it stands), or with an empty value
+// removes it.
+void SetPrinterOption(PrinterOptions& options, std::string_view name, std::string_view value);
+
+// Whether the record asks the printer to print on both sides of the sheet itself.
+bool PrinterPrintsBothSides(const PrinterSettings& settings);
 
 // Whether a printer name is the built-in PDF printer's (ASCII letters compared without case,
 // as the print system compares printer names).
@@ -113,5 +158,17 @@ std::string_view LastPathComponent(std::string_view path);
 // the file reserved whatever its name's bytes are; -1 when "" is returned.
 std::string ReservePdfOutputFile(const std::string& folder, std::string_view documentName, int* fd,
                                  std::string* error = nullptr);
+
+// The file a print job for a queue is written into before it is sent: created in the
+// temporary folder (TemporaryFolder) open for reading and writing, and without a name (or, where
+// the file system cannot make one without, named "lumeko-job-XXXXXX.prn" and unlinked at
+// once), so that nothing is left behind however the program ends. -1 with the reason in
+// *error when none can be made.
+int OpenJobSpool(std::string* error = nullptr);
+
+// Removes the job files ("lumeko-job-XXXXXX.prn") that earlier runs left in the temporary
+// folders ($TEMP, $TMPDIR, /tmp): only regular files of this user that no process has open.
+// Returns how many were removed.
+int RemoveJobSpoolLeftovers();
 
 }  // namespace lumeko

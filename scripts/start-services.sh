@@ -17,6 +17,7 @@ cd "$(dirname "$0")/.."
 # path is taken from the top of the source tree).
 QUEUES=(
   "LumekoTest -m raw"
+  "LumekoDuplex -P scripts/lumeko-duplex.ppd"
 )
 
 stop=0
@@ -75,7 +76,7 @@ chmod 0700 "$folder"
 ln -sfn "$folder" "$LINK"
 # A start that fails on the way leaves nothing behind.
 trap 'Stop' ERR
-mkdir -p "$folder"/{conf,spool/tmp,cache,state,log,ssl,bin/backend,capture}
+mkdir -p "$folder"/{conf,spool/tmp,cache,state,log,ssl,bin/backend,capture/options}
 chmod 0700 "$folder/capture"
 # The programs the scheduler runs: the system's, but for the backends, which are only the
 # capture backend. Mode 0700 makes a scheduler started as root run it as root (the folder is

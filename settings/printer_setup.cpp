@@ -37,16 +37,29 @@ void ReadPageMetrics(DeviceState& device, DeviceContext& dc) {
     SnapPaperSize(device.PaperWidthMM, device.PaperHeightMM);
 }
 
-// Writes an empty PrinterName (the whole 128-byte field, all zero) into the style's Printer
-// key, so that the next load of the style takes the default printer.
+// Writes an empty PrinterName and PrinterOptions (each the whole 128-byte field, all zero)
+// into the style's Printer key, so that the next load of the style takes the default printer
+// at its own defaults: the options were chosen for the printer that is gone.
 void ClearStoredPrinterName(SettingsStore& store, std::string_view styleKeyName) {
     SettingsKey key = CreateSettingsKey(store, std::string(styleKeyName) + "\\Printer");
     const char empty[kStyleTextSize] = {};
     WriteSettingSz(key, "PrinterName", empty, sizeof empty);
+    WriteSettingSz(key, "PrinterOptions", empty, sizeof empty);
     CloseSettingsKey(key);
 }
 
 }  // namespace
+
+std::string PrinterOptionsFor(const PrinterService& printers, std::string_view deviceName,
+                              std::string_view options) {
+    // The PDF printer has no options of its own.
+    if (IsPdfPrinterName(deviceName)) return "";
+    PrinterOptions parsed = ParsePrinterOptions(options);
+    // Both sides by the printer only where it has the unit; elsewhere the style's own
+    // double-sided printing, which has the user turn the paper, stays in charge.
+    if (!printers.PrinterDuplex(deviceName)) SetPrinterOption(parsed, kSidesOption, "");
+    return FormatPrinterOptions(parsed);
+}
 
 void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printers) {
     state.StartupDefaultPrinter =
@@ -74,6 +87,7 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
             settings->dmPaperWidth = style.work.PaperWidth;
         }
         deviceName = std::string(CutAtComma(settings->dmDeviceName));
+        settings->dmPrivate = PrinterOptionsFor(printers, deviceName, FixedText(style.work.PrinterOptions));
         dc = CreatePrinterContext(printers, deviceName, *settings);
     }
 
@@ -85,6 +99,8 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
         ShowError(context.ui, kPrinterSetupFailedMessage);
         SetFixedText(style.work.PrinterName, "");
         SetFixedText(style.saved.PrinterName, "");
+        SetFixedText(style.work.PrinterOptions, "");
+        SetFixedText(style.saved.PrinterOptions, "");
         if (store) ClearStoredPrinterName(*store, styleKeyName);
         return 1;
     }
@@ -115,6 +131,11 @@ int PrinterSetup(const PrinterContext& context, std::optional<PrinterSetupResult
     }
     context.printerSettings = result->settings;
     context.printerSettings.dmDeviceName = deviceName;
+    context.printerSettings.dmPrivate = PrinterOptionsFor(*context.printers, deviceName, s.dmPrivate);
+    // The style keeps what fits its field, whole options only; the job takes them all.
+    SetFixedText(work.PrinterOptions,
+                 FormatPrinterOptions(ParsePrinterOptions(context.printerSettings.dmPrivate),
+                                      kStyleTextSize - 1));
     context.device.DeviceName = deviceName;
     ReadPageMetrics(context.device, *dc);
     ReplacePrinterContext(context.device, std::move(dc));

@@ -41,14 +41,21 @@ struct PrinterContext {
 // "プリンタの設定が読み込めません。\nLumekoを再起動してプリンタ設定を行って下さい。" (CP932).
 extern const char kPrinterSetupFailedMessage[];
 
+// The printer options a record for `deviceName` carries (its dmPrivate) from the option text
+// `options`: none for the PDF printer, and the printer's own duplex only where the printer
+// has one.
+std::string PrinterOptionsFor(const PrinterService& printers, std::string_view deviceName,
+                              std::string_view options);
+
 // Start-up, before the first LoadStyle: remembers the program's default printer entry.
 void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printers);
 
 // The printer of a style just loaded: makes the working PrinterName (when not empty) the
 // program's default printer, takes that printer's settings record at its defaults with the
 // style's orientation, paper size, paper source (and, for PaperSize 256, the user paper
-// size), makes PrinterDC from it and reads DeviceName and the page metrics (paper size
-// snapped). When the printer cannot be set up: the error message, PrinterName cleared in both
+// size) and its PrinterOptions as the record's private part (PrinterOptionsFor), makes
+// PrinterDC from it and reads DeviceName and the page metrics (paper size snapped). When the
+// printer cannot be set up: the error message, PrinterName and PrinterOptions cleared in both
 // copies and (when `store` is given) in the style's Printer key `styleKeyName`\Printer;
 // the default printer, PrinterDC, the page metrics and the settings record stay as they were.
 // Returns 0 on success, 1 on failure. The caller rebuilds the fonts afterwards.
@@ -66,8 +73,9 @@ struct PrinterSetupResult {
 // Otherwise the record becomes the settings record, PrinterDC the dialog's device context,
 // the working paper values come from the record, DeviceName from dmDeviceName (the working
 // PrinterName's device when that is empty), the page metrics from the new PrinterDC (paper
-// size snapped), the text font is made again and the working PrinterName becomes
-// "DeviceName,<devices entry>". The saved copy and the default printer are not touched.
+// size snapped), the text font is made again, the working PrinterName becomes
+// "DeviceName,<devices entry>" and the working PrinterOptions the record's private part (what
+// fits the field, whole options only). The saved copy and the default printer are not touched.
 // Returns 0 when applied, 1 when nothing changed.
 int PrinterSetup(const PrinterContext& context, std::optional<PrinterSetupResult> result);
 

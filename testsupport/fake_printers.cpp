@@ -81,4 +81,9 @@ int FakePrinterService::DeviceCopies(std::string_view deviceName, std::string_vi
     return p->maxCopies;
 }
 
+bool FakePrinterService::PrinterDuplex(std::string_view deviceName) const {
+    const Printer* p = Find(deviceName);
+    return p && p->duplex;
+}
+
 }  // namespace lumeko

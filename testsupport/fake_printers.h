@@ -25,6 +25,7 @@ public:
         int dpiX = 300, dpiY = 300;
         int horzMM = 200, vertMM = 287;  // printable size, portrait
         int maxCopies = 0;               // 0: does not tell
+        bool duplex = false;             // prints both sides itself
         PrinterSettings defaults;        // dmDeviceName is filled in
     };
 
@@ -58,6 +59,7 @@ public:
                                             std::string_view port,
                                             const PrinterSettings& settings) override;
     int DeviceCopies(std::string_view deviceName, std::string_view port) override;
+    bool PrinterDuplex(std::string_view deviceName) const override;
 
 private:
     const Printer* Find(std::string_view name) const;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QString>
@@ -68,6 +70,32 @@ int QueueResolution(const QPrinterInfo& info) {
     return best > 0 ? best : kDefaultPrinterDpi;
 }
 
+// Where Qt's print dialog keeps the options its printer properties set on a QPrinter (pages
+// per sheet, job options, the queue's own options): a list of names and values in turn.
+constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+bool QueueDuplex(const QPrinterInfo& queue) {
+    const QList<QPrinter::DuplexMode> modes = queue.supportedDuplexModes();
+    return modes.contains(QPrinter::DuplexLongSide) || modes.contains(QPrinter::DuplexShortSide);
+}
+
+// What the dialog's printer properties always set, at the value that changes nothing: such an
+// entry is no choice of the user's.
+bool UnchosenDialogOption(const QString& name, const QString& value, const QStringList& all) {
+    if (name == QLatin1String("number-up")) return value == QLatin1String("1");
+    if (name == QLatin1String("number-up-layout")) {
+        const qsizetype up = all.indexOf(QLatin1String("number-up"));
+        return value == QLatin1String("lrtb") || (up >= 0 && up % 2 == 0 && up + 1 < all.size() &&
+                                                   all[up + 1] == QLatin1String("1"));
+    }
+    if (name == QLatin1String("job-billing")) return value.isEmpty();
+    if (name == QLatin1String("job-priority")) return value == QLatin1String("50");
+    if (name == QLatin1String("job-sheets")) return value == QLatin1String("none,none");
+    if (name == QLatin1String("job-hold-until")) return value == QLatin1String("no-hold");
+    // The page choices are the print command's own: never the printer's.
+    return name == QLatin1String("page-ranges") || name == QLatin1String("page-set");
+}
+
 std::string EntryFor(const std::string& name) {
     if (IsPdfPrinterName(name)) return std::string(kPdfPrinterName) + "," + kPdfDevicesEntry;
     return name + "," + kCupsDriverName + "," + name;
@@ -112,6 +140,7 @@ void PrepareSetupPrinter(QPrinter& printer, const PrinterSettings& settings) {
     PrinterDeviceSettings device = DeviceSettingsFor(settings);
     std::string name(CutAtComma(settings.dmDeviceName));
     QPrinterInfo queue = FindQueue(name);
+    const PrinterOptions options = ParsePrinterOptions(settings.dmPrivate);
     if (queue.isNull()) {
         device.printerName = kPdfPrinterName;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -120,8 +149,22 @@ void PrepareSetupPrinter(QPrinter& printer, const PrinterSettings& settings) {
         printer.setPrinterName(queue.printerName());
         device.resolution = QueueResolution(queue);
         printer.setPaperSource(static_cast<QPrinter::PaperSource>(PaperSourceToQt(settings.dmDefaultSource)));
+        // The dialog shows the duplex the job will ask for: the record's, else none.
+        QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+        if (const PrinterOption* sides = FindPrinterOption(options, kSidesOption); sides && QueueDuplex(queue)) {
+            if (sides->value == kTwoSidedLongEdge) duplex = QPrinter::DuplexLongSide;
+            if (sides->value == kTwoSidedShortEdge) duplex = QPrinter::DuplexShortSide;
+        }
+        printer.setDuplex(duplex);
+        const PrinterOption* colour = FindPrinterOption(options, "print-color-mode");
+        printer.setColorMode(colour && colour->value == "monochrome" ? QPrinter::GrayScale : QPrinter::Color);
     }
     ConfigurePrinter(printer, device);
+}
+
+QStringList DialogCupsOptions(const QPrinter& printer) {
+    QPrintEngine* engine = const_cast<QPrinter&>(printer).printEngine();
+    return engine ? engine->property(kCupsOptionsProperty).toStringList() : QStringList();
 }
 
 PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
@@ -134,10 +177,32 @@ PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
     s.dmPaperLength = static_cast<int16_t>(std::clamp(device.paperLength, 0, 32767));
     s.dmCopies = static_cast<int16_t>(std::clamp(device.copies, 1, 32767));
     s.dmDefaultSource = s.dmDeviceName == kPdfPrinterName ? 1 : PaperSourceFromQt(printer.paperSource());
+    QPrinterInfo queue = FindQueue(s.dmDeviceName);
+    if (queue.isNull()) return s;  // the PDF printer has no options of its own
+
+    PrinterOptions options;
+    if (QueueDuplex(queue)) {
+        if (printer.duplex() == QPrinter::DuplexLongSide || printer.duplex() == QPrinter::DuplexAuto)
+            SetPrinterOption(options, kSidesOption, kTwoSidedLongEdge);
+        else if (printer.duplex() == QPrinter::DuplexShortSide)
+            SetPrinterOption(options, kSidesOption, kTwoSidedShortEdge);
+    }
+    const QStringList chosen = DialogCupsOptions(printer);
+    const qsizetype colourModel = chosen.indexOf(QLatin1String("ColorModel"));
+    if (printer.colorMode() == QPrinter::GrayScale)
+        SetPrinterOption(options, "print-color-mode", "monochrome");
+    else if (colourModel >= 0 && colourModel % 2 == 0)
+        SetPrinterOption(options, "print-color-mode", "color");
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
+        if (UnchosenDialogOption(chosen[i], chosen[i + 1], chosen)) continue;
+        SetPrinterOption(options, chosen[i].toStdString(), chosen[i + 1].toStdString());
+    }
+    s.dmPrivate = FormatPrinterOptions(options);
     return s;
 }
 
 QtPrinterService::QtPrinterService() {
+    RemoveJobSpoolLeftovers();
     QString system = QPrinterInfo::defaultPrinterName();
     std::string name = system.toStdString();
     if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
@@ -211,6 +276,7 @@ std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std:
         if (queue.isNull()) return nullptr;
         device.printerName = queue.printerName().toStdString();
         device.resolution = QueueResolution(queue);
+        device.submitJob = CupsSubmitFor(device.printerName, settings);
     }
     std::unique_ptr<DeviceContext> dc = MakePrinterDevice(device);
     if (dc && !queue.isNull()) {
@@ -218,6 +284,11 @@ std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std:
             printer->setPaperSource(static_cast<QPrinter::PaperSource>(PaperSourceToQt(settings.dmDefaultSource)));
     }
     return dc;
+}
+
+bool QtPrinterService::PrinterDuplex(std::string_view deviceName) const {
+    QPrinterInfo queue = FindQueue(deviceName);
+    return !queue.isNull() && QueueDuplex(queue);
 }
 
 int QtPrinterService::DeviceCopies(std::string_view deviceName, std::string_view) {

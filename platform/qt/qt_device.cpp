@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <QDir>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
@@ -25,13 +24,13 @@
 #include <QPainterPath>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRawFont>
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
 #include "platform/pdf/pdf_writer.h"
 #include "platform/printers.h"
+#include "platform/qt/printer_service.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_pdf_fonts.h"
 #include "platform/saturate.h"
@@ -595,11 +594,11 @@ public:
             }
         } else {
             // The job is written to a file of our own and handed to the queue at EndDoc, so
-            // that an aborted job never reaches the printer.
-            std::string pattern = QDir::tempPath().toStdString() + "/lumeko-job-XXXXXX.prn";
-            fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
-            if (fd_ < 0) return Fail(std::string("cannot make the job file: ") + std::strerror(errno));
-            path_ = pattern;
+            // that an aborted job never reaches the printer; the file has no name, so that a
+            // program that is killed leaves nothing behind.
+            std::string why;
+            fd_ = OpenJobSpool(&why);
+            if (fd_ < 0) return Fail("cannot make the job file: " + why);
         }
         struct stat st {};
         haveIdentity_ = ::fstat(fd_, &st) == 0;
@@ -647,6 +646,13 @@ public:
         bool written = writer_->Finish();
         std::string why = writer_->Error();
         writer_.reset();
+        if (!pdf_ && written) {
+            // The job's file has no name to open again: it is sent from the descriptor.
+            const bool sent = Submit();
+            ::close(fd_);
+            fd_ = -1;
+            return sent ? 1 : -1;
+        }
         if (::close(fd_) != 0 && written) {
             written = false;
             why = std::strerror(errno);
@@ -654,12 +660,7 @@ public:
         fd_ = -1;
         if (!written) {
             RemoveOutput();
-            return Fail("cannot finish " + path_ + ": " + why);
-        }
-        if (!pdf_) {
-            bool sent = Submit();
-            RemoveOutput();
-            if (!sent) return -1;
+            return Fail("cannot finish " + (pdf_ ? path_ : std::string("the print job")) + ": " + why);
         }
         return 1;
     }
@@ -844,34 +845,20 @@ private:
             ::unlink(path_.c_str());
     }
 
-    // Hands the finished job to its CUPS queue, with the options the queue needs to print it
-    // as laid out (arguments, never a shell line).
+    // Hands the finished job to its CUPS queue.
     bool Submit() {
-        QStringList args;
-        args << QStringLiteral("-d") << QString::fromStdString(settings_.printerName)
-             << QStringLiteral("-t") << printer_->docName();
-        if (settings_.copies > 1) args << QStringLiteral("-n") << QString::number(settings_.copies);
-        QPageLayout layout = printer_->pageLayout();
-        args << QStringLiteral("-o") << QStringLiteral("media=") + layout.pageSize().key();
-        // Manual double-sided printing turns the paper itself: the queue must not.
-        args << QStringLiteral("-o") << QStringLiteral("sides=one-sided");
-        if (layout.orientation() == QPageLayout::Landscape)
-            args << QStringLiteral("-o") << QStringLiteral("landscape");
-        args << QStringLiteral("--") << QString::fromStdString(path_);
-        QProcess lp;
-        lp.start(QStringLiteral("lp"), args);
-        if (!lp.waitForFinished(60000)) {
-            lp.kill();
-            lp.waitForFinished(1000);
-            Fail("the print queue did not take the job: " + lp.errorString().toStdString());
+        if (!settings_.submitJob) {
+            Fail("no way to send the job to " + settings_.printerName);
             return false;
         }
-        if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-            Fail("the print queue refused the job: " +
-                 QString::fromLocal8Bit(lp.readAllStandardError()).trimmed().toStdString());
+        if (::lseek(fd_, 0, SEEK_SET) != 0) {
+            Fail(std::string("cannot read the print job back: ") + std::strerror(errno));
             return false;
         }
-        return true;
+        std::string why;
+        if (settings_.submitJob(fd_, *printer_, &why)) return true;
+        Fail(why);
+        return false;
     }
 
     int Fail(std::string why) {
@@ -963,7 +950,16 @@ std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& se
         }
     }
     ConfigurePrinter(*printer, settings);
-    return std::make_unique<PrinterDevice>(std::move(printer), settings);
+    PrinterDeviceSettings own = settings;
+    // Made without the printer service, a queue's device still sends its jobs, with its own
+    // sheet and copies.
+    if (!IsPdfPrinterName(own.printerName) && !own.submitJob) {
+        PrinterSettings record;
+        record.dmDeviceName = own.printerName;
+        record.dmCopies = static_cast<int16_t>(std::clamp(own.copies, 1, 32767));
+        own.submitJob = CupsSubmitFor(own.printerName, record);
+    }
+    return std::make_unique<PrinterDevice>(std::move(printer), own);
 }
 
 std::unique_ptr<DeviceContext> MakeImageDevice(QImage& image, int dpi) {

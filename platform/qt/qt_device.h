@@ -40,6 +40,11 @@ struct PdfOutput {
     std::string path;
 };
 
+// How a CUPS queue's finished document reaches the queue: `fd` holds the whole document (a
+// file without a name, read from its start), `printer` the device's sheet and the title (its
+// docName). False when the queue did not take it, with the reason in *error.
+using CupsSubmit = std::function<bool(int fd, const QPrinter& printer, std::string* error)>;
+
 // What a printer device is made from: the settings record's values the drawing side needs.
 struct PrinterDeviceSettings {
     // A CUPS queue name, or "PDF" for the built-in PDF printer.
@@ -55,6 +60,8 @@ struct PrinterDeviceSettings {
     int paperLength = 0;
     int copies = 1;        // copies the CUPS queue makes of each page (the PDF printer makes none)
     int resolution = 600;  // dots per inch; values outside 1..9600 give 600
+    // A CUPS queue's job hand-over at EndDoc; without it EndDoc fails.
+    CupsSubmit submitJob;
 };
 
 // The PDF printer's resolution when the settings give none.
@@ -64,9 +71,10 @@ constexpr int kDefaultPrinterDpi = 600;
 // written as PDF by the PDF writer, with the fonts embedded as subsets and every character
 // extractable as drawn. nullptr when the CUPS queue is not installed; the reason in *error
 // when given. The PDF printer always opens (its file is made at StartDoc).
-// StartDoc sets the document name (and makes the PDF file), StartPage begins a sheet (a new
-// page after the first), EndDoc finishes and sends the job, AbortDoc drops it (a PDF file
-// already begun is removed).
+// StartDoc sets the document name (and makes the PDF file; a CUPS job is written into a file
+// without a name, OpenJobSpool), StartPage begins a sheet (a new page after the first), EndDoc
+// finishes and sends the job (submitJob), AbortDoc drops it (a PDF file already begun is
+// removed).
 std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& settings,
                                                  std::string* error = nullptr);
 
