@@ -100,6 +100,11 @@ struct Style {
 constexpr int32_t kInputEncodingFilters = 0;
 constexpr int32_t kInputEncodingUtf8 = 1;
 constexpr int32_t kInputEncodingDetect = 2;
+// The InputEncoding of a style that does not store one: the filters while its JIS/EUC filter
+// is on (as styles read before the encoding could be chosen), else detection.
+constexpr int32_t UnstoredInputEncoding(const StyleValues& v) {
+    return v.KanjiTransform != 0 ? kInputEncodingFilters : kInputEncodingDetect;
+}
 // LineBreakRules: the short table of closing and opening marks, or the classes of the W3C
 // Requirements for Japanese Text Layout with push-out.
 constexpr int32_t kLineBreakTable = 0;
