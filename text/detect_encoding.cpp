@@ -183,6 +183,10 @@ std::string_view EncodingName(TextEncoding encoding) {
         case TextEncoding::ShiftJis: return "Shift-JIS";
         case TextEncoding::EucJp: return "EUC-JP";
         case TextEncoding::Iso2022Jp: return "ISO-2022-JP";
+        case TextEncoding::Windows1252: return "Windows-1252";
+        case TextEncoding::Iso8859_15: return "ISO-8859-15";
+        case TextEncoding::Koi8R: return "KOI8-R";
+        case TextEncoding::Utf16: return "UTF-16";
         case TextEncoding::Ascii: return "ASCII";
         case TextEncoding::Unknown: break;
     }
