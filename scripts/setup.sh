@@ -11,13 +11,14 @@ packages=(
   libgtest-dev libgmock-dev googletest
   cups-client libcups2-dev
   libharfbuzz-dev libdeflate-dev
+  libuchardet-dev
   qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
     poppler-utils cups cups-client cups-bsd cups-filters
     libbenchmark-dev manpages-ja paps time xvfb xauth qpdf libcairo2-dev libfreetype-dev
-    libuchardet-dev debian-faq-ja clang libclang-rt-14-dev openbox
+    debian-faq-ja clang libclang-rt-14-dev openbox
   )
 fi
 SUDO=""
