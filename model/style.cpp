@@ -102,7 +102,7 @@ int NormalizeStyleCodes(StyleValues& v) {
         {&StyleValues::EvenPageMargin, 2}, {&StyleValues::Dangumi, 3},
         {&StyleValues::Fukurotoji, 2},     {&StyleValues::DoubleSide, 2},
         {&StyleValues::HeaderKeisen, 2},   {&StyleValues::FooterKeisen, 2},
-        {&StyleValues::LineNumber, 2},     {&StyleValues::InputEncoding, 2},
+        {&StyleValues::LineNumber, 2},     {&StyleValues::InputEncoding, kInputEncodingLast},
         {&StyleValues::LineBreakRules, 1},
     };
     int replaced = 0;

@@ -100,10 +100,23 @@ struct Style {
 
 
 // InputEncoding: Shift-JIS, with the JIS/EUC and URL filters as the style has them; UTF-8;
-// or the encoding found at the start of each file.
+// the encoding found at the start of each file; or one encoding read as it stands (EUC-JP with
+// JIS X 0212, Windows-1252 for ISO-8859-1 text too, ISO-8859-15, KOI8-R, UTF-16 by its
+// byte-order mark). The codes are stored: new ones go at the end.
 constexpr int32_t kInputEncodingFilters = 0;
 constexpr int32_t kInputEncodingUtf8 = 1;
 constexpr int32_t kInputEncodingDetect = 2;
+constexpr int32_t kInputEncodingEucJp = 3;
+constexpr int32_t kInputEncodingWindows1252 = 4;
+constexpr int32_t kInputEncodingIso8859_15 = 5;
+constexpr int32_t kInputEncodingKoi8R = 6;
+constexpr int32_t kInputEncodingUtf16 = 7;
+constexpr int32_t kInputEncodingLast = kInputEncodingUtf16;
+// The InputEncoding of a style that does not store one: the filters while its JIS/EUC filter
+// is on (as styles read before the encoding could be chosen), else detection.
+constexpr int32_t UnstoredInputEncoding(const StyleValues& v) {
+    return v.KanjiTransform != 0 ? kInputEncodingFilters : kInputEncodingDetect;
+}
 // LineBreakRules: the short table of closing and opening marks, or the classes of the W3C
 // Requirements for Japanese Text Layout with push-out.
 constexpr int32_t kLineBreakTable = 0;

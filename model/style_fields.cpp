@@ -57,8 +57,6 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(FormFeedString, Header, Text),
     LUMEKO_FIELD(InputEncoding, Header, Int32),
     LUMEKO_FIELD(LineBreakRules, Header, Int32),
-    LUMEKO_FIELD(InputEncoding, Header, Int32),
-    LUMEKO_FIELD(LineBreakRules, Header, Int32),
     LUMEKO_FIELD(PrinterName, Printer, Text),
     LUMEKO_FIELD(PaperOrient, Printer, Int16),
     LUMEKO_FIELD(PaperSize, Printer, Int16),

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "model/style_fields.h"
+
 namespace lumeko {
 namespace {
 
@@ -95,6 +100,17 @@ TEST(Style, OutOfRangeCodesFallBackToDefaults) {
     EXPECT_EQ(v.LineNumber, 0);
     EXPECT_EQ(v.PaperOrient, 1);
     EXPECT_EQ(v.Kinsoku, 7);
+}
+
+// The store, the inspect tool and the dialogs walk the table: a value listed twice is read,
+// written and printed twice.
+TEST(Style, TheFieldTableListsEachValueOnce) {
+    std::set<std::string> names;
+    std::set<size_t> offsets;
+    for (size_t i = 0; i < kStyleFieldCount; ++i) {
+        EXPECT_TRUE(names.insert(kStyleFields[i].name).second) << kStyleFields[i].name;
+        EXPECT_TRUE(offsets.insert(kStyleFields[i].offset).second) << kStyleFields[i].name;
+    }
 }
 
 TEST(Style, FixedTextIsCutToTheField) {

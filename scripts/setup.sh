@@ -20,6 +20,7 @@ packages=(
   libcups2-dev
   libharfbuzz-dev
   libdeflate-dev
+  libuchardet-dev
   qt6-translations-l10n
   xdg-utils
   # cpack -G DEB: the package's library dependencies (dpkg-shlibdeps), the manual pages
@@ -45,7 +46,6 @@ if [[ "${1:-}" == "--test" ]]; then
     qpdf
     libcairo2-dev
     libfreetype-dev
-    libuchardet-dev
     debian-faq-ja
     clang
     libclang-rt-14-dev

@@ -385,8 +385,7 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 int32_t def = Int32At(defaults, f);
                 // Styles saved before the encoding could be chosen read their text as the
                 // filters say when the JIS/EUC filter is on (KanjiTransform is read first).
-                if (f.offset == offsetof(StyleValues, InputEncoding) && v.KanjiTransform != 0)
-                    def = kInputEncodingFilters;
+                if (f.offset == offsetof(StyleValues, InputEncoding)) def = UnstoredInputEncoding(v);
                 Int32At(v, f) = ReadSettingInt(k, keyName, f.name, def);
                 break;
             }
@@ -564,6 +563,21 @@ int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app) {
     CloseSettingsKey(key);
     if (failed) op.Abort();
     return op.Commit() && !failed ? 0 : 1;
+}
+
+bool StyleValueStored(SettingsStore& store, int n, std::string_view name) {
+    const StyleField* f = FindStyleField(name);
+    if (!f) return false;
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    if (f->group != StyleGroup::Identity) key = OpenSettingsSubkey(key, GroupKeyName(f->group));
+    // As the reads take it: registry data beyond what they query falls back to the INI file.
+    uint32_t length = 0;
+    const bool inRegistry = RegQueryValue(key.key, f->name, nullptr, nullptr, &length) == RegStatus::Ok &&
+                            length <= kRegQuerySize;
+    CloseSettingsKey(key);
+    return inRegistry || FindIniEntry(store.ini.File(), keyName, f->name) != nullptr;
 }
 
 void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],

@@ -132,14 +132,20 @@ bool OpenInput(const std::string& name, SpooledInput& input) {
 }
 
 bool BuildStyle(const Options& options, Style& style) {
-    if (!LoadStyleForInspect(options, style)) return false;
+    bool encodingStored = false;
+    if (!LoadStyleForInspect(options, style, encodingStored)) return false;
+    bool encodingSet = false;
     for (const auto& [name, value] : options.sets) {
         std::string error = SetStyleValueFromText(style.work, name, value);
         if (!error.empty()) {
             UsageError("--set " + name + "=" + value + ": " + error);
             return false;
         }
+        encodingSet = encodingSet || FindStyleField(name) == FindStyleField("InputEncoding");
     }
+    // A style that stores no encoding reads as its JIS/EUC filter says, also when the filter
+    // is set here, just as a stored style without one does.
+    if (!encodingSet && !encodingStored) style.work.InputEncoding = UnstoredInputEncoding(style.work);
     return true;
 }
 

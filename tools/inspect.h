@@ -61,7 +61,8 @@ int UsageError(const std::string& message);
 bool BuildStyle(const Options& options, Style& style);
 // BuildStyle's first step, without the --set values (in inspect_store.cpp, beside the store
 // command).
-bool LoadStyleForInspect(const Options& options, Style& style);
+// encodingStored tells whether the store holds the slot's InputEncoding.
+bool LoadStyleForInspect(const Options& options, Style& style, bool& encodingStored);
 
 // The input file of a command ("-" for standard input) made readable by every pass: a pipe or
 // FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot
