@@ -1,5 +1,5 @@
-// Writes the clipboard document safely: no link followed, only the user's own regular file,
-// mode 0600, emptied only after those checks.
+// Writes the clipboard document safely: no link followed, only the user's own regular file
+// with no other name, mode 0600, emptied only after those checks.
 #include "app/clipboard_document.h"
 
 #include "platform/write_all.h"
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace lumeko {
 
@@ -24,8 +25,8 @@ std::string ClipboardDocumentPath(std::string_view folder) {
 
 namespace {
 
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+bool Fail(std::string* error, const std::string& path, const char* what) {
+    if (error) *error = path + ": " + what + ": " + std::strerror(errno);
     return false;
 }
 
@@ -35,18 +36,27 @@ bool WriteClipboardDocument(const std::string& path, std::string_view text, bool
                             std::string* error) {
     // Not O_TRUNC: a file that turns out not to be ours must be left as it was.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) return Fail(error, "open");
+    if (fd < 0) return Fail(error, path, "cannot open");
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int saved = errno;
         ::close(fd);
         errno = saved;
-        return Fail(error, "stat");
+        return Fail(error, path, "cannot examine");
     }
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    // Only a file of the user's own, under this one name: another name of the same file (a
+    // hard link) would have the user's file emptied and its mode changed.
+    std::string refused;
+    if (!S_ISREG(st.st_mode))
+        refused = "it is not a regular file";
+    else if (st.st_uid != ::geteuid())
+        refused = "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    else if (st.st_nlink > 1)
+        refused = "it has " + std::to_string(st.st_nlink) + " names (hard links)";
+    if (!refused.empty()) {
         ::close(fd);
-        errno = EPERM;
-        return Fail(error, "not the user's own file");
+        if (error) *error = path + ": " + refused + "; it was left as it was";
+        return false;
     }
     ::fchmod(fd, 0600);
     bool ok = true;
@@ -62,9 +72,9 @@ bool WriteClipboardDocument(const std::string& path, std::string_view text, bool
         int saved = errno;
         ::close(fd);
         errno = saved;
-        return Fail(error, "write");
+        return Fail(error, path, "cannot write");
     }
-    if (::close(fd) != 0) return Fail(error, "close");
+    if (::close(fd) != 0) return Fail(error, path, "cannot write");
     return true;
 }
 

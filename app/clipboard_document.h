@@ -16,9 +16,9 @@ std::string ClipboardDocumentPath(std::string_view folder);
 // Writes `text` (CP932 bytes, up to a NUL) into the document at `path`. `append`: after the
 // end of what the file holds, a single line feed first (also into an empty or new file);
 // otherwise the file is emptied first. The file is opened without following a link, only
-// when it is a regular file that belongs to the user, and is made with mode 0600. Returns
-// false (and the reason in *error) when it cannot be written; a file that is not the user's
-// is left as it was.
+// when it is a regular file that belongs to the user and has no other name (hard link), and is
+// made with mode 0600. Returns false when it cannot be written, with the path and the reason in
+// *error; a file refused is left as it was.
 bool WriteClipboardDocument(const std::string& path, std::string_view text, bool append,
                             std::string* error = nullptr);
 

@@ -210,6 +210,13 @@ bool ConfirmPrintingBinary(Context& c, const std::string& path) {
                       Answer::Yes) == Answer::Yes;
 }
 
+std::string CannotOpenBecause(std::string_view name, const std::string& path, std::string_view reason) {
+    if (reason.empty()) return CannotOpenMessage(name, path);
+    std::string text = kCannotOpenFormat;
+    text.replace(text.find("%s"), 2, name);
+    return text.append("\n").append(reason);
+}
+
 Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
     : store(configDir, ui), printers(printerService) {
     context.ui = &ui;
@@ -259,25 +266,62 @@ bool Session::Exit() {
     return true;
 }
 
-std::string Session::InputPath(const std::string& name) {
-    if (!IsStandardInputName(name)) return name;
-    if (standardInput.Path().empty()) {
-        std::string error;
-        if (!SpoolInput(name, standardInput, &error)) return "";
-        context.shell.StandardInputCopy = standardInput.Path();
+namespace {
+
+// Whether `name` is input that can be read only once: standard input, or something that exists
+// and is neither a regular file nor a folder.
+bool ReadOnce(const std::string& name) {
+    if (IsStandardInputName(name)) return true;
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string Session::InputPath(const std::string& name, std::string* error) {
+    if (!ReadOnce(name)) return name;
+    for (const InputCopy& k : context.shell.InputCopies)
+        if (k.name == name) return k.copy;
+    SpooledInput input;
+    if (!SpoolInput(name, input, error)) return "";
+    context.shell.InputCopies.push_back({input.Path(), name});
+    inputCopies.push_back(std::move(input));
+    return inputCopies.back().Path();
+}
+
+std::string Session::DocumentPath(const std::string& name) {
+    if (!ReadOnce(name)) return name;
+    SpooledInput input;
+    std::string error;
+    SpoolOptions options;
+    options.waitForWriter = false;
+    if (!SpoolInput(name, input, &error, options)) {
+        ShowError(ui(), Utf8ToCp932(CannotOpenBecause(name, name, error)));
+        return "";
     }
-    return standardInput.Path();
+    // The copy read before from the same input is replaced.
+    std::vector<InputCopy>& named = context.shell.InputCopies;
+    for (size_t i = 0; i < named.size(); ++i) {
+        if (named[i].name != name) continue;
+        std::erase_if(inputCopies, [&](const SpooledInput& k) { return k.Path() == named[i].copy; });
+        named.erase(named.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    named.push_back({input.Path(), name});
+    inputCopies.push_back(std::move(input));
+    return inputCopies.back().Path();
 }
 
 bool Session::OpenListItem(const FileListItem& item) {
-    const std::string path = item.opened ? InputPath(item.path) : "";
+    std::string error;
+    const std::string path = item.opened ? InputPath(item.path, &error) : "";
     if (path.empty()) {
         context.shell.CurrentFile.clear();
-        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path, item.path)));
+        ShowError(ui(), Utf8ToCp932(CannotOpenBecause(item.path, item.path, error)));
         return false;
     }
     context.shell.CurrentFile = path;
-    // The copy of standard input goes when the program ends: it is no recent file.
+    // Standard input has no name to open again: it is no recent file.
     if (!IsStandardInputName(item.path)) {
         PutRecentFile(context.app, item.path);
         if (!StyleFromCommandLine) {

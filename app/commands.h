@@ -121,9 +121,10 @@ public:
     PrinterSetupState printerState;
     StyleLoadHooks hooks;
     bool StyleFromCommandLine = false;
-    // Standard input named on the command line ("-"), read once into a private copy that
-    // lives as long as the session.
-    SpooledInput standardInput;
+    // Input that could be read only once (standard input "-", a pipe, a FIFO, a device), read
+    // into private copies that live as long as the session; context.shell.InputCopies names
+    // them.
+    std::vector<SpooledInput> inputCopies;
 
     Ui& ui() { return UiOf(context); }
     StyleCatalogue Catalogue() {
@@ -148,9 +149,16 @@ public:
     // state saved, the start-up printer given back.
     bool Exit();
 
-    // The path to open for a name of the command line: "-" becomes the copy of standard input
-    // (read at the first use); other names stay. Empty when standard input cannot be read.
-    std::string InputPath(const std::string& name);
+    // The path to open for a name of the command line: a regular file (or a name that is none)
+    // stays; "-" and every input that can be read only once become its private copy, read at
+    // the first use of the name (waiting for a FIFO's writer) and shared by later uses. Empty
+    // when the input cannot be read, with the reason in *error.
+    std::string InputPath(const std::string& name, std::string* error = nullptr);
+    // The path to open for a document the window opens (dropped, chosen, recent): as
+    // InputPath, but input that can be read only once is read afresh and a FIFO without a
+    // writer gives an empty document instead of a wait. Input that cannot be read is said so
+    // (with the reason) and gives an empty path; a regular or missing file stays as it is.
+    std::string DocumentPath(const std::string& name);
     // One item of the command line's file list opened: CurrentFile set to it (standard input
     // as its copy), the name put at the top of the recent files and the style chosen by its
     // extension (neither for standard input; the style not when the command line named one),
@@ -184,5 +192,8 @@ bool FileLooksBinary(const std::string& path);
 // Before a document is printed: when it looks binary, says so and asks whether to print it
 // all the same (the default answer, without a display, is yes). True to go on.
 bool ConfirmPrintingBinary(Context& context, const std::string& path);
+// "[name] がオープンできません。" with the name as written, and `reason` on a line of its own
+// when one is known (else why `path` does not open).
+std::string CannotOpenBecause(std::string_view name, const std::string& path, std::string_view reason);
 
 }  // namespace lumeko

@@ -1,9 +1,12 @@
 // The external editor's command line and its start.
 #include "app/editor.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace lumeko {
 
@@ -72,10 +75,52 @@ std::vector<std::string> EditorArguments(std::string_view editor, int topLine,
 }
 
 bool StartDetached(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return false;
-    QStringList rest;
-    for (size_t i = 1; i < arguments.size(); ++i) rest << QString::fromStdString(arguments[i]);
-    return QProcess::startDetached(QString::fromStdString(arguments[0]), rest);
+    if (arguments.empty() || arguments[0].empty()) return false;
+    // The words go to the program as the bytes they are: a file name need not be UTF-8.
+    std::vector<char*> argv;
+    for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    // The program's own errno comes back through the pipe when it cannot be started; a
+    // started one closes the pipe (close-on-exec) and says nothing.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // In between: a session of its own, and a grandchild that nobody waits for.
+        ::close(report[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0) {
+            if (grandchild < 0) {
+                const int e = errno;
+                (void)!::write(report[1], &e, sizeof e);
+            }
+            ::_exit(0);
+        }
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execvp(argv[0], argv.data());
+        const int e = errno;
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int e = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &e, sizeof e);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    return n == 0;
 }
 
 std::string EditorFailedText(const std::vector<std::string>& arguments) {

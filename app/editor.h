@@ -23,8 +23,8 @@ std::vector<std::string> SplitCommandWords(std::string_view command);
 std::vector<std::string> EditorArguments(std::string_view editor, int topLine,
                                          const std::string& path);
 
-// Starts the program without waiting (detached). False when it could not be started (no
-// words, no such program, not executable).
+// Starts the program without waiting (detached, in a session of its own), its words passed as
+// the bytes they hold. False when it could not be started.
 bool StartDetached(const std::vector<std::string>& arguments);
 
 // The message (UTF-8) when the editor of `arguments` could not be started: it names the

@@ -2,7 +2,14 @@
 // one running.
 #include "app/editor.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "testsupport/test_support.h"
 
 namespace lumeko {
 namespace {
@@ -52,6 +59,30 @@ TEST(EditorTest, StartFailsForAProgramThatCannotRun) {
     EXPECT_TRUE(StartDetached({"true", "/nonexistent/a.txt"}));
     EXPECT_FALSE(StartDetached({"/nonexistent/lumeko-editor", "/a.txt"}));
     EXPECT_FALSE(StartDetached({"/etc/passwd", "/a.txt"}));  // a file, not a program
+    EXPECT_FALSE(StartDetached({}));
+}
+
+// The editor is started with the document's path as its bytes, a name that is not UTF-8
+// included; a program that does not exist is told apart.
+TEST(EditorTest, TheEditorGetsThePathsBytes) {
+    test::TempDir dir("lumeko-editor");
+    const std::string document = dir.Write("bad\377name \xe9.txt", "x\n");
+    // The "editor" makes a link whose target is the argument it got, byte for byte.
+    const std::string out = dir.Path() + "/arg";
+    const std::vector<std::string> args = EditorArguments("ln -s", 0, document);
+    ASSERT_EQ(args.size(), 3u);
+    std::vector<std::string> withOut = args;
+    withOut.push_back(out);
+    ASSERT_TRUE(StartDetached(withOut));
+    std::string got;
+    for (int k = 0; k < 500 && got.empty(); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        char target[4096];
+        const ssize_t n = ::readlink(out.c_str(), target, sizeof target);
+        if (n > 0) got.assign(target, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, document);
+    EXPECT_FALSE(StartDetached({dir.Path() + "/no-such-editor", document}));
     EXPECT_FALSE(StartDetached({}));
 }
 

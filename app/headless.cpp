@@ -54,16 +54,22 @@ public:
         if (result > 0) {
             // The PDF printer's output noted its file when it reserved it; a queue's job goes
             // to the queue.
-            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false});
+            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false, ""});
             open_ = static_cast<int>(log_->size()) - 1;
-        } else if (log_->size() > before) {
-            log_->resize(before);
+        } else {
+            // Nothing was made (a file reserved for it is gone again); the reason stays.
+            if (log_->size() > before) log_->resize(before);
+            log_->push_back({std::string(name), "", false, PrinterError(*inner_)});
         }
         return result;
     }
     int EndDoc() override {
         const int result = inner_->EndDoc();
-        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) (*log_)[open_].finished = result > 0;
+        if (open_ >= 0 && open_ < static_cast<int>(log_->size())) {
+            PrintedDocument& doc = (*log_)[open_];
+            doc.finished = result > 0;
+            if (!doc.finished) doc.error = PrinterError(*inner_);
+        }
         open_ = -1;
         return result;
     }
@@ -118,7 +124,7 @@ std::unique_ptr<DeviceContext> ReportingPrinterService::CreateDC(std::string_vie
         device.pdfOutputFor = [log](std::string_view documentName, std::string* error) {
             int fd = -1;
             std::string path = ReservePdfOutputFile("", documentName, &fd, error);
-            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false});
+            if (!path.empty()) log->push_back({std::string(documentName), AbsolutePath(path), false, ""});
             return PdfOutput(fd, std::move(path));
         };
         dc = MakePrinterDevice(device);
@@ -196,17 +202,21 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
         reporting.Take();
         int result = PrintWithoutDialog(session);
         const std::vector<PrintedDocument> documents = reporting.Take();
+        const char* name = standardInput ? "standard input" : item.path.c_str();
         for (const PrintedDocument& doc : documents) {
             if (!doc.finished) result = 1;
-            std::fprintf(stderr, "lumeko: %s: %s %s\n",
-                         standardInput ? "standard input" : item.path.c_str(),
-                         doc.finished ? "printed to" : "could not be printed to",
-                         doc.destination.c_str());
+            // The printer's reason, when it gave one: a folder that may not be written, a full
+            // disk, a queue that refused the job.
+            const std::string why = doc.error.empty() ? "" : ": " + doc.error;
+            if (doc.destination.empty())
+                std::fprintf(stderr, "lumeko: %s: not printed%s\n", name, why.c_str());
+            else
+                std::fprintf(stderr, "lumeko: %s: %s %s%s\n", name,
+                             doc.finished ? "printed to" : "could not be printed to",
+                             doc.destination.c_str(), doc.finished ? "" : why.c_str());
         }
         if (result != 0) {
-            if (documents.empty())
-                std::fprintf(stderr, "lumeko: %s: not printed\n",
-                             standardInput ? "standard input" : item.path.c_str());
+            if (documents.empty()) std::fprintf(stderr, "lumeko: %s: not printed\n", name);
             status = 1;
         }
     }

@@ -17,12 +17,13 @@ namespace lumeko {
 // PDF file, or the queue's name) and whether it was finished and handed over.
 struct PrintedDocument {
     std::string document;     // the document's name (the file's path)
-    std::string destination;  // the PDF file, or "printer NAME"
+    std::string destination;  // the PDF file, or "printer NAME"; empty when none was reached
     bool finished = false;
+    std::string error;        // why it could not be started or finished, as the printer said
 };
 
 // A printer service that passes everything to another one and keeps, for every print
-// document of the devices it makes, where it went and whether it was finished.
+// document of the devices it makes, where it went and whether it was finished, or why not.
 class ReportingPrinterService final : public PrinterService {
 public:
     explicit ReportingPrinterService(PrinterService& inner) : inner_(inner) {}

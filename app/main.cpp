@@ -83,11 +83,11 @@ int main(int argc, char** argv) {
     }
 
     EnsureConfigDir(configDir);
-    // One instance per user and configuration folder.
+    // One instance per user and configuration folder: its lock before any setting is read.
     InstanceChannel channel(InstanceSocketPath(configDir));
-    if (args.empty()) {
-        if (channel.AskToRaise() == HandOver::Raised) return 0;
-    } else if (channel.AskToClose() == HandOver::Stayed) {
+    const HandOver handOver = channel.Claim(args.empty() ? Ask::Raise : Ask::Close);
+    if (handOver == HandOver::Raised) return 0;
+    if (handOver == HandOver::Stayed) {
         // The running instance kept its window (its user cancelled the save question): this
         // start opens nothing.
         if (quickRequested) {

@@ -390,7 +390,7 @@ void MainWindow::GoToLine() {
 
 void MainWindow::OpenDocument(std::string path, bool recent) {
     ShellState& shell = session_.context.shell;
-    shell.CurrentFile = path;
+    shell.CurrentFile = session_.DocumentPath(path);
     UpdateTitle();
     if (recent) {
         PutRecentFile(session_.context.app, path);
@@ -403,7 +403,7 @@ void MainWindow::OpenDocument(std::string path, bool recent) {
 
 void MainWindow::DropFile(const std::string& path) {
     Context& c = session_.context;
-    c.shell.CurrentFile = path;
+    c.shell.CurrentFile = session_.DocumentPath(path);
     StyleCatalogue catalogue = session_.Catalogue();
     SelectStyleByExtension(catalogue, path);
     UpdateTitle();
@@ -454,8 +454,11 @@ bool MainWindow::StartUp(const CommandLine& line) {
 void MainWindow::ClipboardDocument(bool append) {
     QString text = QGuiApplication::clipboard()->text();
     const std::string path = ClipboardDocumentPath(TemporaryFolder());
-    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append)) {
-        ShowError(session_.ui(), Utf8ToCp932(kClipboardWriteFailed));
+    std::string why;
+    if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append, &why)) {
+        // Which file, and why: a name held by another user's file in a shared folder is for
+        // the user to see to (or to choose another TEMP).
+        ShowError(session_.ui(), Utf8ToCp932(std::string(kClipboardWriteFailed) + "\n" + why));
         return;
     }
     OpenDocument(path, false);

@@ -593,7 +593,8 @@ TEST(MainWindowTest, ClipboardDocumentNewAndAppended) {
     EXPECT_EQ(ReadFile(target), "keep");
     EXPECT_EQ(s.shell().CurrentFile, "/d/shown.txt");
     ASSERT_FALSE(s.ui.asked.empty());
-    EXPECT_EQ(s.ui.asked.back().text, "クリップボードの内容がファイルに書き込めません");
+    EXPECT_EQ(s.ui.asked.back().text.rfind("クリップボードの内容がファイルに書き込めません\n" + path + ": ", 0), 0u)
+        << s.ui.asked.back().text;
     EXPECT_EQ(s.ui.asked.back().caption, "Lumeko エラー");
     unsetenv("TEMP");
 }

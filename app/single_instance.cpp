@@ -1,17 +1,19 @@
 // The single-instance hand-over over a local socket: requests "raise", "close" and "ping",
-// one line each, answered with one line.
+// one line each, answered with one line; the lock beside the socket says who holds the folder.
 #include "app/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 
 namespace lumeko {
 
@@ -62,7 +64,53 @@ std::string InstanceSocketPath(const std::string& configDir) {
 InstanceChannel::InstanceChannel(std::string socketPath, QObject* parent)
     : QObject(parent), path_(std::move(socketPath)) {}
 
-InstanceChannel::~InstanceChannel() { StopListening(); }
+InstanceChannel::~InstanceChannel() { Release(); }
+
+void InstanceChannel::Release() {
+    StopListening();
+    if (lockFd_ >= 0) ::close(lockFd_);  // gives the lock up
+    lockFd_ = -1;
+    locked_ = false;
+}
+
+std::string InstanceChannel::LockPath() const {
+    const std::string suffix = ".sock";
+    if (path_.size() < suffix.size() ||
+        path_.compare(path_.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return path_ + ".lock";
+    return path_.substr(0, path_.size() - suffix.size()) + ".lock";
+}
+
+bool InstanceChannel::TryLock() {
+    if (lockFd_ < 0) {
+        // Close-on-exec: an editor started from the window must not keep the lock after it.
+        lockFd_ = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lockFd_ < 0) return false;
+    }
+    int status;
+    do {
+        status = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+    } while (status != 0 && errno == EINTR);
+    locked_ = status == 0;
+    return locked_;
+}
+
+HandOver InstanceChannel::Claim(Ask ask) {
+    // Without a safe folder there is neither socket nor lock: every start runs alone.
+    if (path_.empty()) return HandOver::NoneRunning;
+    for (;;) {
+        if (TryLock()) return HandOver::NoneRunning;
+        const HandOver answer = ask == Ask::Raise ? AskToRaise() : AskToClose();
+        if (lockFd_ < 0) {
+            // The lock file cannot be made: the socket alone decides, as well as it can.
+            return answer == HandOver::Closed ? HandOver::NoneRunning : answer;
+        }
+        if (answer == HandOver::Raised || answer == HandOver::Stayed) return answer;
+        // Closed: the holder is on its way out. NoneRunning: the holder does not listen (yet).
+        // Either way its lock is taken again in a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(answer == HandOver::Closed ? 5 : 25));
+    }
+}
 
 std::string InstanceChannel::Request(const char* request) {
     if (path_.empty()) return "";
@@ -151,17 +199,45 @@ void InstanceChannel::OnRequest(QLocalSocket* rawSocket) {
     QPointer<QLocalSocket> socket(rawSocket);
     if (!socket->canReadLine()) return;
     const QByteArray request = socket->readLine().trimmed();
-    QByteArray answer = "unknown";
     if (request == "ping") {
-        answer = "pong";
+        Answer(socket, "pong");
     } else if (request == "raise") {
         if (onRaise_) onRaise_();
-        answer = "ok";
+        Answer(socket, "ok");
     } else if (request == "close") {
-        const bool closed = onClose_ ? onClose_() : true;
-        if (closed) StopListening();
-        answer = closed ? "closed" : "stayed";
+        if (closing_) {
+            // The save question of an earlier request is open: this one waits for its answer.
+            waitingClose_.push_back(socket);
+            return;
+        }
+        closing_ = true;
+        bool closed = CloseWindow();
+        Answer(socket, closed ? "closed" : "stayed");
+        // Each request that came meanwhile is a start with files of its own: once the window
+        // closed they are told so (one of them takes the lock, and the others ask it); while
+        // it stays, each asks the exit handling again, its question included.
+        while (!waitingClose_.empty()) {
+            QPointer<QLocalSocket> next = waitingClose_.front();
+            waitingClose_.erase(waitingClose_.begin());
+            if (!next) continue;
+            if (!closed) closed = CloseWindow();
+            Answer(next, closed ? "closed" : "stayed");
+        }
+        closing_ = false;
+    } else {
+        Answer(socket, "unknown");
     }
+}
+
+bool InstanceChannel::CloseWindow() {
+    const bool closed = onClose_ ? onClose_() : true;
+    // No longer listening before the process ends: a start that asks now finds nobody and
+    // waits for the lock. The connections already taken stay until their answers are out.
+    if (closed) StopListening();
+    return closed;
+}
+
+void InstanceChannel::Answer(QLocalSocket* socket, const QByteArray& answer) {
     if (!socket) return;
     socket->write(answer + "\n");
     socket->flush();

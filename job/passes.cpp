@@ -20,6 +20,13 @@ const char kCannotOpenFileMessage[] =
 
 bool CanOpenDocument(const std::string& path) {
     if (path.empty()) return false;
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) return false;
+    // Opening a FIFO, even without waiting, lets a writer that waits for a reader go on, and
+    // closing it again then breaks that writer's pipe: its text would be lost before it is
+    // read. A device may act on being opened. Both are only asked whether they may be read.
+    if (!S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};

@@ -16,8 +16,9 @@ class ProgressListener;
 // "ファイルがオープンできません" (CP932): the print job's message for a document it cannot read.
 extern const char kCannotOpenFileMessage[];
 
-// Whether the document at path can be opened for reading: it opens, and it is no folder. A
-// FIFO is opened without waiting for a writer, so that the question never blocks.
+// Whether the document at path can be opened for reading: a regular file opens; a FIFO or a
+// device is not opened (that would take a waiting writer's text or act on the device), only
+// asked whether this user may read it; a folder never can.
 bool CanOpenDocument(const std::string& path);
 
 // The counting pass over shell.CurrentFile on the printer device context: sets PageCount

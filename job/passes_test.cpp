@@ -4,7 +4,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -110,19 +113,21 @@ TEST_F(PassesTest, DoubleSidedCopiesRepeatBothSides) {
 }
 
 // A document read from standard input is printed and headed under the name of standard input,
-// never under its temporary copy's; any other file keeps its own path.
-TEST_F(PassesTest, StandardInputDocumentsAreNamedForStandardInput) {
+// one read from a FIFO under the FIFO's name, never under its temporary copy's; any other file
+// keeps its own path.
+TEST_F(PassesTest, CopiedInputIsNamedForItsInput) {
     struct Case {
         const char* name;
-        bool fromStandardInput;
+        const char* input;  // the input the copy was made of; none: the file is no copy
         const char* doubleSide;
         std::vector<std::string> documents;  // StartDoc names, "$" standing for the file's path
         std::string header;                  // the header texts of the first sheet
     };
     const Case cases[] = {
-        {"standard input, one side", true, "0", {"stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
-        {"standard input, both sides", true, "1", {"stdin", "stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
-        {"a named file", false, "0", {"$"}, "doc.txt|$"},
+        {"standard input, one side", "-", "0", {"stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
+        {"standard input, both sides", "-", "1", {"stdin", "stdin"}, "\x95\x57\x8f\x80\x93\xfc\x97\xcd|\x95\x57\x8f\x80\x93\xfc\x97\xcd"},
+        {"a FIFO", "/srv/feeds/news", "0", {"/srv/feeds/news"}, "news|/srv/feeds/news"},
+        {"a named file", nullptr, "0", {"$"}, "doc.txt|$"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -130,7 +135,7 @@ TEST_F(PassesTest, StandardInputDocumentsAreNamedForStandardInput) {
         Set("HeaderPrint", "1");
         Set("HeaderForm", "%f|%F");
         Write("one\ntwo\nthree\n");
-        c.shell.StandardInputCopy = k.fromStandardInput ? c.shell.CurrentFile : dir.Path() + "/other";
+        c.shell.InputCopies = {{k.input ? c.shell.CurrentFile : dir.Path() + "/other", k.input ? k.input : "-"}};
         const size_t opsBefore = service.Recorded().size();
         ASSERT_EQ(RunPrintJob(c, listener), 0);
         std::vector<std::string> documents;
@@ -233,6 +238,34 @@ TEST(CanOpenDocumentTest, FilesFoldersAndFifos) {
     EXPECT_FALSE(CanOpenDocument(dir.Path()));
     EXPECT_FALSE(CanOpenDocument(dir.Path() + "/none.txt"));
     EXPECT_FALSE(CanOpenDocument(""));
+    EXPECT_TRUE(CanOpenDocument("/dev/null"));
+}
+
+// A writer waiting for a reader would be let through by an open and then lose its text when
+// the question closed the FIFO again: the question never opens a FIFO (inotify sees every open).
+TEST(CanOpenDocumentTest, AFifoIsNotOpenedToAsk) {
+    test::TempDir dir("lumeko-canopen");
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    auto opened = [watch] {
+        char events[4096];
+        return ::read(watch, events, sizeof events) > 0;
+    };
+    EXPECT_TRUE(CanOpenDocument(fifo));
+    EXPECT_FALSE(opened());
+    // The watch does see an open.
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(opened());
+    // One this user may not read is refused without an open too.
+    ::chmod(fifo.c_str(), 0);
+    if (::geteuid() != 0) EXPECT_FALSE(CanOpenDocument(fifo));
+    EXPECT_FALSE(opened());
+    ::close(watch);
 }
 
 TEST(ApplyPrintRangeTest, KindsAndPageNumbers) {

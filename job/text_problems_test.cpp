@@ -74,7 +74,7 @@ TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
 TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
     const std::string copy = Write("lumeko-input-Ab12Cd", "\xC3");
     c.style.work.InputEncoding = kInputEncodingUtf8;
-    c.shell.StandardInputCopy = copy;
+    c.shell.InputCopies = {{copy, "-"}};
     CountPages(c, copy);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0],

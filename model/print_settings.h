@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumeko {
 
@@ -32,6 +33,13 @@ struct PrintSettings {
     ProgressListener* ProgressWindow = nullptr;
 };
 
+// A private copy of input that could be read only once, and the name the user gave that input
+// ("-" for standard input).
+struct InputCopy {
+    std::string copy;
+    std::string name;
+};
+
 // What the shell keeps about the document.
 struct ShellState {
     std::string CurrentFile;  // native path; empty when there is no document
@@ -39,10 +47,11 @@ struct ShellState {
     int32_t PageCount = 1;    // sheets, from the last counting pass
     int32_t LineCount = 1;    // logical lines, from the last counting pass
     int32_t JumpLine = 0;     // a line to show (command line /Jn); 0: none
-    // The private copy that standard input was read into, for as long as it lasts: a document
-    // read from it is named for standard input wherever a person or a printer sees its name,
-    // never after the temporary file.
-    std::string StandardInputCopy;
+    // The private copies of input that could be read only once (standard input "-", a pipe, a
+    // FIFO, a device), for as long as they last: a document read from one is named for the
+    // input the user gave wherever a person or a printer sees its name, never after the
+    // temporary file.
+    std::vector<InputCopy> InputCopies;
 };
 
 // Standard input as the user sees it (title, dialogs, %f and %F) and as a print document (the
@@ -50,18 +59,31 @@ struct ShellState {
 inline constexpr std::string_view kStandardInputShownName = "標準入力";
 inline constexpr std::string_view kStandardInputDocumentName = "stdin";
 
-inline bool IsStandardInputCopy(const ShellState& shell, std::string_view path) {
-    return !shell.StandardInputCopy.empty() && path == shell.StandardInputCopy;
+// The input a private copy was made of; none when `path` is no such copy.
+inline const InputCopy* InputCopyAt(const ShellState& shell, std::string_view path) {
+    for (const InputCopy& k : shell.InputCopies)
+        if (!k.copy.empty() && k.copy == path) return &k;
+    return nullptr;
 }
 
-// What `path` is called on the screen and in headers: the path itself (native, UTF-8).
+inline bool IsStandardInputCopy(const ShellState& shell, std::string_view path) {
+    const InputCopy* k = InputCopyAt(shell, path);
+    return k && k->name == "-";
+}
+
+// What `path` is called on the screen and in headers: the path itself (native, UTF-8), or for
+// a copy the name of its input.
 inline std::string_view ShownPath(const ShellState& shell, std::string_view path) {
-    return IsStandardInputCopy(shell, path) ? kStandardInputShownName : path;
+    const InputCopy* k = InputCopyAt(shell, path);
+    if (!k) return path;
+    return k->name == "-" ? kStandardInputShownName : std::string_view(k->name);
 }
 
 // The name of the print document made from `path`.
 inline std::string_view PrintDocumentName(const ShellState& shell, std::string_view path) {
-    return IsStandardInputCopy(shell, path) ? kStandardInputDocumentName : path;
+    const InputCopy* k = InputCopyAt(shell, path);
+    if (!k) return path;
+    return k->name == "-" ? kStandardInputDocumentName : std::string_view(k->name);
 }
 
 }  // namespace lumeko

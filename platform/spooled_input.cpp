@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/write_all.h"
 
@@ -18,10 +21,11 @@ namespace {
 
 bool Set(const char* v) { return v != nullptr && *v != '\0'; }
 
-// Copies everything `from` gives into `to`. Returns 0, or the errno of the failed call
-// (`writing` tells which side failed).
-int CopyAll(int from, int to, bool& writing) {
+// Copies what `from` gives into `to`, at most `limit` bytes. Returns 0, or the errno of the
+// failed call (`writing` tells which side failed); EFBIG when the input goes on past `limit`.
+int CopyAll(int from, int to, uint64_t limit, bool& writing) {
     char buf[65536];
+    uint64_t total = 0;
     for (;;) {
         ssize_t n = ::read(from, buf, sizeof buf);
         if (n < 0) {
@@ -36,11 +40,32 @@ int CopyAll(int from, int to, bool& writing) {
             return errno;
         }
         if (n == 0) return 0;
+        if (static_cast<uint64_t>(n) > limit - total) return EFBIG;
+        total += static_cast<uint64_t>(n);
         if (!WriteAll(to, buf, static_cast<size_t>(n))) {
             writing = true;
             return errno;
         }
     }
+}
+
+// "123", "64K", "512M", "2G" (binary multiples); 0 when it is none of these.
+uint64_t ParseSize(const char* text) {
+    if (!Set(text)) return 0;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || text[0] == '-') return 0;
+    int shift = 0;
+    switch (*end) {
+        case '\0': break;
+        case 'k': case 'K': shift = 10; ++end; break;
+        case 'm': case 'M': shift = 20; ++end; break;
+        case 'g': case 'G': shift = 30; ++end; break;
+        default: return 0;
+    }
+    if (*end != '\0' || value > (UINT64_MAX >> shift)) return 0;
+    return static_cast<uint64_t>(value) << shift;
 }
 
 }  // namespace
@@ -78,7 +103,39 @@ std::string TemporaryFolder() {
     return "/tmp";
 }
 
-bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error) {
+std::string SizeText(uint64_t bytes) {
+    static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    double value = static_cast<double>(bytes) / 1024;
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    return text;
+}
+
+uint64_t SpoolLimit(const std::string& folder, std::string* basis) {
+    if (uint64_t set = ParseSize(std::getenv("LUMEKO_INPUT_LIMIT")); set > 0) {
+        if (basis) *basis = "as LUMEKO_INPUT_LIMIT sets it";
+        return set;
+    }
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) == 0) {
+        const uint64_t half = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 2;
+        if (half < kSpoolCeiling) {
+            if (basis) *basis = "half the space free there; LUMEKO_INPUT_LIMIT sets another limit";
+            return half;
+        }
+    }
+    if (basis) *basis = "the ceiling for any copy; LUMEKO_INPUT_LIMIT sets another limit";
+    return kSpoolCeiling;
+}
+
+bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error,
+                const SpoolOptions& options) {
     input.Release();
     auto fail = [error](std::string why) {
         if (error) *error = std::move(why);
@@ -95,8 +152,14 @@ bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error
             input.path_ = name;
             return true;
         }
-        from = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        const bool fifo = S_ISFIFO(st.st_mode);
+        const int wait = fifo && !options.waitForWriter ? O_NONBLOCK : 0;
+        do {
+            from = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | wait);
+        } while (from < 0 && errno == EINTR);
         if (from < 0) return fail(std::strerror(errno));
+        // Opened without waiting for a writer; the reads still wait for what one writes.
+        if (wait) ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) & ~O_NONBLOCK);
     } else {
         struct stat st;
         if (::fstat(from, &st) != 0) return fail(std::strerror(errno));
@@ -108,6 +171,8 @@ bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error
 
     // Created here and nowhere else (O_EXCL), readable by this user only.
     const std::string folder = TemporaryFolder();
+    std::string basis;
+    const uint64_t limit = options.limit > 0 ? options.limit : SpoolLimit(folder, &basis);
     std::string pattern = folder + "/lumeko-input-XXXXXX";
     int to = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (to < 0) {
@@ -117,7 +182,7 @@ bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error
     }
     ::fchmod(to, 0600);
     bool writing = false;
-    int e = CopyAll(from, to, writing);
+    int e = CopyAll(from, to, limit, writing);
     closeFrom();
     if (e == 0 && ::close(to) != 0) {
         e = errno;
@@ -127,6 +192,9 @@ bool SpoolInput(const std::string& name, SpooledInput& input, std::string* error
     }
     if (e != 0) {
         ::unlink(pattern.c_str());
+        if (e == EFBIG)
+            return fail("the input is longer than " + SizeText(limit) + ", the most its copy may take in " +
+                        folder + (basis.empty() ? "" : " (" + basis + ")"));
         if (writing) return fail("cannot write the temporary copy " + pattern + ": " + std::strerror(e));
         return fail(std::strerror(e));
     }
