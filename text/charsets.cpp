@@ -260,7 +260,7 @@ std::u32string DecodeAll(TextEncoding encoding, std::string_view bytes) {
     return text;
 }
 
-char32_t Cp932PairChar(uint8_t lead, uint8_t trail) {
+char32_t Cp932PairCodePoint(uint8_t lead, uint8_t trail) {
     static const Cp932Table table;
     if (!IsCp932Lead(lead) || !IsCp932Trail(trail)) return 0;
     return table.pairs[Cp932Index(lead, trail)];
@@ -274,7 +274,7 @@ char32_t Jis0208Char(int row, int cell) {
     int lead = (j1 - 0x21) / 2 + 0x81;
     if (lead >= 0xA0) lead += 0x40;
     const int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
-    return Cp932PairChar(uint8_t(lead), uint8_t(trail));
+    return Cp932PairCodePoint(uint8_t(lead), uint8_t(trail));
 }
 
 char32_t Jis0212Char(int row, int cell) {

@@ -61,7 +61,7 @@ DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<co
 // two-byte CP932 code. 0 when the code has none.
 char32_t Jis0208Char(int row, int cell);
 char32_t Jis0212Char(int row, int cell);
-char32_t Cp932PairChar(uint8_t lead, uint8_t trail);
+char32_t Cp932PairCodePoint(uint8_t lead, uint8_t trail);
 
 // Decodes a whole text (tests, short texts).
 std::u32string DecodeAll(TextEncoding encoding, std::string_view bytes);

@@ -128,18 +128,18 @@ TEST(Charsets, EncodingsReadElsewhereAreLeftAlone) {
 }
 
 TEST(Charsets, TheJisTablesAgreeWithCp932) {
-    EXPECT_EQ(Cp932PairChar(0x82, 0xA0), U'あ');
+    EXPECT_EQ(Cp932PairCodePoint(0x82, 0xA0), U'あ');
     EXPECT_EQ(Jis0208Char(4, 2), U'あ');
     EXPECT_EQ(Jis0208Char(16, 1), U'亜');           // 0x8840 in CP932
     EXPECT_EQ(Jis0208Char(1, 29), U'\u2015');       // 0x815C: the horizontal bar, as CP932 has it
-    EXPECT_EQ(Cp932PairChar(0x87, 0x40), U'①');     // NEC's row 13
+    EXPECT_EQ(Cp932PairCodePoint(0x87, 0x40), U'①');     // NEC's row 13
     EXPECT_EQ(Jis0208Char(13, 1), U'①');
     EXPECT_EQ(Jis0212Char(16, 1), U'丂');
     EXPECT_EQ(Jis0212Char(1, 1), 0u);
     EXPECT_EQ(Jis0208Char(0, 1), 0u);
     EXPECT_EQ(Jis0208Char(95, 1), 0u);
-    EXPECT_EQ(Cp932PairChar(0x82, 0x7F), 0u);
-    EXPECT_EQ(Cp932PairChar(0xA0, 0x40), 0u);
+    EXPECT_EQ(Cp932PairCodePoint(0x82, 0x7F), 0u);
+    EXPECT_EQ(Cp932PairCodePoint(0xA0, 0x40), 0u);
 }
 
 TEST(Charsets, InputEncodingNames) {
