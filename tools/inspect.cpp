@@ -10,6 +10,7 @@
 #include "platform/codec.h"
 #include "platform/quote.h"
 #include "model/style_fields.h"
+#include "text/charsets.h"
 
 namespace lumeko::inspect {
 namespace {
@@ -171,16 +172,9 @@ int main(int argc, char** argv) {
             if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
         } else if (a == "--encoding") {
             // The style's InputEncoding by name; count then tells the encoding it read.
-            static const std::pair<const char*, int32_t> kModes[] = {
-                {"sjis", lumeko::kInputEncodingFilters},
-                {"filters", lumeko::kInputEncodingFilters},
-                {"utf-8", lumeko::kInputEncodingUtf8},
-                {"utf8", lumeko::kInputEncodingUtf8},
-                {"detect", lumeko::kInputEncodingDetect}};
-            std::optional<int32_t> code;
-            for (const auto& [name, value] : kModes)
-                if (v == name) code = value;
-            if (!code) return UsageError(both + ": expected sjis, utf-8 or detect");
+            const std::optional<int32_t> code = lumeko::InputEncodingByName(v);
+            if (!code)
+                return UsageError(both + ": expected " + std::string(lumeko::InputEncodingNames()));
             o.sets.emplace_back("InputEncoding", std::to_string(*code));
             o.showEncoding = true;
         } else {
