@@ -84,7 +84,12 @@ TEST(FilterDialog, TheEncodingAndLineBreakRulesShowAndWriteTheirChoice) {
         {kInputEncodingFilters, kLineBreakTable, 0, 0},
         {kInputEncodingUtf8, kLineBreakJlreq, 1, 1},
         {kInputEncodingDetect, kLineBreakTable, 2, 0},
-        {7, 5, 2, 0},
+        {kInputEncodingEucJp, kLineBreakTable, 3, 0},
+        {kInputEncodingWindows1252, kLineBreakTable, 4, 0},
+        {kInputEncodingIso8859_15, kLineBreakTable, 5, 0},
+        {kInputEncodingKoi8R, kLineBreakTable, 6, 0},
+        {kInputEncodingUtf16, kLineBreakTable, 7, 0},
+        {kInputEncodingLast + 1, 5, 2, 0},
     };
     for (const Case& c : kCases) {
         TestDialogHost host;

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
 
@@ -610,6 +614,45 @@ constexpr int kStopFull = 0x100;  // the row is full (or a fitted row takes anot
 constexpr int kGoOn = -2;         // the scan of a run stopped at nothing
 constexpr int kCellsPerStep = 4096;
 
+#if defined(__SSE2__)
+// Takes groups of four characters from p on while none of them is a control character and the
+// row has room for their most cells (two a character) without reaching `limit` or `room`:
+// neither can end the row, so they are copied without a look at each, the cells and (when
+// blanks count) the blanks among them added up. Not for a row that still drops leading blanks.
+[[gnu::always_inline]] inline void TakeQuads(const TextChar*& p, const TextChar* end, TextChar* buf,
+                                             int& length, int& width, int& gaps, int limit, int room,
+                                             bool countBlanks, bool& dropLeadingBlanks) {
+    const int quads = std::min({(limit - width - 1) / 8, (room - length - 1) / 4,
+                                static_cast<int>((end - p) / 4)});
+    if (quads <= 0) return;
+    const __m128i control = _mm_set1_epi32(0x20);
+    const __m128i blank = _mm_set1_epi32(static_cast<int>(kBlankChar));
+    const __m128i pairMask = _mm_set1_epi32(~0xFF00);
+    const __m128i pairBlank = _mm_set1_epi32(static_cast<int>(MakeChar(kRawPairBase | 0x20, 2)));
+    const __m128i three = _mm_set1_epi32(3);
+    __m128i cells = _mm_setzero_si128();
+    int taken = 0;
+    for (; taken < quads; ++taken) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmplt_epi32(v, control)) != 0) break;
+        if (countBlanks) {
+            const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi32(v, blank),
+                                                _mm_cmpeq_epi32(_mm_and_si128(v, pairMask), pairBlank));
+            gaps += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(blanks))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + length), v);
+        cells = _mm_add_epi32(cells, _mm_and_si128(_mm_srli_epi32(v, kCharWidthShift), three));
+        length += 4;
+        p += 4;
+    }
+    if (taken == 0) return;
+    cells = _mm_add_epi32(cells, _mm_shuffle_epi32(cells, 0x4E));
+    cells = _mm_add_epi32(cells, _mm_shuffle_epi32(cells, 0xB1));
+    width += _mm_cvtsi128_si32(cells);
+    dropLeadingBlanks = false;
+}
+#endif
+
 // Takes printable characters from the reader into the row until something other than counting
 // has to happen: the row reaches `limit` cells or its room (kStopFull), or a read gives the end
 // of the text or a control character, which is returned for the caller to handle. The caller
@@ -634,47 +677,57 @@ template <bool kPlain>
             const TextChar* p = cursor.next;
             if (p != cursor.end) {
                 stop = kGoOn;
-                if (countBlanks) {
-                    for (; p != cursor.end; ++p) {
-                        const TextChar c = *p;
-                        if (c < 0x20) [[unlikely]] {
-                            stop = static_cast<int>(c);
-                            ++p;
-                            break;
+                // Groups of four where nothing can happen, then a few characters one by one
+                // (the end of the row, a blank to drop, a control character), and again.
+                while (stop == kGoOn && p != cursor.end) {
+#if defined(__SSE2__)
+                    if (!(countBlanks && dropLeadingBlanks))
+                        TakeQuads(p, cursor.end, buf, length, width, gaps, limit, room, countBlanks,
+                                  dropLeadingBlanks);
+#endif
+                    const TextChar* const scalarEnd = cursor.end - p > 8 ? p + 8 : cursor.end;
+                    if (countBlanks) {
+                        for (; p != scalarEnd; ++p) {
+                            const TextChar c = *p;
+                            if (c < 0x20) [[unlikely]] {
+                                stop = static_cast<int>(c);
+                                ++p;
+                                break;
+                            }
+                            if (IsCountedBlank(c)) [[unlikely]] {
+                                if (c == kBlankChar && dropLeadingBlanks) continue;
+                                ++gaps;
+                                if (c != kBlankChar) dropLeadingBlanks = false;
+                            } else {
+                                dropLeadingBlanks = false;
+                            }
+                            buf[length++] = c;
+                            width += CharCells(c);
+                            if (width >= limit || length >= room) [[unlikely]] {
+                                stop = kStopFull;
+                                ++p;
+                                break;
+                            }
                         }
-                        if (IsCountedBlank(c)) [[unlikely]] {
-                            if (c == kBlankChar && dropLeadingBlanks) continue;
-                            ++gaps;
-                            if (c != kBlankChar) dropLeadingBlanks = false;
-                        } else {
-                            dropLeadingBlanks = false;
+                    } else {
+                        const int before = length;
+                        for (; p != scalarEnd; ++p) {
+                            const TextChar c = *p;
+                            if (c < 0x20) [[unlikely]] {
+                                stop = static_cast<int>(c);
+                                ++p;
+                                break;
+                            }
+                            buf[length++] = c;
+                            width += CharCells(c);
+                            if (width >= limit || length >= room) [[unlikely]] {
+                                stop = kStopFull;
+                                ++p;
+                                break;
+                            }
                         }
-                        buf[length++] = c;
-                        width += CharCells(c);
-                        if (width >= limit || length >= room) [[unlikely]] {
-                            stop = kStopFull;
-                            ++p;
-                            break;
-                        }
+                        if (length != before) dropLeadingBlanks = false;
                     }
-                } else {
-                    const int before = length;
-                    for (; p != cursor.end; ++p) {
-                        const TextChar c = *p;
-                        if (c < 0x20) [[unlikely]] {
-                            stop = static_cast<int>(c);
-                            ++p;
-                            break;
-                        }
-                        buf[length++] = c;
-                        width += CharCells(c);
-                        if (width >= limit || length >= room) [[unlikely]] {
-                            stop = kStopFull;
-                            ++p;
-                            break;
-                        }
-                    }
-                    if (length != before) dropLeadingBlanks = false;
                 }
                 EndPlain(reader, p);
                 if (stop != kGoOn) break;

@@ -37,7 +37,7 @@ public:
 };
 
 struct RowRecord {
-    std::string text;
+    TextString text;
     int textStart;
     int width;
     int gaps;
@@ -56,17 +56,8 @@ std::ostream& operator<<(std::ostream& os, const RowRecord& r) {
     os << "end " << static_cast<int>(r.end) << " width " << r.width << " gaps " << r.gaps
        << " lf " << r.endedByLineFeed << " line " << r.logicalLineNumber << " row "
        << r.printedRowNumber << " eot " << r.endOfText << " start " << r.textStart << " drop "
-       << r.dropLeadingBlanks << " new " << r.newLogicalLine << " fit " << r.fitSeen << " \"";
-    for (unsigned char c : r.text) {
-        if (c >= 0x20 && c < 0x7F) {
-            os << static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            os << hex;
-        }
-    }
-    return os << "\"";
+       << r.dropLeadingBlanks << " new " << r.newLogicalLine << " fit " << r.fitSeen << " ";
+    return os << QuoteChars(r.text, kShiftJisCharSet);
 }
 
 using Assemble = void (*)(RowState&, TextReader&, const StyleValues&, TextMeasurer&, int);
@@ -84,7 +75,7 @@ std::vector<RowRecord> Pass(Assemble assemble, const std::string& path, const St
     std::vector<RowRecord> rows;
     for (int n = 0; n < 200000; ++n) {
         assemble(row, reader, style, measurer, targetWidth);
-        rows.push_back({CharsToBytes(RowText(row), style.TextFont.lfCharSet), row.textStart, row.width, row.gaps,
+        rows.push_back({TextString(RowText(row)), row.textStart, row.width, row.gaps,
                         row.endKind, row.endedByLineFeed,
                         row.dropLeadingBlanks, row.newLogicalLine, row.fitSeen,
                         row.logicalLineNumber, row.printedRowNumber, reader.EndOfText});
@@ -176,6 +167,37 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWay) {
         const int target = static_cast<int>(random() % 40);
         const std::string path = dir.Write(text);
 
+        const auto expected = Pass(AssembleRowByteWise, path, style, blockSize, target);
+        const auto rows = Pass(AssembleRow, path, style, blockSize, target);
+        ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// The same for UTF-8 text: characters of every width (combining marks of none among them),
+// bytes that are no UTF-8, and the breaking marks in their Unicode forms.
+TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayForUtf8) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    static const std::vector<std::string> pieces = {
+        "a", "W", "i", "word", "-", " ", "  ", "\n", "\r\n", "\f", "\t", "\b", "\x1a", "(", ".",
+        "あ", "ぁ", "。", "」", "「", "漢", "……", "――", "ｱ", "é", "e\xCC\x81", "\xCC\x81", "ά", "ѓ",
+        "한", "𩸽", "😀", "€", "¥", "\xFF", "\xE3\x81", "\xC3", "\xEF\xBB\xBF",
+    };
+    std::mt19937 random(1812);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 120);
+        for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+        StyleValues style = RandomStyle(random);
+        style.InputEncoding = kInputEncodingUtf8;
+        style.TextFont.lfCharSet = kShiftJisCharSet;
+        style.LineBreakRules = static_cast<int>(random() % 2);
+        const int blockSizes[] = {1, 2, 3, 5, 16, kReaderBlockSize};
+        const int blockSize = blockSizes[random() % std::size(blockSizes)];
+        const int target = static_cast<int>(random() % 40);
+        const std::string path = dir.Write(text);
         const auto expected = Pass(AssembleRowByteWise, path, style, blockSize, target);
         const auto rows = Pass(AssembleRow, path, style, blockSize, target);
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;

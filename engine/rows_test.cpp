@@ -183,6 +183,46 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"kinsoku off leaves the bracket", Width(4), J("あ「い") + "\n",
              {{FULL, 4, 0, J("あ「")}, {LF, 2, 0, J("い")}}}));
 
+// A byte of one cell (a lead byte whose second byte was taken off or never came) is a
+// character of its own for every walk back over the row; the JLREQ rules never part the
+// characters of an inseparable pair and never leave an opening bracket at a row's end.
+auto ShiftJis(std::function<void(StyleValues&)> more) {
+    return [more](StyleValues& s) {
+        s.InputEncoding = kInputEncodingFilters;
+        more(s);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WalkBack, RowCases,
+    testing::Values(
+        Case{"word wrap after a lead byte left alone by a backspace", ShiftJis(WrapWidth(10)),
+             "abcde\x83i\x81h\b6qr", {{FULL, 7, 0, "abcde\x83i"}, {EOT, 4, 0, "\x81" "6qr"}}},
+        Case{"word wrap after a lead byte before a dropped tab",
+             ShiftJis([](StyleValues& s) { s.Width = 10, s.WordWrapping = 1, s.TabStop = 0; }),
+             "abcde\x83i\x81\t6qr", {{FULL, 7, 0, "abcde\x83i"}, {EOT, 4, 0, "\x81" "6qr"}}},
+        Case{"an empty last row after a form feed and a CR LF is not made",
+             ShiftJis([](StyleValues& s) { s.SkipCtrlZ = 1, s.LineNumber = 1; }),
+             "a\r\n\f\r\n\x1a", {{LF, 1, 0, "   1: a"}}},
+        Case{"nor after a form feed and a CR", ShiftJis([](StyleValues& s) { s.LineNumber = 1; }),
+             "a\n\f\r", {{LF, 1, 0, "   1: a"}}},
+        Case{"nor after a form feed and a NUL", ShiftJis([](StyleValues& s) { s.LineNumber = 1; }),
+             std::string("a\n\f\0", 4), {{LF, 1, 0, "   1: a"}}},
+        Case{"JLREQ push-out keeps the leaders together",
+             ShiftJis([](StyleValues& s) { s.Width = 8, s.Kinsoku = 1, s.LineBreakRules = 1; }),
+             J("あい……》’か"), {{FULL, 4, 0, J("あい")}, {FULL, 8, 0, J("……》’")}, {EOT, 2, 0, J("か")}}},
+        Case{"JLREQ push-out keeps the dashes together",
+             ShiftJis([](StyleValues& s) { s.Width = 8, s.Kinsoku = 1, s.LineBreakRules = 1; }),
+             J("あい――》’か"), {{FULL, 4, 0, J("あい")}, {FULL, 8, 0, J("――》’")}, {EOT, 2, 0, J("か")}}},
+        Case{"the width never parts two-dot leaders",
+             ShiftJis([](StyleValues& s) { s.Width = 6, s.Kinsoku = 1, s.LineBreakRules = 1; }),
+             J("あい‥‥う"), {{FULL, 4, 0, J("あい")}, {FULL, 6, 0, J("‥‥う")}}},
+        Case{"JLREQ word wrap leaves no opening bracket at the row's end",
+             ShiftJis([](StyleValues& s) {
+                 s.Width = 10, s.Kinsoku = 1, s.WordWrapping = 1, s.LineBreakRules = 1;
+             }),
+             J("あいう「abcd"), {{FULL, 6, 0, J("あいう")}, {EOT, 6, 0, J("「abcd")}}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Characters, RowCases,
     testing::Values(

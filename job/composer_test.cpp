@@ -244,6 +244,10 @@ TEST_F(ComposerTest, FormFeeds) {
         {"form-feed string ended by a form feed at the top", "----\fa\n", "[a]|"},
         {"an empty last row after a form feed is not drawn", "a\n\f", "[a]|"},
         {"nor after a form feed and a line feed", "a\n\f\n", "[a]|"},
+        // Bytes the row builder passes over after the last form feed leave nothing to draw.
+        {"nor when a CR follows the form feed", "a\n\f\r", "[a]|"},
+        {"nor when a NUL follows the form feed", std::string("a\n\f\0", 4), "[a]|"},
+        {"nor when a CR LF and an escape follow it", "a\r\n\f\r\n\x1b", "[a]|"},
     };
     SetFixedText(c.style.work.FormFeedString, "----");
     for (const Case& cc : cases) {
@@ -252,6 +256,11 @@ TEST_F(ComposerTest, FormFeeds) {
         Print();
         EXPECT_EQ(Layout(), cc.layout);
     }
+    // An end-of-file mark that is printed as text is passed over the same way.
+    c.style.work.SkipCtrlZ = 1;
+    Write("a\r\n\f\r\n\x1a");
+    Print();
+    EXPECT_EQ(Layout(), "[a]|");
 }
 
 TEST_F(ComposerTest, FormFeedsInColumns) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/logfont.h"
@@ -14,6 +15,9 @@ namespace lumeko {
 using StyleFont = LogFont;
 
 constexpr int kStyleTextSize = 128;  // 127 bytes of CP932 text and a NUL
+// The full text (UTF-8) kept beside a CP932 text field: as many characters as the field holds,
+// up to four bytes each, and a NUL.
+constexpr int kFullTextSize = 4 * (kStyleTextSize - 1) + 1;
 constexpr int kFaceNameSize = 32;    // 31 bytes and a NUL
 
 // One copy of the style's values. Field names are the names under which the store keeps them.
@@ -88,6 +92,16 @@ struct StyleValues {
     StyleFont HeaderFont = DefaultStyleFont();
     StyleFont FooterFont = DefaultStyleFont();
 
+    // The full text of each text field the user types, where CP932 cannot hold it (the field
+    // then has "?" for what it lacks); empty while the field says it all. It counts only while
+    // it still gives the field (a peer that rewrote the field leaves it behind): FullText reads
+    // both, SetFullText writes both.
+    char StyleNameFull[kFullTextSize] = {};
+    char ExtensionFull[kFullTextSize] = {};
+    char HeaderFormFull[kFullTextSize] = {};
+    char FooterFormFull[kFullTextSize] = {};
+    char FormFeedStringFull[kFullTextSize] = {};
+
     // The seven style fields of a font at their defaults, the other seven zero.
     static StyleFont DefaultStyleFont();
 };
@@ -155,5 +169,23 @@ template <int N>
 std::string_view FixedText(const char (&field)[N]) {
     return std::string_view(field, strnlen(field, N));
 }
+
+// The full text (UTF-8) of a CP932 text field of the style that the engine draws or compares
+// (HeaderForm, FooterForm, FormFeedString, StyleName...). Every reader of such a text goes
+// through here, so that a fuller text stored beside the field is read first where there is one.
+std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]);
+
+// How much of a typed text a field kept.
+enum class TextKept {
+    Whole,      // every character, in the field or beside it
+    Cut,        // the characters that fit the field's 127 bytes of CP932; the rest went
+    Replaced,   // a field that keeps no full text: characters CP932 lacks became "?"
+};
+
+// Sets a CP932 text field from the text the user gave (UTF-8): the field takes the CP932 form
+// for peers that read it ("?" for a character CP932 lacks), and the full text goes beside it
+// when the field keeps one and CP932 cannot hold it.
+TextKept SetFullText(StyleValues& values, char (StyleValues::*field)[kStyleTextSize],
+                     std::string_view utf8);
 
 }  // namespace lumeko

@@ -6,15 +6,22 @@
 #include <strings.h>
 
 #include "platform/codec.h"
+#include "platform/utf8.h"
 
 namespace lumeko {
 
 #define LUMEKO_FIELD(name, group, kind) \
     { #name, StyleGroup::group, FieldKind::kind, offsetof(StyleValues, name) }
+// A text the user types, with its full text beside it.
+#define LUMEKO_TYPED_TEXT(name, group)                                                  \
+    {                                                                                   \
+        #name, StyleGroup::group, FieldKind::Text, offsetof(StyleValues, name),         \
+            offsetof(StyleValues, name##Full), #name "Utf8"                             \
+    }
 
 const StyleField kStyleFields[] = {
-    LUMEKO_FIELD(StyleName, Identity, Text),
-    LUMEKO_FIELD(Extension, Identity, Text),
+    LUMEKO_TYPED_TEXT(StyleName, Identity),
+    LUMEKO_TYPED_TEXT(Extension, Identity),
     LUMEKO_FIELD(Width, Layout, Int32),
     LUMEKO_FIELD(Length, Layout, Int32),
     LUMEKO_FIELD(LetterSpace, Layout, Int32),
@@ -31,8 +38,8 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(HoseiLeftMargin, Layout, Int32),
     LUMEKO_FIELD(HeaderPrint, Header, Int32),
     LUMEKO_FIELD(FooterPrint, Header, Int32),
-    LUMEKO_FIELD(HeaderForm, Header, Text),
-    LUMEKO_FIELD(FooterForm, Header, Text),
+    LUMEKO_TYPED_TEXT(HeaderForm, Header),
+    LUMEKO_TYPED_TEXT(FooterForm, Header),
     LUMEKO_FIELD(HeaderMargin, Header, Int32),
     LUMEKO_FIELD(FooterMargin, Header, Int32),
     LUMEKO_FIELD(HeaderKeisen, Header, Int32),
@@ -54,7 +61,7 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(SkipCtrlZ, Header, Int32),
     LUMEKO_FIELD(KanjiTransform, Header, Int32),
     LUMEKO_FIELD(CGIDecode, Header, Int32),
-    LUMEKO_FIELD(FormFeedString, Header, Text),
+    LUMEKO_TYPED_TEXT(FormFeedString, Header),
     LUMEKO_FIELD(InputEncoding, Header, Int32),
     LUMEKO_FIELD(LineBreakRules, Header, Int32),
     LUMEKO_FIELD(PrinterName, Printer, Text),
@@ -66,6 +73,7 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(PrinterOptions, Printer, Text),
 };
 #undef LUMEKO_FIELD
+#undef LUMEKO_TYPED_TEXT
 const size_t kStyleFieldCount = sizeof kStyleFields / sizeof kStyleFields[0];
 
 const FontField kFontFields[] = {
@@ -94,7 +102,95 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
     return ec == std::errc() && ptr == last && out >= min && out <= max;
 }
 
+// The CP932 form of a typed text as a field of `limit` bytes holds it: whole characters only,
+// as many as fit. `taken` tells how many bytes of the text that is, `exact` whether each of
+// them comes back as itself from CP932.
+struct Cp932Form {
+    std::string bytes;
+    size_t taken = 0;
+    bool exact = true;
+};
+
+Cp932Form ToCp932Form(std::string_view utf8, size_t limit) {
+    Cp932Form form;
+    while (form.taken < utf8.size()) {
+        const Utf8Char c = DecodeUtf8Char(utf8.substr(form.taken));
+        const std::string_view one = utf8.substr(form.taken, c.length);
+        const std::string cp932 = Utf8ToCp932(one);
+        if (form.bytes.size() + cp932.size() > limit) break;
+        // A malformed byte is not a character; U+00A5 and the like convert one way only.
+        const bool exact = !(c.code == 0xFFFD && c.length == 1 && one != "\xEF\xBF\xBD") &&
+                           Cp932ToUtf8(cp932) == one;
+        form.exact = form.exact && exact;
+        form.bytes += cp932;
+        form.taken += c.length;
+    }
+    return form;
+}
+
+char* FullTextField(StyleValues& v, const StyleField& f) {
+    return f.fullOffset != 0 ? reinterpret_cast<char*>(&v) + f.fullOffset : nullptr;
+}
+const char* FullTextField(const StyleValues& v, const StyleField& f) {
+    return f.fullOffset != 0 ? reinterpret_cast<const char*>(&v) + f.fullOffset : nullptr;
+}
+
+// The stored full text when it still gives the field, else empty.
+std::string_view ValidFullText(const StyleValues& v, const StyleField& f) {
+    const char* full = FullTextField(v, f);
+    if (!full || full[0] == '\0') return {};
+    const std::string_view text(full, strnlen(full, kFullTextSize));
+    const std::string_view field(TextAt(v, f), strnlen(TextAt(v, f), kStyleTextSize));
+    if (ToCp932Form(text, kStyleTextSize - 1).bytes != field) return {};
+    return text;
+}
+
 }  // namespace
+
+std::string FullTextAt(const StyleValues& v, const StyleField& f) {
+    const std::string_view full = ValidFullText(v, f);
+    if (!full.empty()) return std::string(full);
+    return Cp932ToUtf8(std::string_view(TextAt(v, f), strnlen(TextAt(v, f), kStyleTextSize)));
+}
+
+std::string_view StoredFullTextAt(const StyleValues& v, const StyleField& f) {
+    return ValidFullText(v, f);
+}
+
+TextKept SetFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
+    const Cp932Form form = ToCp932Form(utf8, kStyleTextSize - 1);
+    SetFixedText(TextAt(v, f), kStyleTextSize, form.bytes);
+    char* full = FullTextField(v, f);
+    if (full) {
+        std::memset(full, 0, kFullTextSize);
+        if (!form.exact) {
+            // Malformed bytes go as U+FFFD, so that the full text is always UTF-8.
+            std::string text;
+            const std::string_view taken = utf8.substr(0, form.taken);
+            for (size_t i = 0; i < taken.size();) {
+                const Utf8Char c = DecodeUtf8Char(taken.substr(i));
+                text += c.code == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : taken.substr(i, c.length);
+                i += c.length;
+            }
+            SetFixedText(full, kFullTextSize, text);
+        }
+    }
+    if (form.taken < utf8.size()) return TextKept::Cut;
+    return form.exact || full ? TextKept::Whole : TextKept::Replaced;
+}
+
+bool AdoptFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
+    char* full = FullTextField(v, f);
+    if (!full) return false;
+    std::memset(full, 0, kFullTextSize);
+    if (utf8.empty() || utf8.size() >= static_cast<size_t>(kFullTextSize)) return false;
+    std::memcpy(full, utf8.data(), utf8.size());
+    if (ValidFullText(v, f).empty()) {
+        std::memset(full, 0, kFullTextSize);
+        return false;
+    }
+    return true;
+}
 
 const StyleField* FindStyleField(std::string_view name) {
     for (size_t i = 0; i < kStyleFieldCount; ++i)
@@ -158,7 +254,11 @@ std::string SetStyleValueFromText(StyleValues& v, std::string_view name, std::st
             Int16At(v, *f) = static_cast<int16_t>(n);
             return {};
         case FieldKind::Text:
-            SetFixedText(TextAt(v, *f), kStyleTextSize, Utf8ToCp932(value));
+            switch (SetFullTextAt(v, *f, value)) {
+                case TextKept::Whole: return {};
+                case TextKept::Cut: return "cut to the field's 127 bytes of CP932";
+                case TextKept::Replaced: return "holds characters that CP932 lacks";
+            }
             return {};
     }
     return "unknown style value";

@@ -82,7 +82,9 @@ struct Cp932Tables {
                 all.emplace_back(u[0], static_cast<uint16_t>(lead << 8 | trail));
             }
         }
-        for (const auto& [cp, code] : all) {
+        for (const auto& entry : all) {
+            const char32_t cp = entry.first;
+            const uint16_t code = entry.second;
             int variant = 0;
             if (codes[cp] == 0) {
                 codes[cp] = code;
@@ -354,7 +356,11 @@ std::string QuoteChars(TextView chars, uint8_t charSet) {
     };
     for (TextChar c : chars) {
         char b[2];
-        const int n = charSet == kShiftJisCharSet ? EncodeCp932Char(c, b) : EncodeCp1252Char(c, b);
+        // The yen sign and the overline that CP932 writes as 0x5C and 0x7E list as themselves,
+        // so that a listing tells them from the backslash and the tilde.
+        const char32_t v = CharValue(c);
+        const bool own = charSet == kShiftJisCharSet && (v == 0x00A5 || v == 0x203E);
+        const int n = own ? 0 : charSet == kShiftJisCharSet ? EncodeCp932Char(c, b) : EncodeCp1252Char(c, b);
         if (n > 0) {
             bytes.append(b, static_cast<size_t>(n));
             continue;

@@ -74,7 +74,8 @@ bool IsBeyondCp932(TextChar c);
 
 // The listing form of lumeko-inspect and the recording device: a quoted text of the
 // characters' bytes as Quote writes bytes (CP932, or Windows-1252 when charSet is not 128),
-// each character without a form there as \u{XXXX} (upper-case hex, at least four digits).
+// each character without a form there as \u{XXXX} (upper-case hex, at least four digits); the
+// yen sign and the overline too, which CP932 would write as the backslash and the tilde.
 std::string QuoteChars(TextView chars, uint8_t charSet);
 
 }  // namespace lumeko

@@ -59,6 +59,17 @@ int WriteText(const SettingsKey& key, std::string_view name, std::string_view te
     return WriteSettingSz(key, name, bytes.c_str(), static_cast<uint32_t>(bytes.size() + 1));
 }
 
+// The full text beside a CP932 field, where CP932 cannot hold it. A text CP932 holds writes
+// none (the store stays as peers know it); a full text left from before is emptied, which
+// reads as none.
+int WriteFullText(const SettingsKey& key, std::string_view name, std::string_view full) {
+    if (!full.empty()) return WriteText(key, name, full);
+    uint32_t length = 0;
+    const RegStatus there = RegQueryValue(key.key, name, nullptr, nullptr, &length);
+    if (there != RegStatus::Ok && there != RegStatus::MoreData) return 0;
+    return WriteText(key, name, "");
+}
+
 // The window values kept with the application state and in every style key.
 struct WindowValue {
     const char* name;
@@ -401,6 +412,9 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 char* field = TextAt(v, f);
                 std::memset(field, 0, kStyleTextSize);
                 ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
+                // The full text beside it, read first where it still gives the field.
+                if (f.fullName)
+                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize));
                 break;
             }
         }
@@ -508,6 +522,7 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
                     char field[kStyleTextSize];
                     NormalizedField(TextAt(w, f), field);
                     failed |= WriteSettingSz(k, f.name, field, kStyleTextSize);
+                    if (f.fullName) failed |= WriteFullText(k, f.fullName, StoredFullTextAt(w, f));
                     break;
                 }
             }

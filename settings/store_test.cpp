@@ -400,6 +400,39 @@ TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     EXPECT_EQ(Raw("Default", "RecentFile1")->data, std::string(1, '\0'));
 }
 
+// A typed text CP932 cannot hold keeps its CP932 field for peers and the full text beside it,
+// read back first; a text CP932 holds writes nothing beside it.
+TEST_F(StoreTest, TypedTextsKeepEveryCharacterBesideTheirCp932Field) {
+    Style s = Load(2);
+    SetFullText(s.work, &StyleValues::StyleName, "Café ©");
+    SetFullText(s.work, &StyleValues::HeaderForm, "%f — € %p");
+    SetFullText(s.work, &StyleValues::FormFeedString, "<<𩸽>>");
+    SetFullText(s.work, &StyleValues::FooterForm, "- %p -");
+    ASSERT_EQ(SaveStyle(*store, 2, s, app, hooks), 0);
+    EXPECT_EQ(Raw("STYLE2", "StyleName")->data, "Caf? ?" + std::string(122, '\0'));
+    EXPECT_EQ(Raw("STYLE2", "StyleNameUtf8")->data, std::string("Café ©\0", 9));
+    EXPECT_EQ(Raw("STYLE2\\Header", "HeaderFormUtf8")->data, std::string("%f — € %p\0", 14));
+    EXPECT_EQ(Raw("STYLE2\\Header", "FormFeedStringUtf8")->type, RegType::Sz);
+    EXPECT_FALSE(Raw("STYLE2\\Header", "FooterFormUtf8"));
+    EXPECT_FALSE(Raw("STYLE2", "ExtensionUtf8"));
+
+    Style again = Load(2);
+    EXPECT_EQ(FullText(again.work, &StyleValues::StyleName), "Café ©");
+    EXPECT_EQ(FullText(again.work, &StyleValues::HeaderForm), "%f — € %p");
+    EXPECT_EQ(FullText(again.saved, &StyleValues::FormFeedString), "<<𩸽>>");
+    EXPECT_EQ(FullText(again.work, &StyleValues::FooterForm), "- %p -");
+
+    // A peer that rewrites the CP932 field alone: its text wins over the full text left behind.
+    PutRaw("STYLE2\\Header", "HeaderForm", RegType::Sz, std::string("%p\0", 3));
+    EXPECT_EQ(FullText(Load(2).work, &StyleValues::HeaderForm), "%p");
+
+    // Typed again in CP932, the full text stored before is emptied.
+    SetFullText(again.work, &StyleValues::StyleName, "Memo");
+    ASSERT_EQ(SaveStyle(*store, 2, again, app, hooks), 0);
+    EXPECT_EQ(Raw("STYLE2", "StyleNameUtf8")->data, std::string("\0", 1));
+    EXPECT_EQ(FullText(Load(2).work, &StyleValues::StyleName), "Memo");
+}
+
 TEST_F(StoreTest, ReadStyleFormReadsTheHeaderSubkey) {
     Style s = Load(6);
     SetFixedText(s.work.FooterForm, "- %p -");

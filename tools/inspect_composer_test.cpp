@@ -73,7 +73,7 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 2\nencoding " + c.encoding + "\n") << c.args;
     }
-    EXPECT_EQ(Inspect("count --encoding latin1 " + utf8).status, 2);
+    EXPECT_EQ(Inspect("count --encoding latin2 " + utf8).status, 2);
     // A UTF-8 file with a bad byte: the message on standard error, the count as ever.
     ToolRun bad = Inspect("count " + File("bad.txt", "ok\n\xff\n"));
     EXPECT_EQ(bad.status, 0);

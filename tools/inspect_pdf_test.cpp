@@ -111,5 +111,49 @@ TEST_F(InspectPdfTest, AllPagesDoubleSidedHasTheBlankBack) {
     EXPECT_EQ(text.find("s5"), std::string::npos);
 }
 
+// Each class of character, read from UTF-8, takes its cells in the rows and extracts from the
+// PDF as itself (every one of them has an installed font).
+TEST_F(InspectPdfTest, EveryClassOfCharacterPrintsAsItself) {
+    if (!Poppler()) GTEST_SKIP() << "no poppler-utils";
+    struct Case {
+        const char* what;
+        std::string text;
+        int cells;
+    } cases[] = {
+        {"ASCII", "abc \\ ~", 7},
+        {"half-width katakana", "ｱｲｳ", 3},
+        {"CP932 wide", "日本語", 6},
+        {"Latin-1 letters and signs", "éàïçßÅö¥‾€", 10},
+        {"Greek in and out of CP932", "αβά", 6},
+        {"Cyrillic in and out of CP932", "Жжѓ", 6},
+        {"Hangul", "한국", 4},
+        {"CJK beyond CP932", "鷗𩸽", 4},
+        {"a combining mark", "e\xCC\x81", 1},
+        {"an emoji", "😀", 2},
+    };
+    std::string text;
+    for (const Case& c : cases) text += c.text + "\n";
+    const std::string in = temp.Write("classes.txt", text);
+    ToolRun rows = Inspect("rows --set InputEncoding=1 '" + in + "'");
+    ASSERT_EQ(rows.status, 0) << rows.out;
+    const std::string out = dir + "/classes.pdf";
+    ToolRun pdf = Inspect("pdf --set InputEncoding=1 '" + in + "' '" + out + "'");
+    ASSERT_EQ(pdf.status, 0) << pdf.out;
+    const std::string extracted = Shell("pdftotext '" + out + "' -").out;
+    size_t line = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t end = rows.out.find('\n', line);
+        ASSERT_NE(end, std::string::npos);
+        const std::string head = "LF " + std::to_string(c.cells) + " ";
+        EXPECT_EQ(rows.out.substr(line, head.size()), head) << rows.out.substr(line, end - line);
+        line = end + 1;
+        // A mark may come out composed with its letter.
+        const bool found = extracted.find(c.text) != std::string::npos ||
+                           (c.text == "e\xCC\x81" && extracted.find("é") != std::string::npos);
+        EXPECT_TRUE(found) << extracted;
+    }
+}
+
 }  // namespace
 }  // namespace lumeko

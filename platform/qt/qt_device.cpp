@@ -246,7 +246,7 @@ public:
         const FontFace& face = CurrentFace();
         QString text = TextOf(chars);
         int64_t cx = breaks_ > 0 ? Justify(text).total : 0;
-        if (!wide_.empty()) {
+        if (!wide_.empty() || !marks_.empty()) {
             face.Layout(text, laid_);
             WidenWideChars(face, laid_);
             for (const LaidChar& c : laid_) cx += c.advance;
@@ -273,7 +273,7 @@ public:
         used_ = ClampToInt(int64_t(used_) + static_cast<int64_t>(j.extraAtBlank.size()));
         if (!Drawing() || text.isEmpty()) return;
         face.Layout(text, laid_);
-        if (!wide_.empty()) WidenWideChars(face, laid_);
+        if (!wide_.empty() || !marks_.empty()) WidenWideChars(face, laid_);
         // Every character's place from the start of the text: its laid-out advance plus the
         // justification space of the blanks before it.
         places_.clear();
@@ -389,11 +389,13 @@ protected:
     // where each character of two cells that CP932 lacks begins is kept for WidenWideChars.
     QString TextOf(TextView chars) {
         wide_.clear();
+        marks_.clear();
         const std::u16string units = CharsToUtf16(chars);
         qsizetype at = 0;
         for (TextChar c : chars) {
             const char32_t v = CharValue(c);
             if (CharCells(c) == 2 && !IsRawPair(v) && IsBeyondCp932(c)) wide_.push_back(at);
+            if (CharCells(c) == 0 && !IsControlChar(c)) marks_.push_back(at);
             at += IsRawPair(v) ? (IsSjisTrailByte(RawPairSecond(v)) ? 1 : 2) : v >= 0x10000 && v <= 0x10FFFF ? 2 : 1;
         }
         return QString(reinterpret_cast<const QChar*>(units.data()), static_cast<qsizetype>(units.size()));
@@ -401,10 +403,15 @@ protected:
 
     // Each character of two cells that CP932 lacks takes the advance of a full-width
     // character, whatever font draws it: the engine gave it two cells.
+    // A character of no cells (a combining mark that no glyph of its letter took in) takes no
+    // advance either.
     void WidenWideChars(const FontFace& face, std::vector<LaidChar>& chars) const {
         const int full = face.FullWidthAdvance();
         size_t next = 0;
+        size_t mark = 0;
         for (LaidChar& c : chars) {
+            while (mark < marks_.size() && marks_[mark] < c.pos) ++mark;
+            if (mark < marks_.size() && marks_[mark] == c.pos) c.advance = 0;
             while (next < wide_.size() && wide_[next] < c.pos) ++next;
             if (next < wide_.size() && wide_[next] == c.pos) c.advance = full;
         }
@@ -419,6 +426,7 @@ protected:
     // The text call being drawn (kept from call to call for their storage).
     std::vector<LaidChar> laid_;
     std::vector<qsizetype> wide_;  // where the wide characters CP932 lacks begin
+    std::vector<qsizetype> marks_;  // where the characters of no cells begin
     std::vector<int64_t> places_;
 
 private:

@@ -45,6 +45,35 @@ TEST_F(QtDeviceTest, WindowsFacesResolveToTheIpaFonts) {
     }
 }
 
+// Each class of character draws as itself on the image device, in the cells the engine gives
+// it: one cell half the font's height, two cells the full height, a combining mark none.
+TEST_F(QtDeviceTest, EveryClassOfCharacterDrawsInItsCells) {
+    struct Case {
+        const char* what;
+        const char* utf8;
+        int cells;
+    } cases[] = {
+        {"ASCII", "A", 1},          {"a backslash", "\\", 1},  {"half-width katakana", "ｱ", 1},
+        {"a kanji", "日", 2},       {"a Latin-1 letter", "é", 1},  {"Greek CP932 has", "α", 2},
+        {"Greek CP932 lacks", "ά", 2}, {"Cyrillic CP932 lacks", "ѓ", 2}, {"Hangul", "한", 2},
+        {"a kanji beyond CP932", "鷗", 2}, {"beyond the BMP", "𩸽", 2}, {"an emoji", "😀", 2},
+        {"a letter and a combining mark", "e\xCC\x81", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image = WhiteImage(300, 150);
+        auto dc = MakeImageDevice(image, 600);
+        auto font = dc->CreateFont(Font("ＭＳ ゴシック", -100));
+        dc->SelectFont(font.get());
+        const TextString chars = Utf8ToChars(c.utf8);
+        EXPECT_EQ(dc->TextExtent(chars).cx, 50 * c.cells);
+        dc->TextOut(10, 10, chars);
+        dc->SelectFont(nullptr);
+        dc.reset();
+        EXPECT_FALSE(InkBox(image, image.rect()).isEmpty()) << "nothing drawn";
+    }
+}
+
 TEST_F(QtDeviceTest, HeightsGiveCharacterOrCellHeight) {
     QImage image = WhiteImage(10, 10);
     auto dc = MakeImageDevice(image, 600);
