@@ -138,46 +138,16 @@ const Cp932Tables& Tables() {
     return tables;
 }
 
-// Windows-1252 0x80-0x9F.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 int EncodeCp1252Char(TextChar c, char out[1]) {
     const char32_t v = CharValue(c);
     if (IsRawByte(v)) {
         out[0] = static_cast<char>(RawByteValue(v));
         return 1;
     }
-    if (v < 0x80 || (v >= 0xA0 && v <= 0xFF)) {
-        out[0] = static_cast<char>(v);
-        return 1;
-    }
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == v) {
-            out[0] = static_cast<char>(0x80 + k);
-            return 1;
-        }
-    return 0;
+    const int b = Cp1252Byte(v);
+    if (b < 0) return 0;
+    out[0] = static_cast<char>(b);
+    return 1;
 }
 
 }  // namespace
@@ -286,7 +256,7 @@ std::string CharsToBytes(TextView chars, uint8_t charSet) {
 
 TextChar Cp1252Char(uint8_t b) {
     if (b < 0x20) return b;
-    return MakeChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b, 1);
+    return MakeChar(Cp1252CodePoint(b), 1);
 }
 
 int UnicodeCells(char32_t cp) { return Tables().CellsOf(cp); }

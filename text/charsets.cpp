@@ -1,5 +1,7 @@
-// The decoders of the encodings read beside CP932 and UTF-8. Their tables come from glibc's
-// converters once, at first use; decoding is then lookups and a little state per block.
+// The decoders of the encodings read beside CP932 and UTF-8. JIS X 0208 and half-width
+// katakana come from the engine's CP932 tables (platform/codec_chars.h), Windows-1252 from its
+// byte table; the other tables come from glibc's converters once, at first use. Decoding is
+// then lookups and a little state per block, straight into the engine's units.
 #include "text/charsets.h"
 
 #include <iconv.h>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "model/style.h"
+#include "platform/codec.h"
+#include "platform/codec_chars.h"
 
 namespace lumeko {
 namespace {
@@ -46,18 +50,37 @@ private:
     iconv_t cd_;
 };
 
-// A single-byte encoding: the character of each byte, 0 where the encoding assigns none.
-using ByteTable = std::array<char32_t, 256>;
+// A byte that no character of the encoding takes, as the engine keeps it.
+constexpr TextChar RawUnit(uint8_t b) { return MakeChar(RawByte(b), 1); }
+
+// A single-byte encoding: the unit of each byte, a raw byte where the encoding assigns none.
+using ByteTable = std::array<TextChar, 256>;
 
 ByteTable MakeByteTable(const char* from) {
     ByteTable table{};
     TableSource source(from);
-    for (int b = 0; b < 256; ++b) table[b] = b < 0x80 ? char32_t(b) : source.One({uint8_t(b)});
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = uint8_t(b);
+        const char32_t c = b < 0x80 ? char32_t(b) : source.One({byte});
+        table[b] = b < 0x80 ? AsciiChar(byte) : c != 0 ? UnicodeChar(c) : RawUnit(byte);
+    }
+    return table;
+}
+
+// Windows-1252 by the codec's table; the five bytes it leaves unassigned (which Windows reads as
+// the C1 controls of the same values) are raw bytes here.
+ByteTable Windows1252Table() {
+    ByteTable table{};
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t byte = uint8_t(b);
+        const char32_t c = Cp1252CodePoint(byte);
+        table[b] = b < 0x80 ? AsciiChar(byte) : c >= 0x80 && c < 0xA0 ? RawUnit(byte) : UnicodeChar(c);
+    }
     return table;
 }
 
 const ByteTable& ByteTableOf(TextEncoding encoding) {
-    static const ByteTable windows1252 = MakeByteTable("CP1252");
+    static const ByteTable windows1252 = Windows1252Table();
     static const ByteTable iso8859_15 = MakeByteTable("ISO-8859-15");
     static const ByteTable koi8r = MakeByteTable("KOI8-R");
     switch (encoding) {
@@ -72,25 +95,18 @@ bool IsSingleByte(TextEncoding e) {
            e == TextEncoding::Koi8R;
 }
 
-constexpr bool IsCp932Lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-constexpr bool IsCp932Trail(uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-constexpr size_t Cp932Index(uint8_t lead, uint8_t trail) {
-    return size_t(lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31) * 189 + (trail - 0x40);
+// The CP932 unit of a JIS X 0208 code (row and cell 1-94) by JIS-to-Shift-JIS conversion: two
+// rows to one lead byte; odd rows take the trail bytes 40-9E (7F skipped), even rows 9F-FC. The
+// unit keeps which of CP932's duplicate codes it is, as the JIS/EUC filter's bytes give it; 0
+// for a code outside the rows and cells.
+TextChar Jis0208Unit(int row, int cell) {
+    if (row < 1 || row > 94 || cell < 1 || cell > 94) return 0;
+    const int j1 = row + 0x20, j2 = cell + 0x20;
+    int lead = (j1 - 0x21) / 2 + 0x81;
+    if (lead >= 0xA0) lead += 0x40;
+    const int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
+    return Cp932PairChar(uint8_t(lead), uint8_t(trail));
 }
-
-struct Cp932Table {
-    std::vector<char32_t> pairs = std::vector<char32_t>(60 * 189);
-    Cp932Table() {
-        TableSource source("CP932");
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932Lead(uint8_t(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail)
-                if (IsCp932Trail(uint8_t(trail)))
-                    pairs[Cp932Index(uint8_t(lead), uint8_t(trail))] =
-                        source.One({uint8_t(lead), uint8_t(trail)});
-        }
-    }
-};
 
 struct Jis0212Table {
     std::vector<char32_t> codes = std::vector<char32_t>(94 * 94);
@@ -111,17 +127,17 @@ struct Step {
 };
 
 // Gives the `count` bytes at p back as raw bytes.
-Step Raw(const uint8_t* p, size_t count, char32_t* out) {
-    for (size_t i = 0; i < count; ++i) out[i] = RawByte(p[i]);
+Step Raw(const uint8_t* p, size_t count, TextChar* out) {
+    for (size_t i = 0; i < count; ++i) out[i] = RawUnit(p[i]);
     return {count, count};
 }
 
 constexpr bool InEucRange(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
 
-Step EucJpStep(const uint8_t* p, size_t n, bool atEnd, char32_t* out) {
+Step EucJpStep(const uint8_t* p, size_t n, bool atEnd, TextChar* out) {
     const uint8_t b = p[0];
     if (b < 0x80) {
-        out[0] = b;
+        out[0] = AsciiChar(b);
         return {1, 1};
     }
     const size_t length = b == 0x8F ? 3 : 2;
@@ -132,20 +148,22 @@ Step EucJpStep(const uint8_t* p, size_t n, bool atEnd, char32_t* out) {
         if (!fits) return Raw(p, 1, out);
     }
     if (n < length) return atEnd ? Raw(p, 1, out) : Step{};
-    char32_t c;
+    TextChar c;
     if (b == 0x8E) {
-        c = 0xFF61 + (p[1] - 0xA1);
+        c = Cp932SingleChar(p[1]);
     } else if (b == 0x8F) {
-        c = Jis0212Char(p[1] - 0xA0, p[2] - 0xA0);
+        const char32_t cp = Jis0212Char(p[1] - 0xA0, p[2] - 0xA0);
+        c = cp != 0 ? UnicodeChar(cp) : 0;
     } else {
-        c = Jis0208Char(b - 0xA0, p[1] - 0xA0);
+        c = Jis0208Unit(b - 0xA0, p[1] - 0xA0);
+        if (IsRawPair(CharValue(c))) c = 0;
     }
     if (c == 0) return Raw(p, length, out);
     out[0] = c;
     return {length, 1};
 }
 
-Step Utf16Step(DecoderState& state, const uint8_t* p, size_t n, bool atEnd, char32_t* out) {
+Step Utf16Step(DecoderState& state, const uint8_t* p, size_t n, bool atEnd, TextChar* out) {
     if (!state.started) {
         if (n < 2 && !atEnd) return {};
         state.started = true;
@@ -161,22 +179,21 @@ Step Utf16Step(DecoderState& state, const uint8_t* p, size_t n, bool atEnd, char
     const char32_t u = unit(0);
     if (u >= 0xDC00 && u <= 0xDFFF) return Raw(p, 2, out);  // a second half with no first
     if (u < 0xD800 || u > 0xDBFF) {
-        out[0] = u;
+        out[0] = UnicodeChar(u);
         return {2, 1};
     }
     if (n < 4) return atEnd ? Raw(p, 2, out) : Step{};
     const char32_t low = unit(2);
     if (low < 0xDC00 || low > 0xDFFF) return Raw(p, 2, out);  // the next unit is read again
-    out[0] = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+    out[0] = UnicodeChar(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
     return {4, 1};
 }
 
 Step OneStep(TextEncoding encoding, DecoderState& state, const uint8_t* p, size_t n, bool atEnd,
-             char32_t* out) {
+             TextChar* out) {
     if (encoding == TextEncoding::EucJp) return EucJpStep(p, n, atEnd, out);
     if (encoding == TextEncoding::Utf16) return Utf16Step(state, p, n, atEnd, out);
-    const char32_t c = ByteTableOf(encoding)[p[0]];
-    out[0] = c != 0 || p[0] == 0 ? c : RawByte(p[0]);
+    out[0] = ByteTableOf(encoding)[p[0]];
     return {1, 1};
 }
 
@@ -188,7 +205,7 @@ bool DecodesItself(TextEncoding encoding) {
 }
 
 DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<const uint8_t> in,
-                        std::span<char32_t> out, bool atEnd) {
+                        std::span<TextChar> out, bool atEnd) {
     DecodeResult r;
     if (!DecodesItself(encoding)) return r;
     auto room = [&] { return out.size() - r.produced >= kMaxCharsPerStep; };
@@ -223,11 +240,9 @@ DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<co
     const size_t size = in.size();
     if (IsSingleByte(encoding)) {  // the common case without a step call per byte
         const ByteTable& table = ByteTableOf(encoding);
-        while (r.consumed < size && room()) {
-            const uint8_t b = p[r.consumed++];
-            const char32_t c = table[b];
-            out[r.produced++] = c != 0 || b == 0 ? c : RawByte(b);
-        }
+        const size_t n = std::min(size, out.size());
+        for (size_t i = 0; i < n; ++i) out[i] = table[p[i]];
+        r.consumed = r.produced = n;
         return r;
     }
     while (r.consumed < size && room()) {
@@ -250,31 +265,25 @@ std::u32string DecodeAll(TextEncoding encoding, std::string_view bytes) {
     std::u32string text;
     DecoderState state;
     std::span<const uint8_t> in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    char32_t buffer[256];
+    TextChar buffer[256];
     while (!in.empty()) {
         const DecodeResult r = DecodeText(encoding, state, in, buffer, true);
         if (r.consumed == 0 && r.produced == 0) break;  // an encoding it does not read
-        text.append(buffer, r.produced);
+        for (size_t i = 0; i < r.produced; ++i) text.push_back(CharValue(buffer[i]));
         in = in.subspan(r.consumed);
     }
     return text;
 }
 
 char32_t Cp932PairCodePoint(uint8_t lead, uint8_t trail) {
-    static const Cp932Table table;
-    if (!IsCp932Lead(lead) || !IsCp932Trail(trail)) return 0;
-    return table.pairs[Cp932Index(lead, trail)];
+    if (!IsSjisTrailByte(trail)) return 0;
+    const char32_t v = CharValue(Cp932PairChar(lead, trail));
+    return IsRawPair(v) ? 0 : v;
 }
 
 char32_t Jis0208Char(int row, int cell) {
-    if (row < 1 || row > 94 || cell < 1 || cell > 94) return 0;
-    // JIS to Shift-JIS: two rows to one lead byte; odd rows take the trail bytes 40-9E (7F
-    // skipped), even rows 9F-FC.
-    const int j1 = row + 0x20, j2 = cell + 0x20;
-    int lead = (j1 - 0x21) / 2 + 0x81;
-    if (lead >= 0xA0) lead += 0x40;
-    const int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
-    return Cp932PairCodePoint(uint8_t(lead), uint8_t(trail));
+    const char32_t v = CharValue(Jis0208Unit(row, cell));
+    return IsRawPair(v) ? 0 : v;
 }
 
 char32_t Jis0212Char(int row, int cell) {

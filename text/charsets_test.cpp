@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/style.h"
+#include "platform/codec_chars.h"
 
 namespace lumeko {
 namespace {
@@ -65,6 +67,11 @@ std::span<const uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// The characters of units, without their cells.
+void AppendValues(std::u32string& text, const TextChar* units, size_t count) {
+    for (size_t i = 0; i < count; ++i) text.push_back(CharValue(units[i]));
+}
+
 // Decodes in blocks of `block` bytes with an output of `room` characters.
 std::u32string InBlocks(TextEncoding encoding, const std::string& bytes, size_t block, size_t room) {
     std::u32string text;
@@ -78,7 +85,7 @@ std::u32string InBlocks(TextEncoding encoding, const std::string& bytes, size_t 
         const bool last = end == all.size();
         do {
             const DecodeResult r = DecodeText(encoding, state, in, out, last);
-            text.append(out.data(), r.produced);
+            AppendValues(text, out.data(), r.produced);
             in = in.subspan(r.consumed);
             if (r.consumed == 0 && r.produced == 0) break;
         } while (!in.empty());
@@ -106,13 +113,48 @@ TEST(Charsets, TheSameWhereverTheBlocksEnd) {
             std::span<const uint8_t> all = Bytes(c.bytes);
             DecodeResult r = DecodeText(c.encoding, state, all.first(cut), out, false);
             EXPECT_EQ(r.consumed, cut) << c.name;  // what it cannot finish, it holds
-            text.append(out, r.produced);
+            AppendValues(text, out, r.produced);
             r = DecodeText(c.encoding, state, all.subspan(cut), out, true);
             EXPECT_EQ(r.consumed, c.bytes.size() - cut) << c.name;
-            text.append(out, r.produced);
+            AppendValues(text, out, r.produced);
             EXPECT_EQ(text, c.chars) << c.name << " cut at " << cut;
         }
     }
+}
+
+// The units carry the cells the engine lays them out with: a character CP932 has keeps its
+// CP932 width (JIS X 0208 and Cyrillic two, half-width katakana one), the others by their
+// East Asian Width; a JIS X 0208 character is the CP932 code the JIS/EUC filter gives for it.
+TEST(Charsets, UnitsCarryTheEnginesCells) {
+    struct Cells {
+        const char* name;
+        TextEncoding encoding;
+        std::string bytes;
+        std::vector<int> cells;
+    } cases[] = {
+        {"EUC-JP", TextEncoding::EucJp, "a\xA4\xA2\x8E\xB1\x8F\xB0\xA1\x8F\xAB\xA1", {1, 2, 1, 2, 1}},
+        {"Windows-1252: letters one cell, the degree sign as CP932 has it", TextEncoding::Windows1252,
+         "\xE9\xB0\x80\x81", {1, 2, 1, 1}},
+        {"KOI8-R: Cyrillic as CP932 has it, box drawing as CP932 has it", TextEncoding::Koi8R,
+         "\xF0\x80", {2, 2}},
+        {"UTF-16: Hangul and an astral ideograph wide, a combining mark none", TextEncoding::Utf16,
+         std::string("\xFF\xFE\x00\xAC\x67\xD8\x3D\xDE\x01\x03", 10), {2, 2, 0}},
+    };
+    for (const Cells& c : cases) {
+        DecoderState state;
+        TextChar out[64];
+        const DecodeResult r = DecodeText(c.encoding, state, Bytes(c.bytes), out, true);
+        std::vector<int> cells;
+        for (size_t i = 0; i < r.produced; ++i) cells.push_back(CharCells(out[i]));
+        EXPECT_EQ(cells, c.cells) << c.name;
+    }
+    // EUC-JP's row 13 ∵ is CP932's NEC code 0x879A, not the first code 0x81E6.
+    DecoderState state;
+    TextChar because[4];
+    ASSERT_EQ(DecodeText(TextEncoding::EucJp, state, Bytes("\xAD\xFA"), because, true).produced, 1u);
+    char bytes[2];
+    ASSERT_EQ(EncodeCp932Char(because[0], bytes), 2);
+    EXPECT_EQ(std::string(bytes, 2), "\x87\x9A");
 }
 
 TEST(Charsets, EncodingsReadElsewhereAreLeftAlone) {

@@ -382,6 +382,14 @@ size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, T
             n = DecodeUtf8(d.utf8, in, count, atEnd, out);
             NoteFirstProblem(r);
             break;
+        case CharDecoder::Charset: {
+            // Room for every byte and what the decoder holds; it stops only for want of room.
+            std::span<const uint8_t> bytes(in, count);
+            std::span<TextChar> room(out, count + kMaxCharsPerStep + 1);
+            const DecodeResult result = DecodeText(r.encoding, d.charset, bytes, room, atEnd);
+            n = result.produced;
+            break;
+        }
     }
     return n;
 }
@@ -421,8 +429,10 @@ size_t EndLinesAndText(TextReader& r, TextChar* from, size_t count, bool atEnd) 
 // Decodes one block of file bytes at out; the characters written.
 size_t DecodeBlock(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
     size_t n = DecodeBytes(r, in, count, atEnd, out);
-    // Most blocks hold no CR and no end-of-file mark: their characters stand as decoded.
-    if (r.decode.carriageReturn || std::memchr(in, kCr, count) != nullptr ||
+    // Most blocks hold no CR and no end-of-file mark: their characters stand as decoded. (A
+    // UTF-16 character may begin in the block before, so that its bytes do not show it.)
+    if (r.decode.carriageReturn || r.encoding == TextEncoding::Utf16 ||
+        std::memchr(in, kCr, count) != nullptr ||
         (!r.skipCtrlZ && std::memchr(in, kEndMark, count) != nullptr) || atEnd)
         n = EndLinesAndText(r, out, n, atEnd);
     return n;
@@ -510,7 +520,9 @@ bool FillChars(TextReader& r) {
     if (r.byteFilters) {
         // One byte at a time, a block's worth of bytes at most: every byte gives at most two
         // characters (a lone lead byte and a control byte).
-        for (int k = 0; k < kReaderBlockSize / 2 - 4; ++k) {
+        // A decoder of text/charsets.h may give a few characters for one byte (the bytes it
+        // held): room for them is kept.
+        for (int k = 0; k < kReaderBlockSize / 2 - 4 && n + 8 <= kReaderCharCapacity; ++k) {
             const int b = FilteredByte(r);
             if (b < 0) {
                 n += DecodeBytes(r, nullptr, 0, true, r.chars + n);
@@ -545,30 +557,24 @@ namespace {
 // The filters the encoding needs, over those the style chose, and the decoder of the text.
 void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
     reader.encoding = TextEncoding::Unknown;
-    bool utf8 = false;
-    switch (style.InputEncoding) {
-        case kInputEncodingUtf8:
-            reader.encoding = TextEncoding::Utf8;
-            utf8 = true;
-            break;
-        case kInputEncodingDetect:
-            reader.encoding = DetectedEncoding(reader, fd);
-            switch (reader.encoding) {
-                case TextEncoding::Utf8: utf8 = true; break;
-                case TextEncoding::ShiftJis: reader.kanjiTransform = false; break;
-                case TextEncoding::EucJp:
-                case TextEncoding::Iso2022Jp: reader.kanjiTransform = true; break;
-                case TextEncoding::Ascii:
-                case TextEncoding::Unknown: break;  // as the filters say
-            }
-            break;
-        default:
-            break;
+    if (style.InputEncoding == kInputEncodingDetect) {
+        reader.encoding = DetectedEncoding(reader, fd);
+        switch (reader.encoding) {
+            case TextEncoding::ShiftJis: reader.kanjiTransform = false; break;
+            case TextEncoding::Iso2022Jp: reader.kanjiTransform = true; break;
+            default: break;  // ASCII and Unknown as the filters say; the others by their decoder
+        }
+    } else if (const std::optional<TextEncoding> chosen = ChosenEncoding(style.InputEncoding)) {
+        reader.encoding = *chosen;
     }
-    if (utf8) reader.kanjiTransform = false;
+    const bool utf8 = reader.encoding == TextEncoding::Utf8;
+    const bool charset = DecodesItself(reader.encoding);
+    // Their decoders read the bytes as they are in the file.
+    if (utf8 || charset) reader.kanjiTransform = false;
     // Shift-JIS is CP932 text only for a CP932 text font; any other font takes every byte as
     // a character of its own.
-    reader.charDecoder = utf8 ? CharDecoder::Utf8
+    reader.charDecoder = utf8      ? CharDecoder::Utf8
+                         : charset ? CharDecoder::Charset
                          : style.TextFont.lfCharSet == kShiftJisCharSet ? CharDecoder::Cp932
                                                                         : CharDecoder::Cp1252;
     reader.byteFilters = reader.kanjiTransform || reader.cgiDecode;
@@ -691,6 +697,7 @@ void Close(TextReader& reader) {
     reader.decode.carriageReturn = false;
     reader.decode.ended = false;
     reader.decode.utf8.heldCount = 0;
+    reader.decode.charset = DecoderState{};
 }
 
 int ReadCharFiltered(TextReader& r) {

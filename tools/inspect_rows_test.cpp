@@ -89,7 +89,8 @@ TEST_F(InspectRows, KinsokuAndWordWrap) {
 
 TEST_F(InspectRows, QuotesRowBytesWithTheLinePrefix) {
     std::string file = Write("quotes.txt", "a\"b\\c\x7f\xa1\n\f");
-    Outcome run = Inspect("--set LineNumber=1 " + ShellQuote(file));
+    // Shift-JIS: alone, the one high byte would be found to be Windows-1252.
+    Outcome run = Inspect("--encoding sjis --set LineNumber=1 " + ShellQuote(file));
     EXPECT_EQ(run.status, 0) << run.err;
     // The form feed at the very end ends the text without a row of its own.
     EXPECT_EQ(run.out, "LF 7 0 \"   1: a\\\"b\\\\c\\x7f\\xa1\"\n");
