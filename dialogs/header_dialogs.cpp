@@ -68,6 +68,10 @@ struct TwinValues {
     int32_t& keisenWidth;
     StyleFont& font;
 };
+// The format field a twin edits, for its full text.
+constexpr char (StyleValues::*FormField(bool footer))[kStyleTextSize] {
+    return footer ? &StyleValues::FooterForm : &StyleValues::HeaderForm;
+}
 TwinValues ValuesOf(StyleValues& w, bool footer) {
     if (footer) return {w.FooterForm, w.FooterMargin, w.FooterKeisen, w.FooterKeisenWidth, w.FooterFont};
     return {w.HeaderForm, w.HeaderMargin, w.HeaderKeisen, w.HeaderKeisenWidth, w.HeaderFont};
@@ -229,9 +233,8 @@ void SetHeaderDialog::SetUpControls() {
     // as the list shows them; none is chosen until the user chooses one.
     QStringList formats;
     for (int slot = 0; slot < context.options.MaxStyleNumber; ++slot) {
-        char form[kStyleTextSize];
-        ReadStyleForm(host_.store(), slot, s.formValueName, form);
-        if (form[0] != '\0') formats << Cp932Text(FixedText(form));
+        const std::string form = ReadStyleFormText(host_.store(), slot, s.formValueName);
+        if (!form.empty()) formats << QString::fromStdString(form);
     }
     std::stable_sort(formats.begin(), formats.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -239,7 +242,7 @@ void SetHeaderDialog::SetUpControls() {
     c.list->addItems(formats);
     c.list->setCurrentIndex(-1);
 
-    c.form->setText(Cp932Text(FixedText(v.form)));
+    c.form->setText(QString::fromStdString(FullText(w, FormField(footer_))));
     insertAt_ = static_cast<int>(c.form->text().size());
     c.form->setCursorPosition(insertAt_);
     for (char letter = 'A'; letter <= 'Z'; ++letter) c.letters->addItem(QStringLiteral("#%1").arg(QChar(letter)));
@@ -400,7 +403,7 @@ std::string SetHeaderDialog::ConfirmationText() {
 void SetHeaderDialog::Accept() {
     StyleValues& w = host_.context().style.work;
     TwinValues v = ValuesOf(w, footer_);
-    SetFixedText(v.form, Cp932Cut(c_->form->text(), kStyleTextSize - 1));
+    SetFullText(w, FormField(footer_), c_->form->text().toStdString());
     v.margin = ReadSignedField(c_->margin->text());
     v.keisen = ruleKind_;
     if (ruleKind_ != 0) v.keisenWidth = ReadUnsignedField(c_->width->text());

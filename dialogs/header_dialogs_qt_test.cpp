@@ -258,6 +258,25 @@ TEST(SetHeaderDialog, OkStoresTheFirst127BytesAndCancelStoresNothing) {
     EXPECT_EQ(std::memcmp(&before, &w, sizeof w), 0);
 }
 
+TEST(SetHeaderDialog, AFormatKeepsEveryCharacterAndShowsItAgain) {
+    for (const bool footer : {false, true}) {
+        TestDialogHost host;
+        const QString typed = QString::fromUtf8("© 2026 Ōtsu — %p € ¥");
+        {
+            SetHeaderDialog dialog(host, footer, nullptr);
+            dialog.show();
+            SetText(&dialog, footer ? 1070 : 405, typed);
+            Click(&dialog, 1);
+        }
+        const StyleValues& w = host.context().style.work;
+        EXPECT_EQ(FullText(w, footer ? &StyleValues::FooterForm : &StyleValues::HeaderForm),
+                  typed.toStdString());
+        SetHeaderDialog again(host, footer, nullptr);
+        again.show();
+        EXPECT_EQ(Control<QLineEdit>(&again, footer ? 1070 : 405)->text(), typed);
+    }
+}
+
 TEST(SetHeaderDialog, MarginArrowsGoBelowZeroWidthArrowsStopAtZeroAndNeedARule) {
     TestDialogHost host;
     StyleValues& w = host.context().style.work;

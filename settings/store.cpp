@@ -606,6 +606,43 @@ void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],
     CloseSettingsKey(key);
 }
 
+namespace {
+
+// The full text of a typed field as the store holds it in `key`: its CP932 value and the full
+// text beside it.
+std::string ReadTypedText(const SettingsKey& key, std::string_view section, const char* fieldName,
+                          std::string_view defaultValue) {
+    const StyleField& f = *FindStyleField(fieldName);
+    StyleValues v;
+    ReadSettingText(key, section, f.name, TextAt(v, f), kStyleTextSize, defaultValue);
+    if (f.fullName)
+        AdoptFullTextAt(v, f, ReadSettingString(key, section, f.fullName, "", kFullTextSize));
+    return FullTextAt(v, f);
+}
+
+}  // namespace
+
+StyleSummaryText ReadStyleSummaryText(SettingsStore& store, int n) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    StyleSummaryText summary{ReadTypedText(key, keyName, "StyleName", keyName),
+                             ReadTypedText(key, keyName, "Extension", "")};
+    CloseSettingsKey(key);
+    return summary;
+}
+
+std::string ReadStyleFormText(SettingsStore& store, int n, const char* valueName) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    SettingsKey header = OpenSettingsSubkey(key, "Header");
+    std::string form = ReadTypedText(header, keyName, valueName, "");
+    CloseSettingsKey(header);
+    CloseSettingsKey(key);
+    return form;
+}
+
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]) {
     const std::string keyName = StyleKeyName(n);
