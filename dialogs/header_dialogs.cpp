@@ -330,7 +330,7 @@ void SetHeaderDialog::InsertMacroText(const QString& text) {
 void SetHeaderDialog::ShowLetter(int index) {
     if (index < 0 || index >= kBodyReferenceCount) return;
     const BodyReference& r = host_.context().options.HeaderMacro[index];
-    c_->keyword->setText(Cp932Text(FixedText(r.Keyword)));
+    c_->keyword->setText(QString::fromStdString(FullKeyword(r)));
     c_->posKey->setText(Unsigned(r.PosKey));
     c_->posRef->setText(Unsigned(r.PosRef));
     c_->lenRef->setText(Unsigned(r.LenRef));
@@ -342,7 +342,7 @@ void SetHeaderDialog::UpdateLetter() {
     if (index < 0 || index >= kBodyReferenceCount) return;
     Context& context = host_.context();
     BodyReference& r = context.options.HeaderMacro[index];
-    SetFixedText(r.Keyword, Cp932Cut(c_->keyword->text(), kKeywordSize - 1));
+    SetFullKeyword(r, c_->keyword->text().toStdString());
     // Columns count from 1: anything below, or not a number, is the first column.
     const int32_t posKey = ReadSignedField(c_->posKey->text());
     const int32_t posRef = ReadSignedField(c_->posRef->text());

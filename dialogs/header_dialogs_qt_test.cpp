@@ -307,6 +307,26 @@ TEST(SetHeaderDialog, MarginArrowsGoBelowZeroWidthArrowsStopAtZeroAndNeedARule) 
     EXPECT_EQ(w.HeaderKeisenWidth, 1);  // no rule: the width is not read
 }
 
+TEST(SetHeaderDialog, AKeywordKeepsEveryCharacter) {
+    TestDialogHost host;
+    {
+        SetHeaderDialog dialog(host, false, nullptr);
+        dialog.show();
+        Control<QComboBox>(&dialog, 1066)->setCurrentIndex(4);  // #E
+        SetText(&dialog, 408, QString::fromUtf8("Straße €"));
+        Click(&dialog, 1084);  // update
+        Click(&dialog, 2);
+    }
+    ProgramOptions stored;
+    LoadOptions(host.store(), stored);
+    EXPECT_EQ(FullKeyword(host.context().options.HeaderMacro[4]), "Straße €");
+    EXPECT_EQ(FullKeyword(stored.HeaderMacro[4]), "Straße €");
+    SetHeaderDialog again(host, false, nullptr);
+    again.show();
+    Control<QComboBox>(&again, 1066)->setCurrentIndex(4);
+    EXPECT_EQ(Control<QLineEdit>(&again, 408)->text(), QString::fromUtf8("Straße €"));
+}
+
 TEST(SetHeaderDialog, UpdateStoresTheLetterAndSavesTheOptionsAtOnce) {
     struct Case {
         const char* posKey;

@@ -723,6 +723,9 @@ void LoadOptions(SettingsStore& store, ProgramOptions& options) {
         std::memset(r.Keyword, 0, sizeof r.Keyword);
         ReadSettingText(macros, kMacroSection, MacroName("Keyword#", i), r.Keyword, kKeywordSize,
                         "");
+        AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection,
+                                              MacroName("Keyword#", i) + "Utf8", "",
+                                              sizeof r.KeywordFull));
         for (const MacroValue& m : kMacroValues)
             r.*m.field = ReadSettingInt(macros, kMacroSection, MacroName(m.prefix, i), d.*m.field);
     }
@@ -754,6 +757,7 @@ int SaveOptions(SettingsStore& store, const ProgramOptions& options) {
             char keyword[kKeywordSize];
             NormalizedField(r.Keyword, keyword);
             failed |= WriteSettingSz(macros, MacroName("Keyword#", i), keyword, kKeywordSize);
+            failed |= WriteFullText(macros, MacroName("Keyword#", i) + "Utf8", StoredFullKeyword(r));
             for (const MacroValue& m : kMacroValues)
                 failed |= WriteSettingDword(macros, MacroName(m.prefix, i), r.*m.field);
         }

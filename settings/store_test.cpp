@@ -346,6 +346,26 @@ TEST_F(StoreTest, WindowValuesTravelWithTheStyleAndNeverChangeIt) {
     EXPECT_EQ(app.OpenFileDir, "/tmp/a");
 }
 
+// A keyword CP932 cannot hold keeps its CP932 field and the full text beside it, as style
+// texts do.
+TEST_F(StoreTest, KeywordsKeepEveryCharacter) {
+    ProgramOptions options;
+    SetFullKeyword(options.HeaderMacro[1], "Référence №");
+    SetFullKeyword(options.HeaderMacro[2], "件名：");
+    ASSERT_EQ(SaveOptions(*store, options), 0);
+    EXPECT_EQ(Raw("Option\\HeaderMacro", "Keyword#BUtf8")->data, std::string("Référence №\0", 16));
+    EXPECT_FALSE(Raw("Option\\HeaderMacro", "Keyword#CUtf8"));
+    ProgramOptions loaded;
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Référence №");
+    EXPECT_EQ(Cp932ToUtf8(loaded.HeaderMacro[1].Keyword), "R?f?rence №");
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[2]), "件名：");
+    // A peer that rewrote the CP932 keyword alone is read as it wrote it.
+    PutRaw("Option\\HeaderMacro", "Keyword#B", RegType::Sz, std::string("Ref\0", 4));
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Ref");
+}
+
 TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     ProgramOptions options;
     options.Editor = "gedit --new-window";
