@@ -80,6 +80,9 @@ bool AdoptTypedText(TypedField f, std::string_view utf8) {
     if (!f.full) return false;
     std::memset(f.full, 0, static_cast<size_t>(f.fullSize));
     if (utf8.empty() || utf8.size() >= static_cast<size_t>(f.fullSize)) return false;
+    // A text the field holds as it is needs nothing beside it.
+    if (Cp932ToUtf8(std::string_view(f.field, strnlen(f.field, static_cast<size_t>(f.size)))) == utf8)
+        return false;
     std::memcpy(f.full, utf8.data(), utf8.size());
     if (StoredTypedText({f.field, f.size, f.full, f.fullSize}).empty()) {
         std::memset(f.full, 0, static_cast<size_t>(f.fullSize));

@@ -40,8 +40,8 @@ TextKept SetTypedText(TypedField f, std::string_view utf8);
 std::string TypedText(ConstTypedField f);
 // The full text to store beside the field: empty when the field says it all.
 std::string_view StoredTypedText(ConstTypedField f);
-// Takes a full text read from the store, when it gives the field as it is. Returns whether it
-// was taken.
+// Takes a full text read from the store, when it gives the field as it is and says more than
+// the field. Returns whether it was taken.
 bool AdoptTypedText(TypedField f, std::string_view utf8);
 
 }  // namespace lumeko

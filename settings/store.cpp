@@ -411,9 +411,12 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 char* field = TextAt(v, f);
                 std::memset(field, 0, kStyleTextSize);
                 ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
-                // The full text beside it, read first where it still gives the field.
-                if (f.fullName)
-                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize));
+                // The full text beside it, read first where it still gives the field; else
+                // the UTF-8 form of the field itself, which holds all of a text that came from
+                // a UTF-8 INI file.
+                if (f.fullName &&
+                    !AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize)))
+                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.name, "", kFullTextSize));
                 break;
             }
         }
@@ -615,8 +618,9 @@ std::string ReadTypedText(const SettingsKey& key, std::string_view section, cons
     const StyleField& f = *FindStyleField(fieldName);
     StyleValues v;
     ReadSettingText(key, section, f.name, TextAt(v, f), kStyleTextSize, defaultValue);
-    if (f.fullName)
-        AdoptFullTextAt(v, f, ReadSettingString(key, section, f.fullName, "", kFullTextSize));
+    if (f.fullName &&
+        !AdoptFullTextAt(v, f, ReadSettingString(key, section, f.fullName, "", kFullTextSize)))
+        AdoptFullTextAt(v, f, ReadSettingString(key, section, f.name, "", kFullTextSize));
     return FullTextAt(v, f);
 }
 
@@ -723,9 +727,11 @@ void LoadOptions(SettingsStore& store, ProgramOptions& options) {
         std::memset(r.Keyword, 0, sizeof r.Keyword);
         ReadSettingText(macros, kMacroSection, MacroName("Keyword#", i), r.Keyword, kKeywordSize,
                         "");
-        AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection,
-                                              MacroName("Keyword#", i) + "Utf8", "",
-                                              sizeof r.KeywordFull));
+        if (!AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection,
+                                                   MacroName("Keyword#", i) + "Utf8", "",
+                                                   sizeof r.KeywordFull)))
+            AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection, MacroName("Keyword#", i),
+                                                  "", sizeof r.KeywordFull));
         for (const MacroValue& m : kMacroValues)
             r.*m.field = ReadSettingInt(macros, kMacroSection, MacroName(m.prefix, i), d.*m.field);
     }

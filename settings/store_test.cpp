@@ -348,6 +348,20 @@ TEST_F(StoreTest, WindowValuesTravelWithTheStyleAndNeverChangeIt) {
 
 // A keyword CP932 cannot hold keeps its CP932 field and the full text beside it, as style
 // texts do.
+// LUMEKO.INI in UTF-8 (with its byte-order mark): the texts keep the characters CP932 lacks.
+TEST_F(StoreTest, TextsFromAUtf8IniFileKeepEveryCharacter) {
+    WriteIni("\xEF\xBB\xBF[STYLE1]\nStyleName=Café ©\nHeaderForm=%f — € %p\nFooterForm=頁 %p\n"
+             "[MACRO]\nKeyword#A=Référence:\n");
+    Style s = Load(1);
+    EXPECT_EQ(FullText(s.work, &StyleValues::StyleName), "Café ©");
+    EXPECT_EQ(FullText(s.work, &StyleValues::HeaderForm), "%f — € %p");
+    EXPECT_EQ(FullText(s.work, &StyleValues::FooterForm), "頁 %p");
+    EXPECT_EQ(ReadStyleSummaryText(*store, 1).name, "Café ©");
+    ProgramOptions options;
+    LoadOptions(*store, options);
+    EXPECT_EQ(FullKeyword(options.HeaderMacro[0]), "Référence:");
+}
+
 TEST_F(StoreTest, KeywordsKeepEveryCharacter) {
     ProgramOptions options;
     SetFullKeyword(options.HeaderMacro[1], "Référence №");
