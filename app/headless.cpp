@@ -38,7 +38,7 @@ public:
     DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
     Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
     void TextOut(int x, int y, TextView text) override { inner_->TextOut(x, y, text); }
-    int64_t UndrawableChars() const override { return inner_->UndrawableChars(); }
+    int64_t CountUndrawable(TextView text) override { return inner_->CountUndrawable(text); }
     void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
     void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
     void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }

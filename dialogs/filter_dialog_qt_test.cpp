@@ -220,6 +220,24 @@ TEST(FilterDialog, TheFormFeedStringKeepsAtMost127Bytes) {
     }
 }
 
+// A form-feed string with characters CP932 lacks keeps them beside its CP932 field and shows
+// them again.
+TEST(FilterDialog, TheFormFeedStringKeepsEveryCharacter) {
+    TestDialogHost host;
+    OnNextDialog([&](QDialog* d) {
+        Control<QLineEdit>(d, 1039)->setText(QString::fromUtf8("§ — ✂ — 𩸽"));
+        ClickControl(d, 1);
+    });
+    RunFilterDialog(host);
+    const StyleValues& work = host.context().style.work;
+    EXPECT_EQ(FullText(work, &StyleValues::FormFeedString), "§ — ✂ — 𩸽");
+    OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(Control<QLineEdit>(d, 1039)->text(), QString::fromUtf8("§ — ✂ — 𩸽"));
+        ClickControl(d, 2);
+    });
+    RunFilterDialog(host);
+}
+
 TEST(FilterDialog, HelpOpensItsTopic) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {

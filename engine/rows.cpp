@@ -638,7 +638,9 @@ constexpr int kCellsPerStep = 4096;
         if (countBlanks) {
             const __m128i blanks = _mm_or_si128(_mm_cmpeq_epi32(v, blank),
                                                 _mm_cmpeq_epi32(_mm_and_si128(v, pairMask), pairBlank));
-            gaps += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(blanks))));
+            // The blanks of the four by their mask (no popcount instruction is assumed).
+            static constexpr uint8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+            gaps += kBits[_mm_movemask_ps(_mm_castsi128_ps(blanks))];
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + length), v);
         cells = _mm_add_epi32(cells, _mm_and_si128(_mm_srli_epi32(v, kCharWidthShift), three));

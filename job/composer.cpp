@@ -140,6 +140,14 @@ bool SameChar(TextChar a, TextChar b, bool exactCase) {
     return FoldAscii(static_cast<uint8_t>(x)) == FoldAscii(static_cast<uint8_t>(y));
 }
 
+// Adds the characters of the row that no installed font draws to the document's problems.
+void CountUndrawable(Context& c, DeviceContext& dc, int32_t line) {
+    const int64_t n = dc.CountUndrawable(RowBody(c.rows));
+    if (n == 0) return;
+    c.reader.decode.utf8.problems.unprintable += n;
+    if (c.reader.firstProblemLine == 0 || line < c.reader.firstProblemLine) c.reader.firstProblemLine = line;
+}
+
 // The index of the character that begins at 1-based cell column `column` of text (columns
 // below 1 are the first); npos when the column lies inside a character or past the end, where
 // `after` tells whether a column inside a character gives the character after it instead.
@@ -306,6 +314,10 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
         const int32_t lineAtStart = c.rows.logicalLineNumber;
         AssembleRow(c.rows, c.reader, s, dc, k.TargetWidth);
         EnsureProgress(c);
+        // Characters no installed font draws are counted with the text's other problems; only
+        // text decoded from Unicode can hold characters beyond the Japanese fonts.
+        if (k.Counting && c.reader.charDecoder == CharDecoder::Utf8) [[unlikely]]
+            CountUndrawable(c, dc, lineAtStart);
         if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
             c.shell.CurrentPage = k.SheetNumber;
             c.shell.JumpLine = 0;

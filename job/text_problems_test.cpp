@@ -70,6 +70,24 @@ TEST_F(TextProblemsTest, OneMessagePerDocumentWithTheCountsAndTheFirstLine) {
               "代わりの印で印刷します。");
 }
 
+// Characters no installed font draws are counted in the same message, from the line of the first.
+TEST_F(TextProblemsTest, CharactersNoFontDrawsAreCounted) {
+    auto device = std::make_unique<RecordingDevice>(600, 600, 210, 297);
+    device->SetMissingChars(U"\u2654");
+    ReplacePrinterContext(c.device, std::move(device));
+    SelectPrinterTextFont(c.device, c.style.work);
+    c.style.work.InputEncoding = kInputEncodingUtf8;
+    CountPages(c, Write("chess.txt", "一\n二 ♔\n三 ♔ \xFF\n"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0],
+              "「chess.txt」にはそのまま印刷できない文字が2個、文字コードとして正しくないバイトが1個"
+              "あります（最初は2行目）。代わりの印で印刷します。");
+    // Shift-JIS text holds no such characters: nothing is asked.
+    c.style.work.InputEncoding = kInputEncodingFilters;
+    CountPages(c, Write("sjis.txt", Utf8ToCp932("日本語\n")));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 // Standard input is read from a private copy; the message names standard input, not the copy.
 TEST_F(TextProblemsTest, StandardInputIsNamedAsSuch) {
     const std::string copy = Write("lumeko-input-Ab12Cd", "\xC3");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/full_text.h"
 #include "platform/logfont.h"
 #include "platform/paper.h"
 
@@ -17,7 +18,7 @@ using StyleFont = LogFont;
 constexpr int kStyleTextSize = 128;  // 127 bytes of CP932 text and a NUL
 // The full text (UTF-8) kept beside a CP932 text field: as many characters as the field holds,
 // up to four bytes each, and a NUL.
-constexpr int kFullTextSize = 4 * (kStyleTextSize - 1) + 1;
+constexpr int kFullTextSize = FullTextSizeFor(kStyleTextSize);
 constexpr int kFaceNameSize = 32;    // 31 bytes and a NUL
 
 // One copy of the style's values. Field names are the names under which the store keeps them.
@@ -174,13 +175,6 @@ std::string_view FixedText(const char (&field)[N]) {
 // (HeaderForm, FooterForm, FormFeedString, StyleName...). Every reader of such a text goes
 // through here, so that a fuller text stored beside the field is read first where there is one.
 std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]);
-
-// How much of a typed text a field kept.
-enum class TextKept {
-    Whole,      // every character, in the field or beside it
-    Cut,        // the characters that fit the field's 127 bytes of CP932; the rest went
-    Replaced,   // a field that keeps no full text: characters CP932 lacks became "?"
-};
 
 // Sets a CP932 text field from the text the user gave (UTF-8): the field takes the CP932 form
 // for peers that read it ("?" for a character CP932 lacks), and the full text goes beside it

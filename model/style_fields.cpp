@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "platform/codec.h"
-#include "platform/utf8.h"
 
 namespace lumeko {
 
@@ -102,94 +101,29 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
     return ec == std::errc() && ptr == last && out >= min && out <= max;
 }
 
-// The CP932 form of a typed text as a field of `limit` bytes holds it: whole characters only,
-// as many as fit. `taken` tells how many bytes of the text that is, `exact` whether each of
-// them comes back as itself from CP932.
-struct Cp932Form {
-    std::string bytes;
-    size_t taken = 0;
-    bool exact = true;
-};
-
-Cp932Form ToCp932Form(std::string_view utf8, size_t limit) {
-    Cp932Form form;
-    while (form.taken < utf8.size()) {
-        const Utf8Char c = DecodeUtf8Char(utf8.substr(form.taken));
-        const std::string_view one = utf8.substr(form.taken, c.length);
-        const std::string cp932 = Utf8ToCp932(one);
-        if (form.bytes.size() + cp932.size() > limit) break;
-        // A malformed byte is not a character; U+00A5 and the like convert one way only.
-        const bool exact = !(c.code == 0xFFFD && c.length == 1 && one != "\xEF\xBF\xBD") &&
-                           Cp932ToUtf8(cp932) == one;
-        form.exact = form.exact && exact;
-        form.bytes += cp932;
-        form.taken += c.length;
-    }
-    return form;
+TypedField Typed(StyleValues& v, const StyleField& f) {
+    char* full = f.fullOffset != 0 ? reinterpret_cast<char*>(&v) + f.fullOffset : nullptr;
+    return {TextAt(v, f), kStyleTextSize, full, kFullTextSize};
 }
-
-char* FullTextField(StyleValues& v, const StyleField& f) {
-    return f.fullOffset != 0 ? reinterpret_cast<char*>(&v) + f.fullOffset : nullptr;
-}
-const char* FullTextField(const StyleValues& v, const StyleField& f) {
-    return f.fullOffset != 0 ? reinterpret_cast<const char*>(&v) + f.fullOffset : nullptr;
-}
-
-// The stored full text when it still gives the field, else empty.
-std::string_view ValidFullText(const StyleValues& v, const StyleField& f) {
-    const char* full = FullTextField(v, f);
-    if (!full || full[0] == '\0') return {};
-    const std::string_view text(full, strnlen(full, kFullTextSize));
-    const std::string_view field(TextAt(v, f), strnlen(TextAt(v, f), kStyleTextSize));
-    if (ToCp932Form(text, kStyleTextSize - 1).bytes != field) return {};
-    return text;
+ConstTypedField Typed(const StyleValues& v, const StyleField& f) {
+    const char* full = f.fullOffset != 0 ? reinterpret_cast<const char*>(&v) + f.fullOffset : nullptr;
+    return {TextAt(v, f), kStyleTextSize, full, kFullTextSize};
 }
 
 }  // namespace
 
-std::string FullTextAt(const StyleValues& v, const StyleField& f) {
-    const std::string_view full = ValidFullText(v, f);
-    if (!full.empty()) return std::string(full);
-    return Cp932ToUtf8(std::string_view(TextAt(v, f), strnlen(TextAt(v, f), kStyleTextSize)));
-}
+std::string FullTextAt(const StyleValues& v, const StyleField& f) { return TypedText(Typed(v, f)); }
 
 std::string_view StoredFullTextAt(const StyleValues& v, const StyleField& f) {
-    return ValidFullText(v, f);
+    return StoredTypedText(Typed(v, f));
 }
 
 TextKept SetFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
-    const Cp932Form form = ToCp932Form(utf8, kStyleTextSize - 1);
-    SetFixedText(TextAt(v, f), kStyleTextSize, form.bytes);
-    char* full = FullTextField(v, f);
-    if (full) {
-        std::memset(full, 0, kFullTextSize);
-        if (!form.exact) {
-            // Malformed bytes go as U+FFFD, so that the full text is always UTF-8.
-            std::string text;
-            const std::string_view taken = utf8.substr(0, form.taken);
-            for (size_t i = 0; i < taken.size();) {
-                const Utf8Char c = DecodeUtf8Char(taken.substr(i));
-                text += c.code == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : taken.substr(i, c.length);
-                i += c.length;
-            }
-            SetFixedText(full, kFullTextSize, text);
-        }
-    }
-    if (form.taken < utf8.size()) return TextKept::Cut;
-    return form.exact || full ? TextKept::Whole : TextKept::Replaced;
+    return SetTypedText(Typed(v, f), utf8);
 }
 
 bool AdoptFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
-    char* full = FullTextField(v, f);
-    if (!full) return false;
-    std::memset(full, 0, kFullTextSize);
-    if (utf8.empty() || utf8.size() >= static_cast<size_t>(kFullTextSize)) return false;
-    std::memcpy(full, utf8.data(), utf8.size());
-    if (ValidFullText(v, f).empty()) {
-        std::memset(full, 0, kFullTextSize);
-        return false;
-    }
-    return true;
+    return AdoptTypedText(Typed(v, f), utf8);
 }
 
 const StyleField* FindStyleField(std::string_view name) {

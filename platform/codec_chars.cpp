@@ -59,7 +59,8 @@ struct Cp932Tables {
         std::vector<std::pair<char32_t, uint16_t>> all;  // code point, code, in code order
         for (int b = 0; b < 0x100; ++b) {
             const uint8_t byte = static_cast<uint8_t>(b);
-            singles[b] = b < 0x80 ? AsciiChar(byte)
+            singles[b] = b == 0x5C || b == 0x7E ? MakeChar(byte, 1, 1)
+                         : b < 0x80 ? AsciiChar(byte)
                          : b >= 0xA1 && b <= 0xDF ? MakeChar(0xFF61 + (b - 0xA1), 1)
                                                   : MakeChar(RawByte(byte), 1);
         }
@@ -152,11 +153,7 @@ int EncodeCp1252Char(TextChar c, char out[1]) {
 
 }  // namespace
 
-TextChar Cp932SingleChar(uint8_t b) {
-    if (b < 0x80) return AsciiChar(b);
-    if (b >= 0xA1 && b <= 0xDF) return MakeChar(0xFF61 + (b - 0xA1), 1);
-    return MakeChar(RawByte(b), 1);
-}
+TextChar Cp932SingleChar(uint8_t b) { return Tables().singles[b]; }
 
 const TextChar* Cp932SingleTable() { return Tables().singles; }
 const TextChar* Cp932PairTable() { return Tables().pairs.get(); }

@@ -11,8 +11,8 @@
 
 namespace lumeko {
 
-// CP932 text. A byte alone: ASCII as itself (controls without cells), half-width katakana as
-// U+FF61-U+FF9F, any other byte (0x80, 0xA0, 0xFD-0xFF, a lead byte whose second byte did not
+// CP932 text. A byte alone: ASCII as itself (controls without cells; 0x5C and 0x7E marked as
+// the JIS X 0201 forms, see IsJisRomanForm), half-width katakana as U+FF61-U+FF9F, any other byte (0x80, 0xA0, 0xFD-0xFF, a lead byte whose second byte did not
 // come) as a raw byte of one cell.
 TextChar Cp932SingleChar(uint8_t byte);
 // A lead byte and the byte after it (0x20 or above): the character of two cells CP932 has

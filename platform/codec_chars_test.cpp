@@ -101,6 +101,15 @@ TEST(CodecChars, TextForTheDevices) {
     EXPECT_EQ(CharsToUtf16(Utf8ToChars("a𩸽")), u"a\U00029E3D");
     EXPECT_EQ(CharsToUtf16(Cp932ToChars("\x81")), u"\uFFFD");
     EXPECT_EQ(CharsToUtf16(Cp932ToChars("\\~")), u"\\~");
+    // CP932's backslash and tilde keep the mark of their JIS X 0201 look; those of other text
+    // are the ASCII characters themselves. Both are the same characters to everything else.
+    const TextString sjis = Cp932ToChars("\\~");
+    const TextString utf8 = Utf8ToChars("\\~");
+    EXPECT_TRUE(IsJisRomanForm(sjis[0]) && IsJisRomanForm(sjis[1]));
+    EXPECT_FALSE(IsJisRomanForm(utf8[0]) || IsJisRomanForm(utf8[1]));
+    EXPECT_EQ(CharValue(sjis[0]), CharValue(utf8[0]));
+    EXPECT_EQ(CharsToCp932(sjis), "\\~");
+    EXPECT_EQ(CharsToCp932(utf8), "\\~");
     EXPECT_EQ(CharsToUtf16(Utf8ToChars("¥‾")), u"¥‾");
     // Windows-1252: every byte a character of its own.
     const TextString latin = BytesToChars("\x80\xE9", 0);

@@ -89,10 +89,11 @@ public:
     virtual int EndDoc() = 0;
     virtual int AbortDoc() = 0;
 
-    // Characters of the text calls so far that no installed font could draw (drawn as a
-    // placeholder); the pass that drew them adds the count to the document's problems
-    // (TellTextProblems). Devices that always draw every character keep the default.
-    virtual int64_t UndrawableChars() const { return 0; }
+    // How many of the characters no installed font can draw with the selected font (they
+    // print as an empty mark). The counting pass asks this of the rows that may hold
+    // characters CP932 lacks, so that the one message about a document counts them
+    // (TellTextProblems). Devices that draw every character keep the default.
+    virtual int64_t CountUndrawable(TextView text) { return 0; }
 };
 
 // Selects a font for the length of a scope and restores the previous one.

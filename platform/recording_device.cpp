@@ -173,6 +173,13 @@ Extent RecordingDevice::TextExtent(TextView text) {
                                justifyBreaks_, justifyUsed_);
 }
 
+int64_t RecordingDevice::CountUndrawable(TextView text) {
+    int64_t count = 0;
+    for (TextChar c : text)
+        if (missing_.find(CharValue(c)) != std::u32string::npos) ++count;
+    return count;
+}
+
 std::unique_ptr<DeviceFont> RecordingDevice::CreateFont(const LogFont& lf) {
     return std::make_unique<RecordingFont>(lf, tracker_);
 }

@@ -85,6 +85,9 @@ public:
     int VertSizeMM() const override { return vertMM_; }
 
     Extent TextExtent(TextView text) override;
+    // Its fonts draw every character but those given here (none unless a test says so).
+    void SetMissingChars(std::u32string codePoints) { missing_ = std::move(codePoints); }
+    int64_t CountUndrawable(TextView text) override;
 
     std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override;
     DeviceFont* SelectFont(DeviceFont* font) override;
@@ -126,6 +129,7 @@ private:
     int justifyBreaks_ = 0;
     int justifyUsed_ = 0;  // blanks drawn since the justification was set
     std::optional<ClipBox> clip_;
+    std::u32string missing_;
 };
 
 // The extent of characters in the recording device's font of device height `height`, with

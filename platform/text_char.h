@@ -58,6 +58,16 @@ constexpr TextChar WithCells(TextChar c, int cells) {
     return (c & ~(char32_t{3} << kCharWidthShift)) | static_cast<char32_t>(cells) << kCharWidthShift;
 }
 
+// CP932's 0x5C and 0x7E are the backslash and the tilde, which Japanese fonts draw as the yen
+// sign and the overline of JIS X 0201: Shift-JIS text has always printed them so. They come
+// from the CP932 decoder as U+005C and U+007E marked with variant 1, so that a device can keep
+// that look for them while a backslash or tilde of any other text (variant 0) is drawn as
+// itself. Everything else takes them by their value.
+constexpr bool IsJisRomanForm(TextChar c) {
+    return (c & ~(char32_t{3} << 24)) == (0x5C | char32_t{1} << 21) ||
+           (c & ~(char32_t{3} << 24)) == (0x7E | char32_t{1} << 21);
+}
+
 // The characters the engine tests for, as units.
 constexpr TextChar kBlankChar = MakeChar(0x20, 1);
 constexpr TextChar kHyphenChar = MakeChar(0x2D, 1);

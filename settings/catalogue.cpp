@@ -218,7 +218,7 @@ int MoveStyleDown(StyleCatalogue& c, int s) {
 std::string StyleTitle(const Style& style, std::string_view currentFile) {
     std::string title = std::string(kProductName) + " [";
     if (StyleChanged(style)) title += "*";
-    title += Cp932ToUtf8(FixedText(style.work.StyleName));
+    title += FullText(style.work, &StyleValues::StyleName);
     title += "]";
     if (!currentFile.empty()) {
         size_t slash = currentFile.rfind('/');

@@ -412,9 +412,12 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 char* field = TextAt(v, f);
                 std::memset(field, 0, kStyleTextSize);
                 ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
-                // The full text beside it, read first where it still gives the field.
-                if (f.fullName)
-                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize));
+                // The full text beside it, read first where it still gives the field; else
+                // the UTF-8 form of the field itself, which holds all of a text that came from
+                // a UTF-8 INI file.
+                if (f.fullName &&
+                    !AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize)))
+                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.name, "", kFullTextSize));
                 break;
             }
         }
@@ -631,6 +634,44 @@ std::vector<int> StoredStyleSlots(SettingsStore& store, int below) {
     return {slots.begin(), slots.end()};
 }
 
+namespace {
+
+// The full text of a typed field as the store holds it in `key`: its CP932 value and the full
+// text beside it.
+std::string ReadTypedText(const SettingsKey& key, std::string_view section, const char* fieldName,
+                          std::string_view defaultValue) {
+    const StyleField& f = *FindStyleField(fieldName);
+    StyleValues v;
+    ReadSettingText(key, section, f.name, TextAt(v, f), kStyleTextSize, defaultValue);
+    if (f.fullName &&
+        !AdoptFullTextAt(v, f, ReadSettingString(key, section, f.fullName, "", kFullTextSize)))
+        AdoptFullTextAt(v, f, ReadSettingString(key, section, f.name, "", kFullTextSize));
+    return FullTextAt(v, f);
+}
+
+}  // namespace
+
+StyleSummaryText ReadStyleSummaryText(SettingsStore& store, int n) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    StyleSummaryText summary{ReadTypedText(key, keyName, "StyleName", keyName),
+                             ReadTypedText(key, keyName, "Extension", "")};
+    CloseSettingsKey(key);
+    return summary;
+}
+
+std::string ReadStyleFormText(SettingsStore& store, int n, const char* valueName) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    SettingsKey header = OpenSettingsSubkey(key, "Header");
+    std::string form = ReadTypedText(header, keyName, valueName, "");
+    CloseSettingsKey(header);
+    CloseSettingsKey(key);
+    return form;
+}
+
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]) {
     const std::string keyName = StyleKeyName(n);
@@ -714,6 +755,11 @@ void LoadOptions(SettingsStore& store, ProgramOptions& options) {
         std::memset(r.Keyword, 0, sizeof r.Keyword);
         ReadSettingText(macros, kMacroSection, MacroName("Keyword#", i), r.Keyword, kKeywordSize,
                         "");
+        if (!AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection,
+                                                   MacroName("Keyword#", i) + "Utf8", "",
+                                                   sizeof r.KeywordFull)))
+            AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection, MacroName("Keyword#", i),
+                                                  "", sizeof r.KeywordFull));
         for (const MacroValue& m : kMacroValues)
             r.*m.field = ReadSettingInt(macros, kMacroSection, MacroName(m.prefix, i), d.*m.field);
     }
@@ -745,6 +791,7 @@ int SaveOptions(SettingsStore& store, const ProgramOptions& options) {
             char keyword[kKeywordSize];
             NormalizedField(r.Keyword, keyword);
             failed |= WriteSettingSz(macros, MacroName("Keyword#", i), keyword, kKeywordSize);
+            failed |= WriteFullText(macros, MacroName("Keyword#", i) + "Utf8", StoredFullKeyword(r));
             for (const MacroValue& m : kMacroValues)
                 failed |= WriteSettingDword(macros, MacroName(m.prefix, i), r.*m.field);
         }

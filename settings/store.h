@@ -175,6 +175,15 @@ std::vector<int> StoredStyleSlots(SettingsStore& store, int below);
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]);
 
+// The same as full texts (UTF-8), read with the full text stored beside each field, for lists
+// that show them.
+struct StyleSummaryText {
+    std::string name;
+    std::string patterns;
+};
+StyleSummaryText ReadStyleSummaryText(SettingsStore& store, int n);
+std::string ReadStyleFormText(SettingsStore& store, int n, const char* valueName);
+
 // ---- Options and application state ----------------------------------------------------------
 
 // Reads key Default (StyleNumber also becomes CurrentStyle), then LoadOptions.

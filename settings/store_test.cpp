@@ -368,6 +368,40 @@ TEST_F(StoreTest, StoredSlotsAreListedAndTheStyleCountIsBounded) {
     }
 }
 
+// A keyword CP932 cannot hold keeps its CP932 field and the full text beside it, as style
+// texts do.
+// LUMEKO.INI in UTF-8 (with its byte-order mark): the texts keep the characters CP932 lacks.
+TEST_F(StoreTest, TextsFromAUtf8IniFileKeepEveryCharacter) {
+    WriteIni("\xEF\xBB\xBF[STYLE1]\nStyleName=Café ©\nHeaderForm=%f — € %p\nFooterForm=頁 %p\n"
+             "[MACRO]\nKeyword#A=Référence:\n");
+    Style s = Load(1);
+    EXPECT_EQ(FullText(s.work, &StyleValues::StyleName), "Café ©");
+    EXPECT_EQ(FullText(s.work, &StyleValues::HeaderForm), "%f — € %p");
+    EXPECT_EQ(FullText(s.work, &StyleValues::FooterForm), "頁 %p");
+    EXPECT_EQ(ReadStyleSummaryText(*store, 1).name, "Café ©");
+    ProgramOptions options;
+    LoadOptions(*store, options);
+    EXPECT_EQ(FullKeyword(options.HeaderMacro[0]), "Référence:");
+}
+
+TEST_F(StoreTest, KeywordsKeepEveryCharacter) {
+    ProgramOptions options;
+    SetFullKeyword(options.HeaderMacro[1], "Référence №");
+    SetFullKeyword(options.HeaderMacro[2], "件名：");
+    ASSERT_EQ(SaveOptions(*store, options), 0);
+    EXPECT_EQ(Raw("Option\\HeaderMacro", "Keyword#BUtf8")->data, std::string("Référence №\0", 16));
+    EXPECT_FALSE(Raw("Option\\HeaderMacro", "Keyword#CUtf8"));
+    ProgramOptions loaded;
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Référence №");
+    EXPECT_EQ(Cp932ToUtf8(loaded.HeaderMacro[1].Keyword), "R?f?rence №");
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[2]), "件名：");
+    // A peer that rewrote the CP932 keyword alone is read as it wrote it.
+    PutRaw("Option\\HeaderMacro", "Keyword#B", RegType::Sz, std::string("Ref\0", 4));
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Ref");
+}
+
 TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     ProgramOptions options;
     options.Editor = "gedit --new-window";

@@ -311,8 +311,12 @@ constexpr std::array<int16_t, 256> kLeadRows = [] {
     // can be read whole.
     while (end - p >= 17) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Bytes below 0x20 and from 0x80 on (negative as signed bytes).
-        if (_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))) == 0) {
+        // Bytes below 0x20 and from 0x80 on (negative as signed bytes), and the backslash and
+        // tilde, which take their mark from the table.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x5C)),
+                                                          _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7E))));
+        if (_mm_movemask_epi8(special) == 0) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
             const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);

@@ -35,28 +35,30 @@ const TextChar* BmpChars() {
 inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, TextChar*& out,
                                     const TextChar* bmp) {
     TextChar* o = out;
-    for (;;) {
-#if defined(__SSE2__)
-        // Sixteen ASCII bytes at a time, widened to units of one cell (controls stay bare).
-        while (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i controls = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // and bytes >= 0x80
-            if (_mm_movemask_epi8(controls) != 0) break;
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
-            const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
-            o += 16;
-            p += 16;
-        }
-#endif
-        if (p == end) break;
+    while (p != end) {
         const uint8_t b = *p;
         if (b < 0x80) {
-            *o++ = AsciiChar(b);
+#if defined(__SSE2__)
+            // An ASCII byte may begin a run: sixteen bytes at a time, widened to units of one
+            // cell (controls stay bare, so a run stops before them).
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i controls = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // and bytes >= 0x80
+                if (_mm_movemask_epi8(controls) != 0) break;
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
+                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+                o += 16;
+                p += 16;
+            }
+            if (p == end) break;
+            if (*p >= 0x80) continue;
+#endif
+            *o++ = AsciiChar(*p);
             ++p;
             continue;
         }

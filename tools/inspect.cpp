@@ -51,7 +51,7 @@ bool ParseMacro(std::string_view text, MacroOption& m) {
         if (!ParseNumber(rest.substr(comma + 1), numbers[i])) return false;
         rest = rest.substr(0, comma);
     }
-    m.keyword = Utf8ToCp932(rest);
+    m.keyword = std::string(rest);
     m.posKey = numbers[0];
     m.posRef = numbers[1];
     m.lenRef = numbers[2];

@@ -17,7 +17,7 @@ namespace lumeko::inspect {
 // A body-reference entry given with --macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG.
 struct MacroOption {
     char letter = 'A';
-    std::string keyword;  // CP932
+    std::string keyword;  // as given (UTF-8)
     uint32_t posKey = 1, posRef = 1, lenRef = 0, lsFlag = 0;
 };
 

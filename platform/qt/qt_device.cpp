@@ -86,6 +86,20 @@ public:
         });
     }
 
+    // Whether the face itself has a glyph for the character.
+    bool HasGlyph(char32_t code) const {
+        QChar units[2];
+        qsizetype len = 1;
+        if (QChar::requiresSurrogates(code)) {
+            units[0] = QChar(QChar::highSurrogate(code));
+            units[1] = QChar(QChar::lowSurrogate(code));
+            len = 2;
+        } else {
+            units[0] = QChar(static_cast<char16_t>(code));
+        }
+        return MetricOf(code, units, len).glyph != 0;
+    }
+
     // The width of the text without laying it out: the sum of its characters' advances.
     int64_t Width(const QString& text) const {
         int64_t width = 0;
@@ -254,6 +268,23 @@ public:
             cx += face.Width(text);
         }
         return {ClampToInt(cx), face.CellHeight()};
+    }
+
+    // A character CP932 has is in the Japanese faces; any other is looked for in the face
+    // and then through the fonts Qt falls back to, once per face and character.
+    int64_t CountUndrawable(TextView chars) override {
+        const FontFace& face = CurrentFace();
+        int64_t count = 0;
+        for (TextChar c : chars) {
+            const char32_t v = CharValue(c);
+            if (IsControlChar(c) || v > 0x10FFFF || !IsBeyondCp932(c)) continue;
+            auto key = std::make_pair(&face, v);
+            auto found = drawable_.find(key);
+            if (found == drawable_.end())
+                found = drawable_.emplace(key, face.HasGlyph(v) || FallbackFor(face.Font(), v).glyph != 0).first;
+            if (!found->second) ++count;
+        }
+        return count;
     }
 
     void SetTextJustification(int extra, int breaks) override {
@@ -427,6 +458,8 @@ protected:
     std::vector<LaidChar> laid_;
     std::vector<qsizetype> wide_;  // where the wide characters CP932 lacks begin
     std::vector<qsizetype> marks_;  // where the characters of no cells begin
+    // Whether some installed font draws a character, by face and character (CountUndrawable).
+    std::map<std::pair<const FontFace*, char32_t>, bool> drawable_;
     std::vector<int64_t> places_;
 
 private:

@@ -229,6 +229,17 @@ TEST_F(QtPrinterTest, CharactersBeyondCp932DrawAsThemselves) {
     EXPECT_TRUE(text.contains(QString::fromUtf8("森鷗剝外"))) << text.toStdString();
 }
 
+// What no installed font draws is counted; what some font draws is not.
+TEST_F(QtPrinterTest, CountsTheCharactersNoFontDraws) {
+    auto dc = MakePrinterDevice(Pdf("count.pdf"));
+    ASSERT_NE(dc, nullptr);
+    auto mincho = dc->CreateFont(Font("ＭＳ 明朝", -100));
+    FontSelection sel(*dc, mincho.get());
+    EXPECT_EQ(dc->CountUndrawable(Utf8ToChars("森鷗😀é")), 0);
+    // A private-use character of plane 16, which no font here has, twice.
+    EXPECT_EQ(dc->CountUndrawable(Utf8ToChars("森\U0010FFFDa\U0010FFFD")), 2);
+}
+
 // A character the face lacks, drawn from another font, shows in every document of a device,
 // not only in its first: each document embeds the fonts it draws with.
 TEST_F(QtPrinterTest, FallbackCharactersDrawInEveryDocumentOfADevice) {
