@@ -379,7 +379,16 @@ void SetHeaderDialog::RefreshWidth() {
 
 std::string SetHeaderDialog::ConfirmationText() {
     Context& context = host_.context();
-    const std::string format = Cp932Cut(c_->form->text(), kConfirmFormatBytes);
+    // The typed format with every character, as much of it as the CP932 bytes of the box held
+    // (a character takes its cells, as a CP932 character its bytes).
+    TextString format = Utf8ToChars(c_->form->text().toStdString());
+    {
+        size_t n = 0;
+        int taken = 0;
+        while (n < format.size() && taken + std::max(CharCells(format[n]), 1) <= kConfirmFormatBytes)
+            taken += std::max(CharCells(format[n++]), 1);
+        format.resize(n);
+    }
     // Page totals and body references as a count of the document now finds them.
     host_.Recount();
     context.macroFields.TimeStamp = PassTime(context);
@@ -396,7 +405,7 @@ std::string SetHeaderDialog::ConfirmationText() {
     values.LogicalPage = values.DisplayedPage;
     values.EvenPageHeader = w.EvenPageHeader;
     values.References = &context.options.HeaderMacro;
-    const ExpandedFormat parts = ExpandFormat(Cp932ToChars(format), context.macroFields, values);
+    const ExpandedFormat parts = ExpandFormat(format, context.macroFields, values);
     const std::string gap(10, ' ');
     return CharsToUtf8(parts.Left) + gap + CharsToUtf8(parts.Centre) + gap + CharsToUtf8(parts.Right) + "  ";
 }

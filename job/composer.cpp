@@ -195,7 +195,9 @@ void CaptureBodyReferences(Context& c) {
         if (!ref.Pending || ref.Keyword[0] == '\0') continue;
         // Columns count cells, as a CP932 byte is one: the keyword must begin a character at
         // its column, and the capture begins with the character at the reference column.
-        const TextString keyword = Cp932ToChars(FixedText(ref.Keyword));
+        // The typed keyword: its full text where the CP932 field could not hold it.
+        const std::string_view full = StoredFullKeyword(ref);
+        const TextString keyword = full.empty() ? Cp932ToChars(FixedText(ref.Keyword)) : Utf8ToChars(full);
         const size_t keyAt = IndexAtColumn(text, ref.PosKey, false);
         if (keyAt == TextView::npos || text.size() - keyAt < keyword.size()) continue;
         bool match = true;
@@ -315,8 +317,10 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
         AssembleRow(c.rows, c.reader, s, dc, k.TargetWidth);
         EnsureProgress(c);
         // Characters no installed font draws are counted with the text's other problems; only
-        // text decoded from Unicode can hold characters beyond the Japanese fonts.
-        if (k.Counting && c.reader.charDecoder == CharDecoder::Utf8) [[unlikely]]
+        // text decoded from Unicode or another encoding than CP932 can hold characters beyond
+        // the Japanese fonts.
+        if (k.Counting && (c.reader.charDecoder == CharDecoder::Utf8 ||
+                           c.reader.charDecoder == CharDecoder::Charset)) [[unlikely]]
             CountUndrawable(c, dc, lineAtStart);
         if (c.shell.JumpLine != 0 && c.shell.JumpLine == lineAtStart) {
             c.shell.CurrentPage = k.SheetNumber;

@@ -46,6 +46,19 @@ TEST_F(InspectComposerTest, CountPrintsTotalsAndReferences) {
     EXPECT_EQ(r.out, "sheets 2\npages 2\nlines 4\nref A \"Report\"\nref B \"\"\n");
 }
 
+// A keyword with characters CP932 lacks finds its text in a UTF-8 or a Latin-1 document; the
+// keyword's "?" form alone would not (№ takes two cells, as in CP932).
+TEST_F(InspectComposerTest, AKeywordCp932LacksFindsItsText) {
+    const std::string utf8 = File("u.txt", "intro\nRéférence№ 42\n");
+    const std::string latin = File("l.txt", "intro\nR\xE9" "f\xE9rence\xA4 42\n");
+    ToolRun r = Inspect("count --encoding utf-8 --macro 'A=Référence№,1,13,0,0' " + utf8);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 3\nref A \"42\"\nencoding UTF-8\n");
+    r = Inspect("count --encoding latin1 --macro 'A=Référence¤,1,12,0,0' " + latin);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 3\nref A \"42\"\nencoding Windows-1252\n");
+}
+
 TEST_F(InspectComposerTest, CountOfAnEmptyFile) {
     ToolRun r = Inspect("count " + File("empty.txt", ""));
     EXPECT_EQ(r.status, 0);
