@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/codec_chars.h"
 #include "platform/utf8.h"
 
 namespace lumeko {
@@ -126,44 +127,6 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
-namespace {
-
-// Every two-byte CP932 character in UTF-16, built once through iconv: drawing converts each
-// row, and one iconv call per character made that the slowest part of printing. All CP932
-// characters lie in the Basic Multilingual Plane.
-class DoubleByteTable {
-public:
-    DoubleByteTable() {
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsSjisTrailByte(static_cast<unsigned char>(trail))) continue;
-                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
-                char32_t u = utf8.empty() ? 0xFFFD : DecodeUtf8Char(utf8).code;
-                table_[Index(lead, trail)] = u < 0x10000 ? static_cast<char16_t>(u) : 0xFFFD;
-            }
-        }
-    }
-    char16_t Lookup(unsigned char lead, unsigned char trail) const {
-        return table_[Index(lead, trail)];
-    }
-
-private:
-    static size_t Index(int lead, int trail) {
-        int row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-        return static_cast<size_t>(row) * 189 + (trail - 0x40);
-    }
-    char16_t table_[60 * 189] = {};
-};
-
-const DoubleByteTable& DoubleBytes() {
-    static const DoubleByteTable table;
-    return table;
-}
-
-}  // namespace
-
 std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
     std::u16string out;
     out.reserve(cp932.size());
@@ -184,7 +147,8 @@ std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
         } else if (c >= 0xA1 && c <= 0xDF) {
             u = 0xFF61 + (c - 0xA1);  // half-width katakana
         } else if (pair) {
-            u = DoubleBytes().Lookup(c, static_cast<unsigned char>(cp932[i + 1]));
+            const char32_t v = CharValue(Cp932PairChar(c, static_cast<unsigned char>(cp932[i + 1])));
+            u = IsRawPair(v) ? 0xFFFD : v;
         }
         // Every CP932 character lies in the Basic Multilingual Plane: one UTF-16 unit each.
         out += static_cast<char16_t>(u);

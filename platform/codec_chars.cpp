@@ -1,5 +1,6 @@
-// Characters to and from the encodings. The CP932 tables are built once from the codec (glibc
-// iconv), so that they agree with every other conversion of the program.
+// Characters to and from the encodings. The CP932 tables are built once through the codec
+// (glibc iconv), so that they agree with every other conversion of the program; they are the
+// program's one table of CP932's double-byte characters (the codec draws from it too).
 #include "platform/codec_chars.h"
 
 #include <algorithm>
@@ -64,12 +65,10 @@ struct Cp932Tables {
                          : b >= 0xA1 && b <= 0xDF ? MakeChar(0xFF61 + (b - 0xA1), 1)
                                                   : MakeChar(RawByte(byte), 1);
         }
-        for (int b = 0x01; b < 0x100; ++b) {
-            if (IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
-            char c = static_cast<char>(b);
-            std::u16string u = Cp932ToUtf16(std::string_view(&c, 1));
-            if (u.size() == 1 && u[0] != 0xFFFD) all.emplace_back(u[0], static_cast<uint16_t>(b));
-        }
+        // The single bytes CP932 gives a character: ASCII and half-width katakana.
+        for (int b = 0x01; b < 0x100; ++b)
+            if (b < 0x80 || (b >= 0xA1 && b <= 0xDF))
+                all.emplace_back(CharValue(singles[b]), static_cast<uint16_t>(b));
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
             for (int second = 0; second < 0x100; ++second)
@@ -78,9 +77,12 @@ struct Cp932Tables {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                std::u16string u = Cp932ToUtf16(std::string_view(pair, 2));
-                if (u.size() != 1 || u[0] == 0xFFFD) continue;
-                all.emplace_back(u[0], static_cast<uint16_t>(lead << 8 | trail));
+                const std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
+                if (utf8.empty()) continue;
+                const Utf8Char u = DecodeUtf8Char(utf8);
+                // Every CP932 character lies in the Basic Multilingual Plane.
+                if (u.length != utf8.size() || u.code == 0xFFFD || u.code >= 0x10000) continue;
+                all.emplace_back(u.code, static_cast<uint16_t>(lead << 8 | trail));
             }
         }
         for (const auto& entry : all) {
@@ -156,6 +158,7 @@ int EncodeCp1252Char(TextChar c, char out[1]) {
 TextChar Cp932SingleChar(uint8_t b) { return Tables().singles[b]; }
 
 const TextChar* Cp932SingleTable() { return Tables().singles; }
+const TextChar* UnicodeCharTable() { return Tables().bmpChars.get(); }
 const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
 
 TextChar Cp932PairChar(uint8_t lead, uint8_t second) {

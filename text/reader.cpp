@@ -5,6 +5,7 @@
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "platform/widen_ascii.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +17,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace lumeko {
 
@@ -317,13 +315,7 @@ constexpr std::array<int16_t, 256> kLeadRows = [] {
                                              _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x5C)),
                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7E))));
         if (_mm_movemask_epi8(special) == 0) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
-            const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+            StoreOneCellUnits16(v, o);
             o += 16;
             p += 16;
             continue;
