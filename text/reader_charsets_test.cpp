@@ -3,31 +3,19 @@
 // boundaries, with the line ends, the end-of-file mark, URL decoding and page marks; the
 // JIS/EUC filter keeps its CP932 results.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "testsupport/convert_text.h"
 #include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
 namespace lumeko {
 namespace {
 
-std::string Convert(const std::string& utf8, const char* to) {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* o = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv(cd, nullptr, nullptr, &o, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
+std::string Convert(const std::string& utf8, const char* to) { return test::ConvertUtf8To(utf8, to); }
 
 class ReaderCharsetsTest : public test::ReaderFileTest {
 protected:
