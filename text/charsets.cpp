@@ -108,6 +108,19 @@ TextChar Jis0208Unit(int row, int cell) {
     return Cp932PairChar(uint8_t(lead), uint8_t(trail));
 }
 
+// The units of JIS X 0208 by row and cell (0 where CP932 has no character), for EUC-JP's common
+// case of a pair.
+struct Jis0208Table {
+    std::vector<TextChar> units = std::vector<TextChar>(94 * 94);
+    Jis0208Table() {
+        for (int row = 1; row <= 94; ++row)
+            for (int cell = 1; cell <= 94; ++cell) {
+                const TextChar c = Jis0208Unit(row, cell);
+                units[(row - 1) * 94 + (cell - 1)] = IsRawPair(CharValue(c)) ? 0 : c;
+            }
+    }
+};
+
 struct Jis0212Table {
     std::vector<char32_t> codes = std::vector<char32_t>(94 * 94);
     Jis0212Table() {
@@ -238,6 +251,37 @@ DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<co
 
     const uint8_t* p = in.data();
     const size_t size = in.size();
+    if (encoding == TextEncoding::EucJp) {
+        // ASCII and JIS X 0208 pairs without a step call each; the rest by the steps.
+        static const Jis0208Table jis;
+        const TextChar* const units = jis.units.data();
+        while (r.consumed < size && room()) {
+            const uint8_t b = p[r.consumed];
+            if (b < 0x80) {
+                out[r.produced++] = AsciiChar(b);
+                ++r.consumed;
+                continue;
+            }
+            if (InEucRange(b) && r.consumed + 1 < size && InEucRange(p[r.consumed + 1])) {
+                const TextChar c = units[(b - 0xA1) * 94 + (p[r.consumed + 1] - 0xA1)];
+                if (c != 0) {
+                    out[r.produced++] = c;
+                    r.consumed += 2;
+                    continue;
+                }
+            }
+            const Step st = EucJpStep(p + r.consumed, size - r.consumed, atEnd, out.data() + r.produced);
+            if (st.consumed == 0) {  // cut by the block's end: held for the next block
+                std::copy(p + r.consumed, p + size, state.held);
+                state.heldCount = static_cast<uint8_t>(size - r.consumed);
+                r.consumed = size;
+                break;
+            }
+            r.consumed += st.consumed;
+            r.produced += st.produced;
+        }
+        return r;
+    }
     if (IsSingleByte(encoding)) {  // the common case without a step call per byte
         const ByteTable& table = ByteTableOf(encoding);
         const size_t n = std::min(size, out.size());
