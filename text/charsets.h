@@ -50,12 +50,15 @@ bool DecodesItself(TextEncoding encoding);
 // ends with `in`, which may then be empty) they come out as raw bytes instead. A byte that no
 // character of the encoding begins, or that breaks a sequence, comes out as RawByte(b) and the
 // bytes after it are read again; a sequence of a form the encoding has but no character assigned
-// comes out as its raw bytes. Stops early only when `out` has room for fewer than
-// kMaxCharsPerStep more characters. Encodings that DecodesItself refuses take nothing.
+// comes out as its raw bytes. UTF-16 reads in units of two bytes: a byte-order mark at the
+// start sets the byte order and gives no character, a unit that begins no character (half of a
+// surrogate pair alone) gives its two raw bytes, an odd last byte one. Stops early only when
+// `out` has room for fewer than kMaxCharsPerStep more characters. Encodings that DecodesItself
+// refuses take nothing.
 DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<const uint8_t> in,
                         std::span<char32_t> out, bool atEnd);
 
-// The tables behind the decoders, shared with detection: the character of a JIS X 0208 code
+// The tables behind the decoders: the character of a JIS X 0208 code
 // (row and cell 1-94, as CP932 reads it after JIS-to-Shift-JIS conversion, so that EUC-JP
 // decodes as the JIS/EUC filter and CP932 do) and of a JIS X 0212 code; the character of a
 // two-byte CP932 code. 0 when the code has none.
