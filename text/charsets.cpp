@@ -103,6 +103,29 @@ struct Jis0212Table {
     }
 };
 
+// JIS X 0208 by row and cell, made from the CP932 table once, so that EUC-JP reads each of
+// its pairs with one lookup.
+struct Jis0208Table {
+    std::vector<char32_t> codes = std::vector<char32_t>(94 * 94);
+    Jis0208Table() {
+        for (int row = 1; row <= 94; ++row)
+            for (int cell = 1; cell <= 94; ++cell) {
+                // JIS to Shift-JIS: two rows to one lead byte; odd rows take the trail bytes
+                // 40-9E (7F skipped), even rows 9F-FC.
+                const int j1 = row + 0x20, j2 = cell + 0x20;
+                int lead = (j1 - 0x21) / 2 + 0x81;
+                if (lead >= 0xA0) lead += 0x40;
+                const int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
+                codes[(row - 1) * 94 + (cell - 1)] = Cp932PairChar(uint8_t(lead), uint8_t(trail));
+            }
+    }
+};
+
+const Jis0208Table& Jis0208() {
+    static const Jis0208Table table;
+    return table;
+}
+
 // The result of reading one character at p: how many bytes it took (0: the bytes end before
 // it does and more may come) and the characters it gave.
 struct Step {
@@ -138,7 +161,7 @@ Step EucJpStep(const uint8_t* p, size_t n, bool atEnd, char32_t* out) {
     } else if (b == 0x8F) {
         c = Jis0212Char(p[1] - 0xA0, p[2] - 0xA0);
     } else {
-        c = Jis0208Char(b - 0xA0, p[1] - 0xA0);
+        c = Jis0208().codes[(b - 0xA1) * 94 + (p[1] - 0xA1)];
     }
     if (c == 0) return Raw(p, length, out);
     out[0] = c;
@@ -268,13 +291,7 @@ char32_t Cp932PairChar(uint8_t lead, uint8_t trail) {
 
 char32_t Jis0208Char(int row, int cell) {
     if (row < 1 || row > 94 || cell < 1 || cell > 94) return 0;
-    // JIS to Shift-JIS: two rows to one lead byte; odd rows take the trail bytes 40-9E (7F
-    // skipped), even rows 9F-FC.
-    const int j1 = row + 0x20, j2 = cell + 0x20;
-    int lead = (j1 - 0x21) / 2 + 0x81;
-    if (lead >= 0xA0) lead += 0x40;
-    const int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
-    return Cp932PairChar(uint8_t(lead), uint8_t(trail));
+    return Jis0208().codes[(row - 1) * 94 + (cell - 1)];
 }
 
 char32_t Jis0212Char(int row, int cell) {
