@@ -109,9 +109,11 @@ std::vector<std::string> SplitExtensionPatterns(std::string_view extension) {
     return patterns;
 }
 
-bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
-    if (path.empty() || pattern.empty()) return false;
-    std::string utf8Pattern = Cp932ToUtf8(pattern);
+namespace {
+
+// FileMatchesPattern with the pattern as typed (UTF-8).
+bool FileMatchesUtf8Pattern(std::string_view path, std::string_view utf8Pattern) {
+    if (path.empty() || utf8Pattern.empty()) return false;
     if (utf8Pattern.find('/') != std::string::npos) return false;
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -122,14 +124,20 @@ bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
     return Glob(CodePoints(utf8Pattern), CodePoints(name));
 }
 
+}  // namespace
+
+bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
+    return FileMatchesUtf8Pattern(path, Cp932ToUtf8(pattern));
+}
+
 bool SelectStyleByExtension(StyleCatalogue& c, std::string_view currentFile) {
     // A slot the store does not hold has no extension.
     for (int i : StoredStyleSlots(c.store, c.options.MaxStyleNumber)) {
-        char name[kStyleTextSize];
-        char extension[kStyleTextSize];
-        ReadStyleSummary(c.store, i, name, extension);
-        for (const std::string& pattern : SplitExtensionPatterns(FixedText(extension))) {
-            if (!FileMatchesPattern(currentFile, pattern)) continue;
+        // The patterns as typed: a character CP932 lacks is itself, never the "?" wildcard
+        // that its CP932 field has in its place.
+        const std::string extension = ReadStyleSummaryText(c.store, i).patterns;
+        for (const std::string& pattern : SplitExtensionPatterns(extension)) {
+            if (!FileMatchesUtf8Pattern(currentFile, pattern)) continue;
             if (!ConfirmStyleChanges(c)) return false;
             c.app.CurrentStyle = i;
             LoadStyle(c.store, i, c.style, c.app, c.hooks);
@@ -238,12 +246,12 @@ std::string FileFilter::QtFilter() const {
 }
 
 std::optional<FileFilter> StyleFileFilter(const StyleValues& work) {
-    std::string_view extension = FixedText(work.Extension);
+    const std::string extension = FullText(work, &StyleValues::Extension);
     if (extension.empty()) return std::nullopt;
     FileFilter filter;
-    filter.label = Cp932ToUtf8(std::string(kStyleFilterLabelStart) + std::string(extension) + ")");
+    filter.label = Cp932ToUtf8(kStyleFilterLabelStart) + extension + ")";
     for (const std::string& pattern : SplitExtensionPatterns(extension))
-        filter.patterns.push_back(Cp932ToUtf8(pattern));
+        filter.patterns.push_back(pattern);
     return filter;
 }
 

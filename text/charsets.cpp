@@ -121,6 +121,11 @@ struct Jis0208Table {
     }
 };
 
+const Jis0208Table& Jis0208() {
+    static const Jis0208Table table;
+    return table;
+}
+
 struct Jis0212Table {
     std::vector<char32_t> codes = std::vector<char32_t>(94 * 94);
     Jis0212Table() {
@@ -131,6 +136,7 @@ struct Jis0212Table {
                     source.One({0x8F, uint8_t(0xA0 + row), uint8_t(0xA0 + cell)});
     }
 };
+
 
 // The result of reading one character at p: how many bytes it took (0: the bytes end before
 // it does and more may come) and the characters it gave.
@@ -168,8 +174,7 @@ Step EucJpStep(const uint8_t* p, size_t n, bool atEnd, TextChar* out) {
         const char32_t cp = Jis0212Char(p[1] - 0xA0, p[2] - 0xA0);
         c = cp != 0 ? UnicodeChar(cp) : 0;
     } else {
-        c = Jis0208Unit(b - 0xA0, p[1] - 0xA0);
-        if (IsRawPair(CharValue(c))) c = 0;
+        c = Jis0208().units[(b - 0xA1) * 94 + (p[1] - 0xA1)];
     }
     if (c == 0) return Raw(p, length, out);
     out[0] = c;
@@ -253,8 +258,7 @@ DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<co
     const size_t size = in.size();
     if (encoding == TextEncoding::EucJp) {
         // ASCII and JIS X 0208 pairs without a step call each; the rest by the steps.
-        static const Jis0208Table jis;
-        const TextChar* const units = jis.units.data();
+        const TextChar* const units = Jis0208().units.data();
         while (r.consumed < size && room()) {
             const uint8_t b = p[r.consumed];
             if (b < 0x80) {
@@ -326,8 +330,8 @@ char32_t Cp932PairCodePoint(uint8_t lead, uint8_t trail) {
 }
 
 char32_t Jis0208Char(int row, int cell) {
-    const char32_t v = CharValue(Jis0208Unit(row, cell));
-    return IsRawPair(v) ? 0 : v;
+    if (row < 1 || row > 94 || cell < 1 || cell > 94) return 0;
+    return CharValue(Jis0208().units[(row - 1) * 94 + (cell - 1)]);
 }
 
 char32_t Jis0212Char(int row, int cell) {

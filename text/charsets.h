@@ -1,8 +1,9 @@
 // Decoders of the encodings read beside CP932 and UTF-8: EUC-JP (JIS X 0208, half-width
 // katakana and JIS X 0212), Windows-1252 (which also reads ISO-8859-1 text), ISO-8859-15,
-// KOI8-R and UTF-16. Each is a pure function from a block of bytes to characters
-// (platform/text_char.h), with a small state carried from block to block; the work itself is
-// table lookups, the tables built once from glibc's converters.
+// KOI8-R and UTF-16. Each is a pure function from a block of bytes to the engine's units
+// (platform/text_char.h: each character with the cells it takes), with a small state carried
+// from block to block; the work itself is table lookups, in the engine's CP932 and Windows-1252
+// tables and in tables built once from glibc's converters.
 //
 // A reader keeps one DecoderState per text and calls DecodeText on each block it reads, with
 // atEnd on the last one (an empty block will do); DecodeAll does a whole text in one call.
@@ -45,17 +46,22 @@ struct DecodeResult {
 // reader's own filters).
 bool DecodesItself(TextEncoding encoding);
 
-// Decodes `in` into `out`. Every whole character comes out, and the first bytes of one that the
+// Decodes `in` into `out`, as units (UnicodeChar's for a code point, one cell for a raw byte;
+// a JIS X 0208 character as the CP932 code JIS-to-Shift-JIS conversion gives, as the JIS/EUC
+// filter reads it). Every whole character comes out, and the first bytes of one that the
 // end of `in` cuts go into the state, to be finished by the next block; with atEnd (the text
 // ends with `in`, which may then be empty) they come out as raw bytes instead. A byte that no
 // character of the encoding begins, or that breaks a sequence, comes out as RawByte(b) and the
 // bytes after it are read again; a sequence of a form the encoding has but no character assigned
-// comes out as its raw bytes. Stops early only when `out` has room for fewer than
-// kMaxCharsPerStep more characters. Encodings that DecodesItself refuses take nothing.
+// comes out as its raw bytes. UTF-16 reads in units of two bytes: a byte-order mark at the
+// start sets the byte order and gives no character, a unit that begins no character (half of a
+// surrogate pair alone) gives its two raw bytes, an odd last byte one. Stops early only when
+// `out` has room for fewer than kMaxCharsPerStep more characters. Encodings that DecodesItself
+// refuses take nothing.
 DecodeResult DecodeText(TextEncoding encoding, DecoderState& state, std::span<const uint8_t> in,
                         std::span<char32_t> out, bool atEnd);
 
-// The tables behind the decoders, shared with detection: the character of a JIS X 0208 code
+// The tables behind the decoders: the character of a JIS X 0208 code
 // (row and cell 1-94, as CP932 reads it after JIS-to-Shift-JIS conversion, so that EUC-JP
 // decodes as the JIS/EUC filter and CP932 do) and of a JIS X 0212 code; the character of a
 // two-byte CP932 code. 0 when the code has none.
@@ -63,7 +69,7 @@ char32_t Jis0208Char(int row, int cell);
 char32_t Jis0212Char(int row, int cell);
 char32_t Cp932PairCodePoint(uint8_t lead, uint8_t trail);
 
-// Decodes a whole text (tests, short texts).
+// Decodes a whole text (tests, short texts): its code points and raw bytes, without cells.
 std::u32string DecodeAll(TextEncoding encoding, std::string_view bytes);
 
 // The InputEncoding codes that name one encoding (kInputEncodingUtf8, kInputEncodingEucJp,

@@ -70,6 +70,9 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
     const std::string utf8 = File("u.txt", "日本語の文章です。\n");
     const std::string sjis = File("s.txt", Utf8ToCp932("日本語の文章です。\n"));
     const std::string ascii = File("a.txt", "plain\n");
+    const std::string latin1 = File("l.txt", "d\xE9j\xE0 vu, \xE9l\xE8ve, caf\xE9 cr\xE8me\n");
+    const std::string koi8 = File("k.txt", "\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2! \xFC\xD4\xCF "
+                                           "\xD0\xD2\xCF\xD3\xD4\xCF\xCA \xD4\xC5\xCB\xD3\xD4.\n");
     struct Case {
         std::string args;
         std::string encoding;
@@ -77,6 +80,8 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
         {"--encoding detect " + utf8, "UTF-8"},
         {"--encoding detect " + sjis, "Shift-JIS"},
         {"--encoding detect " + ascii, "ASCII"},
+        {"--encoding detect " + latin1, "Windows-1252"},
+        {"--encoding detect " + koi8, "KOI8-R"},
         {"--encoding utf-8 " + sjis, "UTF-8"},
         {"--encoding sjis " + utf8, "Shift-JIS"},
         {"--encoding sjis --set KanjiTransform=1 " + ascii, "JIS/EUC"},
