@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/codec.h"
+#include "platform/utf8.h"
 
 namespace lumeko {
 
@@ -35,24 +36,11 @@ char32_t FoldCodePoint(char32_t c) { return c < 0x80 ? FoldAscii(static_cast<uns
 // the byte, so that it can only match itself or "?").
 std::u32string CodePoints(std::string_view utf8) {
     std::u32string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = utf8[i];
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0 && i + len <= utf8.size();
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char t = utf8[i + k];
-            if ((t & 0xC0) != 0x80) ok = false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xDC00 + b);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += len;
+    for (size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = DecodeUtf8Char(utf8.substr(i));
+        // U+FFFD of one byte is a byte that begins no whole sequence.
+        out.push_back(c.code == 0xFFFD && c.length == 1 ? 0xDC00 + static_cast<unsigned char>(utf8[i]) : c.code);
+        i += c.length;
     }
     return out;
 }
