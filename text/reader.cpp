@@ -356,6 +356,29 @@ size_t DecodeCp1252(const uint8_t* in, size_t count, TextChar* out) {
     return count;
 }
 
+// Counts the bytes a decoder of text/charsets.h gave no meaning among the characters it just
+// gave for `count` bytes, as the UTF-8 filter counts its malformed bytes, and notes the line of
+// the first: the lines before the bytes and the line feeds before it among the characters.
+void NoteRawBytes(TextReader& r, const TextChar* chars, size_t n, size_t count) {
+    TextProblems& problems = r.decode.utf8.problems;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsRawByte(CharValue(chars[i]))) [[likely]]
+            continue;
+        ++problems.malformed;
+        if (r.firstProblemLine != 0) continue;
+        if (!r.seekable) {
+            r.firstProblemLine = 1;
+            continue;
+        }
+        // Through the byte filters the bytes came one at a time from the raw block.
+        const int64_t start = r.byteFilters ? r.fileOffset - (r.rawFilled - r.rawPosition)
+                                            : r.fileOffset - static_cast<int64_t>(count);
+        const int64_t before = std::count(chars, chars + i, TextChar{kLf});
+        r.firstProblemLine = static_cast<int32_t>(
+            std::min<int64_t>(INT32_MAX, LineAtOffset(r.file, std::max<int64_t>(start, 0)) + before));
+    }
+}
+
 // The characters of the bytes [in, in + count) by the reader's decoder, at out (room for
 // count + 8); with atEnd nothing more comes, and what a decoder holds comes out.
 size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
@@ -384,6 +407,7 @@ size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, T
             std::span<TextChar> room(out, count + kMaxCharsPerStep + 1);
             const DecodeResult result = DecodeText(r.encoding, d.charset, bytes, room, atEnd);
             n = result.produced;
+            NoteRawBytes(r, out, n, count);
             break;
         }
     }

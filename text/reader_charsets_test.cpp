@@ -100,6 +100,31 @@ TEST_F(ReaderCharsetsTest, TheJisEucFilterKeepsItsCp932Bytes) {
     EXPECT_EQ(Read(path, With(kInputEncodingEucJp), 3), filtered);
 }
 
+TEST_F(ReaderCharsetsTest, BytesWithoutMeaningAreCountedWithTheirFirstLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        StyleValues style;
+        int64_t malformed;
+        int32_t line;
+    } cases[] = {
+        {"EUC-JP: a pair cut by a line end, a byte no character begins", "ok\n\xA4\xA2\n\xA4\nx\xFF\n",
+         With(kInputEncodingEucJp), 2, 3},
+        {"Windows-1252: its unassigned bytes", "a\nb\nc\x81\x8D\n", With(kInputEncodingWindows1252), 2, 3},
+        // The line of the file as it stands, which URL decoding does not change.
+        {"through URL decoding", "a&b%0Ac\nd%8F", With(kInputEncodingEucJp, false, true), 1, 2},
+        {"clean text", "caf\xE9\n", With(kInputEncodingWindows1252), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteFile(c.bytes);
+        for (int block : {kReaderBlockSize, 1, 3}) {
+            Read(path, c.style, block);
+            EXPECT_EQ(reader_.decode.utf8.problems.malformed, c.malformed) << c.name << " in " << block;
+            EXPECT_EQ(reader_.firstProblemLine, c.line) << c.name << " in " << block;
+        }
+    }
+}
+
 TEST_F(ReaderCharsetsTest, AMarkResumesInTheMiddleOfACharacter) {
     // UTF-16 and EUC-JP characters cut by the block's end: a mark taken there gives the same
     // characters again.
