@@ -421,6 +421,68 @@ TEST(HeadlessTest, CharactersOutsideCp932PrintFromAFaceThatHasThem) {
     }
 }
 
+// Whether some installed font holds every character of a word (fontconfig's answer).
+bool SomeFontHas(const QString& word) {
+    QString pattern = ":charset=";
+    bool first = true;
+    for (char32_t c : word.toUcs4()) {
+        if (c == 0x301) continue;  // a combining mark goes with the letter before it
+        pattern += (first ? "" : " ") + QString::number(static_cast<uint>(c), 16);
+        first = false;
+    }
+    QString out;
+    return Tool("fc-list", {pattern, "family"}, &out) == 0 && !out.trimmed().isEmpty();
+}
+
+TEST(HeadlessTest, EveryCharacterAFontHasExtractsAsItselfFromThePdf) {
+    QString probe;
+    if (Tool("pdftotext", {"-v"}, &probe) < 0 || Tool("fc-list", {"--version"}, &probe) < 0)
+        GTEST_SKIP() << "pdftotext or fc-list is not installed";
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    struct File {
+        const char* name;
+        std::string bytes;
+        const char* text;  // the same text in UTF-8
+    } files[] = {
+        {"utf8.txt",
+         "Grüße, café, naïve, Ærøskøbing: € ¥ ‾ \\ ~ αβγ ά Привет 日本語 𩸽 한국어 ｶﾅ e\xCC\x81\n",
+         "Grüße, café, naïve, Ærøskøbing: € ¥ ‾ \\ ~ αβγ ά Привет 日本語 𩸽 한국어 ｶﾅ é"},
+        // ISO-8859-1 (found as Windows-1252).
+        {"latin1.txt", "Gr\xFC\xDF" "e caf\xE9 na\xEFve \xF1 \xBF \xB1 \xB0 \xBD \xC7" "a\n",
+         "Grüße café naïve ñ ¿ ± ° ½ Ça"},
+        // EUC-JP with JIS X 0208, half-width katakana and JIS X 0212 (丂 and á).
+        {"eucjp.txt",
+         "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8 \x8E\xB6\x8E\xC5 "
+         "\x8F\xB0\xA1 \x8F\xAB\xA1 \xA2\xE8\n",
+         "日本語のテキスト ｶﾅ 丂 á ∵"},
+    };
+    QStringList names;
+    for (const File& f : files) {
+        dir.Write(f.name, f.bytes);
+        names << f.name;
+    }
+    const ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), QStringList{"/q"} + names);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const File& f : files) {
+        QString text;
+        ASSERT_EQ(Tool("pdftotext", {QString::fromStdString(dir.Path() + "/" + f.name + ".pdf"), "-"}, &text), 0)
+            << f.name;
+        // Rows break where they will: the text without its white space. pdftotext writes a
+        // letter and its combining mark as the one character.
+        text = text.normalized(QString::NormalizationForm_C);
+        text.remove(QRegularExpression("\\s"));
+        int checked = 0;
+        for (const QString& word : QString::fromUtf8(f.text).split(' ')) {
+            if (!SomeFontHas(word)) continue;
+            EXPECT_TRUE(text.contains(word)) << f.name << ": " << word.toStdString() << " in " << text.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << f.name;
+    }
+}
+
 TEST(HeadlessTest, OverflowMessage) {
     EXPECT_EQ(OverflowMessage(12, 0), "レイアウトが用紙から右に 12 ミリはみ出しています。はみ出した部分は印刷されません。");
     EXPECT_EQ(OverflowMessage(0, 3), "レイアウトが用紙から下に 3 ミリはみ出しています。はみ出した部分は印刷されません。");

@@ -21,6 +21,13 @@ inline std::string CorpusPath() {
     return (std::filesystem::path(__FILE__).parent_path() / "corpus" / "ja-sjis.txt").string();
 }
 
+// A text in single quotes for the shell.
+inline std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 // The recording printer with the text font of the style as it stands.
 inline void UseRecordingPrinter(Context& c) {
     c.device.PrinterDpiX = c.device.PrinterDpiY = 600;

@@ -5,7 +5,10 @@
 // usage: detect_bench [CORPUS-DIR [PREFIX-BYTES]]
 //   CORPUS-DIR    default bench/corpus/detect, see make-detect-corpus.sh
 //   PREFIX-BYTES  a shorter prefix than the reader's, to see how each copes with little text
-// The folder holds one folder per encoding: utf-8, utf-8-bom, shift-jis, euc-jp, iso-2022-jp.
+// The folder holds one folder per encoding (see make-detect-corpus.sh); a file is read right when
+// the answer names its encoding, or an encoding that reads its bytes as the same characters
+// (Windows-1252, ISO-8859-1 and ISO-8859-15 differ in a few bytes only; a file without a byte
+// above 0x7F is right as ASCII).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +39,7 @@ struct Sample {
 std::string Folded(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "shift_jis" || name == "shift-jis" || name == "cp932") return "shift-jis";
+    if (name == "utf-16le" || name == "utf-16be") return "utf-16";
     return name;
 }
 
@@ -53,10 +57,30 @@ std::string UchardetAnswer(uchardet_t u, const Sample& s) {
 }
 #endif
 
-// Right when it names the encoding; a file without any byte above 0x7F is right as ASCII too.
+// The bytes two of the Latin encodings read differently: 0x80-0x9F (letters and signs in
+// Windows-1252, controls in the ISO ones), and the eight that ISO-8859-15 changed.
+bool LatinReadsAlike(const Sample& s, const std::string& a, const std::string& b) {
+    auto latin = [](const std::string& n) {
+        return n == "windows-1252" || n == "iso-8859-1" || n == "iso-8859-15";
+    };
+    if (!latin(a) || !latin(b)) return false;
+    const bool c1Differs = a == "windows-1252" || b == "windows-1252";
+    const bool eightDiffer = a == "iso-8859-15" || b == "iso-8859-15";
+    for (uint8_t c : s.prefix) {
+        if (c1Differs && c >= 0x80 && c <= 0x9F) return false;
+        if (eightDiffer && (c == 0xA4 || c == 0xA6 || c == 0xA8 || c == 0xB4 || c == 0xB8 ||
+                            c == 0xBC || c == 0xBD || c == 0xBE))
+            return false;
+    }
+    return true;
+}
+
 bool Right(const Sample& s, const std::string& answer) {
-    std::string expected = s.expected == "utf-8-bom" ? "utf-8" : s.expected;
-    return answer == expected || (s.ascii && answer == "ascii");
+    std::string expected = s.expected;
+    if (expected == "utf-8-bom") expected = "utf-8";
+    if (expected == "shift-jis-kana") expected = "shift-jis";
+    return answer == expected || (s.ascii && answer == "ascii") ||
+           LatinReadsAlike(s, expected, answer);
 }
 
 template <typename Fn>
@@ -82,7 +106,7 @@ void Measure(const char* name, const std::vector<Sample>& samples, Fn detect) {
                 (double(rounds) * samples.size());
     std::printf("%s: %.1f us per file (%zu)\n", name, us, sink % 2);
     for (const auto& [encoding, counts] : byEncoding)
-        std::printf("  %-12s %4d of %4d right\n", encoding.c_str(), counts.first, counts.second);
+        std::printf("  %-14s %4d of %4d right\n", encoding.c_str(), counts.first, counts.second);
     for (const auto& [what, count] : wrongAnswers) std::printf("  wrong: %s (%d)\n", what.c_str(), count);
 }
 
@@ -93,7 +117,8 @@ int main(int argc, char** argv) {
     size_t prefixSize = kDetectPrefixSize;
     if (argc > 2) prefixSize = std::min<size_t>(std::stoul(argv[2]), kDetectPrefixSize);
     std::vector<Sample> samples;
-    for (const char* encoding : {"utf-8", "utf-8-bom", "shift-jis", "euc-jp", "iso-2022-jp"}) {
+    for (const char* encoding : {"utf-8", "utf-8-bom", "shift-jis", "shift-jis-kana", "euc-jp",
+                                 "iso-2022-jp", "windows-1252", "iso-8859-15", "koi8-r", "utf-16"}) {
         if (!fs::is_directory(dir / encoding)) continue;
         for (const auto& entry : fs::directory_iterator(dir / encoding)) {
             std::ifstream in(entry.path(), std::ios::binary);

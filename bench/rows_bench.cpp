@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_corpus.h"
 #include "engine/rows.h"
 #include "model/style.h"
 #include "text/reader.h"
@@ -20,6 +21,7 @@
 namespace {
 
 using namespace lumeko;
+using bench::ShellQuote;
 
 std::string gCorpus;
 int64_t gCorpusSize = 0;
@@ -154,12 +156,6 @@ BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursorUtf8)->Unit(benchmark::kMillisecond);
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 // Finds the corpus, building the default one when it is missing. False after a message.
 bool PrepareCorpus(std::string path) {

@@ -38,7 +38,7 @@ std::string Utf8Cut(const QString& text, int maxBytes) {
 }
 
 QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work) {
-    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + Cp932Text(FixedText(work.StyleName)) +
+    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + QString::fromStdString(FullText(work, &StyleValues::StyleName)) +
            QStringLiteral("]");
 }
 

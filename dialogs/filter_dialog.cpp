@@ -37,7 +37,7 @@ public:
         }
 
         for (const Flag& f : Flags()) f.box->setChecked(work.*f.value != 0);
-        ui_.c1039->setText(Cp932Text(FixedText(work.FormFeedString)));
+        ui_.c1039->setText(QString::fromStdString(FullText(work, &StyleValues::FormFeedString)));
         // Codes the lists do not hold were replaced at load; a value set past them shows the
         // default choice.
         ui_.inputEncoding->setCurrentIndex(
@@ -98,7 +98,7 @@ private:
             work.KeisenThinWidth = ReadUnsignedField(ui_.c906->text());
             work.KeisenThickWidth = ReadUnsignedField(ui_.c911->text());
         }
-        SetFixedText(work.FormFeedString, Cp932Cut(ui_.c1039->text(), kStyleTextSize - 1));
+        SetFullText(work, &StyleValues::FormFeedString, ui_.c1039->text().toStdString());
         work.InputEncoding = ui_.inputEncoding->currentIndex();
         work.LineBreakRules = ui_.lineBreakRule->currentIndex() == 1 ? kLineBreakJlreq : kLineBreakTable;
         accept();

@@ -84,7 +84,12 @@ TEST(FilterDialog, TheEncodingAndLineBreakRulesShowAndWriteTheirChoice) {
         {kInputEncodingFilters, kLineBreakTable, 0, 0},
         {kInputEncodingUtf8, kLineBreakJlreq, 1, 1},
         {kInputEncodingDetect, kLineBreakTable, 2, 0},
-        {7, 5, 2, 0},
+        {kInputEncodingEucJp, kLineBreakTable, 3, 0},
+        {kInputEncodingWindows1252, kLineBreakTable, 4, 0},
+        {kInputEncodingIso8859_15, kLineBreakTable, 5, 0},
+        {kInputEncodingKoi8R, kLineBreakTable, 6, 0},
+        {kInputEncodingUtf16, kLineBreakTable, 7, 0},
+        {kInputEncodingLast + 1, 5, 2, 0},
     };
     for (const Case& c : kCases) {
         TestDialogHost host;
@@ -213,6 +218,24 @@ TEST(FilterDialog, TheFormFeedStringKeepsAtMost127Bytes) {
         RunFilterDialog(host);
         EXPECT_EQ(std::string(FixedText(host.context().style.work.FormFeedString)), c.expected);
     }
+}
+
+// A form-feed string with characters CP932 lacks keeps them beside its CP932 field and shows
+// them again.
+TEST(FilterDialog, TheFormFeedStringKeepsEveryCharacter) {
+    TestDialogHost host;
+    OnNextDialog([&](QDialog* d) {
+        Control<QLineEdit>(d, 1039)->setText(QString::fromUtf8("§ — ✂ — 𩸽"));
+        ClickControl(d, 1);
+    });
+    RunFilterDialog(host);
+    const StyleValues& work = host.context().style.work;
+    EXPECT_EQ(FullText(work, &StyleValues::FormFeedString), "§ — ✂ — 𩸽");
+    OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(Control<QLineEdit>(d, 1039)->text(), QString::fromUtf8("§ — ✂ — 𩸽"));
+        ClickControl(d, 2);
+    });
+    RunFilterDialog(host);
 }
 
 TEST(FilterDialog, HelpOpensItsTopic) {

@@ -70,6 +70,10 @@ struct TwinValues {
     int32_t& keisenWidth;
     StyleFont& font;
 };
+// The format field a twin edits, for its full text.
+constexpr char (StyleValues::*FormField(bool footer))[kStyleTextSize] {
+    return footer ? &StyleValues::FooterForm : &StyleValues::HeaderForm;
+}
 TwinValues ValuesOf(StyleValues& w, bool footer) {
     if (footer) return {w.FooterForm, w.FooterMargin, w.FooterKeisen, w.FooterKeisenWidth, w.FooterFont};
     return {w.HeaderForm, w.HeaderMargin, w.HeaderKeisen, w.HeaderKeisenWidth, w.HeaderFont};
@@ -232,9 +236,8 @@ void SetHeaderDialog::SetUpControls() {
     // as the list shows them; none is chosen until the user chooses one.
     QStringList formats;
     for (int slot : StoredStyleSlots(host_.store(), context.options.MaxStyleNumber)) {
-        char form[kStyleTextSize];
-        ReadStyleForm(host_.store(), slot, s.formValueName, form);
-        if (form[0] != '\0') formats << Cp932Text(FixedText(form));
+        const std::string form = ReadStyleFormText(host_.store(), slot, s.formValueName);
+        if (!form.empty()) formats << QString::fromStdString(form);
     }
     std::stable_sort(formats.begin(), formats.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -242,7 +245,7 @@ void SetHeaderDialog::SetUpControls() {
     c.list->addItems(formats);
     c.list->setCurrentIndex(-1);
 
-    c.form->setText(Cp932Text(FixedText(v.form)));
+    c.form->setText(QString::fromStdString(FullText(w, FormField(footer_))));
     insertAt_ = static_cast<int>(c.form->text().size());
     c.form->setCursorPosition(insertAt_);
     for (char letter = 'A'; letter <= 'Z'; ++letter) c.letters->addItem(QStringLiteral("#%1").arg(QChar(letter)));
@@ -330,7 +333,7 @@ void SetHeaderDialog::InsertMacroText(const QString& text) {
 void SetHeaderDialog::ShowLetter(int index) {
     if (index < 0 || index >= kBodyReferenceCount) return;
     const BodyReference& r = host_.context().options.HeaderMacro[index];
-    c_->keyword->setText(Cp932Text(FixedText(r.Keyword)));
+    c_->keyword->setText(QString::fromStdString(FullKeyword(r)));
     c_->posKey->setText(Unsigned(r.PosKey));
     c_->posRef->setText(Unsigned(r.PosRef));
     c_->lenRef->setText(Unsigned(r.LenRef));
@@ -342,7 +345,7 @@ void SetHeaderDialog::UpdateLetter() {
     if (index < 0 || index >= kBodyReferenceCount) return;
     Context& context = host_.context();
     BodyReference& r = context.options.HeaderMacro[index];
-    SetFixedText(r.Keyword, Cp932Cut(c_->keyword->text(), kKeywordSize - 1));
+    SetFullKeyword(r, c_->keyword->text().toStdString());
     // Columns count from 1: anything below, or not a number, is the first column.
     const int32_t posKey = ReadSignedField(c_->posKey->text());
     const int32_t posRef = ReadSignedField(c_->posRef->text());
@@ -378,7 +381,16 @@ void SetHeaderDialog::RefreshWidth() {
 
 std::string SetHeaderDialog::ConfirmationText() {
     Context& context = host_.context();
-    const std::string format = Cp932Cut(c_->form->text(), kConfirmFormatBytes);
+    // The typed format with every character, as much of it as the CP932 bytes of the box held
+    // (a character takes its cells, as a CP932 character its bytes).
+    TextString format = Utf8ToChars(c_->form->text().toStdString());
+    {
+        size_t n = 0;
+        int taken = 0;
+        while (n < format.size() && taken + std::max(CharCells(format[n]), 1) <= kConfirmFormatBytes)
+            taken += std::max(CharCells(format[n++]), 1);
+        format.resize(n);
+    }
     // Page totals and body references as a count of the document now finds them.
     host_.Recount();
     context.macroFields.TimeStamp = PassTime(context);
@@ -395,7 +407,7 @@ std::string SetHeaderDialog::ConfirmationText() {
     values.LogicalPage = values.DisplayedPage;
     values.EvenPageHeader = w.EvenPageHeader;
     values.References = &context.options.HeaderMacro;
-    const ExpandedFormat parts = ExpandFormat(Cp932ToChars(format), context.macroFields, values);
+    const ExpandedFormat parts = ExpandFormat(format, context.macroFields, values);
     const std::string gap(10, ' ');
     return CharsToUtf8(parts.Left) + gap + CharsToUtf8(parts.Centre) + gap + CharsToUtf8(parts.Right) + "  ";
 }
@@ -403,7 +415,7 @@ std::string SetHeaderDialog::ConfirmationText() {
 void SetHeaderDialog::Accept() {
     StyleValues& w = host_.context().style.work;
     TwinValues v = ValuesOf(w, footer_);
-    SetFixedText(v.form, Cp932Cut(c_->form->text(), kStyleTextSize - 1));
+    SetFullText(w, FormField(footer_), c_->form->text().toStdString());
     v.margin = ReadSignedField(c_->margin->text());
     v.keisen = ruleKind_;
     if (ruleKind_ != 0) v.keisenWidth = ReadUnsignedField(c_->width->text());

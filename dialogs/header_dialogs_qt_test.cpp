@@ -258,6 +258,25 @@ TEST(SetHeaderDialog, OkStoresTheFirst127BytesAndCancelStoresNothing) {
     EXPECT_EQ(std::memcmp(&before, &w, sizeof w), 0);
 }
 
+TEST(SetHeaderDialog, AFormatKeepsEveryCharacterAndShowsItAgain) {
+    for (const bool footer : {false, true}) {
+        TestDialogHost host;
+        const QString typed = QString::fromUtf8("© 2026 Ōtsu — %p € ¥");
+        {
+            SetHeaderDialog dialog(host, footer, nullptr);
+            dialog.show();
+            SetText(&dialog, footer ? 1070 : 405, typed);
+            Click(&dialog, 1);
+        }
+        const StyleValues& w = host.context().style.work;
+        EXPECT_EQ(FullText(w, footer ? &StyleValues::FooterForm : &StyleValues::HeaderForm),
+                  typed.toStdString());
+        SetHeaderDialog again(host, footer, nullptr);
+        again.show();
+        EXPECT_EQ(Control<QLineEdit>(&again, footer ? 1070 : 405)->text(), typed);
+    }
+}
+
 TEST(SetHeaderDialog, MarginArrowsGoBelowZeroWidthArrowsStopAtZeroAndNeedARule) {
     TestDialogHost host;
     StyleValues& w = host.context().style.work;
@@ -286,6 +305,26 @@ TEST(SetHeaderDialog, MarginArrowsGoBelowZeroWidthArrowsStopAtZeroAndNeedARule) 
     EXPECT_EQ(w.HeaderMargin, -2);
     EXPECT_EQ(w.HeaderKeisen, 0);
     EXPECT_EQ(w.HeaderKeisenWidth, 1);  // no rule: the width is not read
+}
+
+TEST(SetHeaderDialog, AKeywordKeepsEveryCharacter) {
+    TestDialogHost host;
+    {
+        SetHeaderDialog dialog(host, false, nullptr);
+        dialog.show();
+        Control<QComboBox>(&dialog, 1066)->setCurrentIndex(4);  // #E
+        SetText(&dialog, 408, QString::fromUtf8("Straße €"));
+        Click(&dialog, 1084);  // update
+        Click(&dialog, 2);
+    }
+    ProgramOptions stored;
+    LoadOptions(host.store(), stored);
+    EXPECT_EQ(FullKeyword(host.context().options.HeaderMacro[4]), "Straße €");
+    EXPECT_EQ(FullKeyword(stored.HeaderMacro[4]), "Straße €");
+    SetHeaderDialog again(host, false, nullptr);
+    again.show();
+    Control<QComboBox>(&again, 1066)->setCurrentIndex(4);
+    EXPECT_EQ(Control<QLineEdit>(&again, 408)->text(), QString::fromUtf8("Straße €"));
 }
 
 TEST(SetHeaderDialog, UpdateStoresTheLetterAndSavesTheOptionsAtOnce) {

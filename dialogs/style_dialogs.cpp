@@ -34,10 +34,7 @@ void FillStyleList(QListWidget* list, DialogHost& host) {
     for (int slot = 0; slot < count; ++slot) {
         if (next != stored.end() && *next == slot) {
             ++next;
-            char name[kStyleTextSize];
-            char patterns[kStyleTextSize];
-            ReadStyleSummary(host.store(), slot, name, patterns);
-            list->addItem(Cp932Text(FixedText(name)));
+            list->addItem(QString::fromStdString(ReadStyleSummaryText(host.store(), slot).name));
         } else {
             list->addItem(QString::fromStdString(StyleKeyName(slot)));
         }
@@ -58,11 +55,9 @@ LoadStyleDialog::LoadStyleDialog(DialogHost& host, QWidget* parent)
     ui_->setupUi(this);
     FillStyleList(ui_->c804, host_);
     chosen_ = host_.context().app.CurrentStyle;
-    char name[kStyleTextSize];
-    char patterns[kStyleTextSize];
-    ReadStyleSummary(host_.store(), chosen_, name, patterns);
-    ui_->c802->setText(Cp932Text(FixedText(name)));
-    ui_->c806->setText(Cp932Text(FixedText(patterns)));
+    const StyleSummaryText summary = ReadStyleSummaryText(host_.store(), chosen_);
+    ui_->c802->setText(QString::fromStdString(summary.name));
+    ui_->c806->setText(QString::fromStdString(summary.patterns));
     SelectRow(ui_->c804, chosen_);
     ui_->c804->setFocus();
 
@@ -81,10 +76,7 @@ LoadStyleDialog::~LoadStyleDialog() = default;
 void LoadStyleDialog::ShowSlot(int row) {
     chosen_ = row;
     ui_->c802->setText(ui_->c804->item(row)->text());
-    char name[kStyleTextSize];
-    char patterns[kStyleTextSize];
-    ReadStyleSummary(host_.store(), row, name, patterns);
-    ui_->c806->setText(Cp932Text(FixedText(patterns)));
+    ui_->c806->setText(QString::fromStdString(ReadStyleSummaryText(host_.store(), row).patterns));
 }
 
 void LoadStyleDialog::Load() {
@@ -99,8 +91,8 @@ SaveStyleDialog::SaveStyleDialog(DialogHost& host, QWidget* parent)
     : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::SaveStyle>()) {
     ui_->setupUi(this);
     const StyleValues& work = host_.context().style.work;
-    ui_->c801->setText(Cp932Text(FixedText(work.StyleName)));
-    ui_->c805->setText(Cp932Text(FixedText(work.Extension)));
+    ui_->c801->setText(QString::fromStdString(FullText(work, &StyleValues::StyleName)));
+    ui_->c805->setText(QString::fromStdString(FullText(work, &StyleValues::Extension)));
     chosen_ = host_.context().app.CurrentStyle;
     FillList();
 
@@ -126,12 +118,18 @@ void SaveStyleDialog::FillList() {
 void SaveStyleDialog::Save() {
     StyleCatalogue catalogue = CatalogueOf(host_);
     switch (AskOverwriteStyle(catalogue, chosen_)) {
-    case Answer::Yes:
-        SaveChosenStyle(catalogue, chosen_, Cp932Cut(ui_->c801->text(), kStyleTextSize - 1),
-                        Cp932Cut(ui_->c805->text(), kStyleTextSize - 1));
+    case Answer::Yes: {
+        // The full texts go into the working copy; the catalogue then sets the same CP932
+        // fields, which they still give.
+        StyleValues& work = host_.context().style.work;
+        SetFullText(work, &StyleValues::StyleName, ui_->c801->text().toStdString());
+        SetFullText(work, &StyleValues::Extension, ui_->c805->text().toStdString());
+        const std::string name(FixedText(work.StyleName)), patterns(FixedText(work.Extension));
+        SaveChosenStyle(catalogue, chosen_, name, patterns);
         saved_ = true;
         accept();
         break;
+    }
     case Answer::No:
         break;  // another slot may be chosen
     default:

@@ -128,6 +128,29 @@ TEST(SaveStyleDialog, NoKeepsTheDialogOpenAndYesSavesUnderTheFieldsNames) {
     EXPECT_FALSE(StyleChanged(host.context().style));
 }
 
+TEST(SaveStyleDialog, NamesAndPatternsKeepEveryCharacter) {
+    TestDialogHost host;
+    {
+        SaveStyleDialog dialog(host, nullptr);
+        dialog.show();
+        Control<QListWidget>(&dialog, 803)->setCurrentRow(3);
+        Control<QLineEdit>(&dialog, 801)->setText(QString::fromUtf8("Ødegaard © Ελληνικά"));
+        Control<QLineEdit>(&dialog, 805)->setText(QString::fromUtf8("*.txt;Café*"));
+        host.ui.answers = {Answer::Yes};
+        Click(dialog, 1);
+        EXPECT_TRUE(dialog.Saved());
+    }
+    EXPECT_EQ(FullText(host.context().style.work, &StyleValues::StyleName), "Ødegaard © Ελληνικά");
+    EXPECT_FALSE(StyleChanged(host.context().style));
+    const StyleSummaryText stored = ReadStyleSummaryText(host.store(), 3);
+    EXPECT_EQ(stored.name, "Ødegaard © Ελληνικά");
+    EXPECT_EQ(stored.patterns, "*.txt;Café*");
+    LoadStyleDialog load(host, nullptr);
+    load.show();
+    EXPECT_EQ(Control<QListWidget>(&load, 804)->item(3)->text(), QString::fromUtf8("Ødegaard © Ελληνικά"));
+    EXPECT_EQ(Control<QLineEdit>(&load, 806)->text(), QString::fromUtf8("*.txt;Café*"));
+}
+
 TEST(SaveStyleDialog, CancellingTheQuestionClosesWithoutSaving) {
     TestDialogHost host;
     host.context().style.work.Width = 72;

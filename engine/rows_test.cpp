@@ -125,6 +125,8 @@ class RowCases : public testing::TestWithParam<Case> {};
 TEST_P(RowCases, BuildsTheRows) {
     const Case& c = GetParam();
     StyleValues style = DefaultStyleValues(0, "");
+    // The cases are CP932 bytes: a few of them alone would be found to be Windows-1252.
+    style.InputEncoding = kInputEncodingFilters;
     c.settings(style);
     EXPECT_EQ(Pass(c.input, style), c.rows);
 }
@@ -427,6 +429,7 @@ TEST(Rows, EveryByteAppearsOnceAndEveryPassEnds) {
         int count = static_cast<int>(random() % 80);
         for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
         StyleValues style = DefaultStyleValues(0, "");
+        style.InputEncoding = kInputEncodingFilters;  // the pieces are CP932
         style.Width = static_cast<int>(random() % 14) - 1;
         style.Kinsoku = static_cast<int>(random() % 2);
         style.WordWrapping = static_cast<int>(random() % 2);

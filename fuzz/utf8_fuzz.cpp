@@ -1,5 +1,5 @@
-// libFuzzer target: the UTF-8 filter, encoding detection and the reader reading arbitrary
-// bytes under each encoding choice. Built only with -DLUMEKO_FUZZ=ON and clang; scripts/fuzz.sh
+// libFuzzer target: the UTF-8 filter, encoding detection, the decoders of the other encodings
+// and the reader reading arbitrary bytes under each encoding choice. Built only with -DLUMEKO_FUZZ=ON and clang; scripts/fuzz.sh
 // builds it into build-fuzz and runs it for a fixed number of inputs.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "platform/codec.h"
 #include "platform/text_char.h"
+#include "text/charsets.h"
 #include "text/detect_encoding.h"
 #include "text/reader.h"
 #include "text/utf8_filter.h"
@@ -90,6 +91,36 @@ void FuzzReader(const uint8_t* data, size_t size, uint8_t flags) {
     close(fd);
 }
 
+// The decoders of the other encodings in blocks and with little room: each call within its
+// bounds, every character a code point or a raw byte, and the same text however it is cut.
+void FuzzCharsets(const uint8_t* data, size_t size, size_t block, size_t room) {
+    for (TextEncoding e : {TextEncoding::EucJp, TextEncoding::Windows1252, TextEncoding::Iso8859_15,
+                           TextEncoding::Koi8R, TextEncoding::Utf16}) {
+        const std::u32string whole =
+            DecodeAll(e, std::string_view(reinterpret_cast<const char*>(data), size));
+        std::u32string pieces;
+        DecoderState state;
+        std::vector<char32_t> out(room);
+        for (size_t at = 0;;) {
+            const size_t end = std::min(size, at + block);
+            std::span<const uint8_t> in(data + at, end - at);
+            const bool last = end == size;
+            do {
+                const DecodeResult r = DecodeText(e, state, in, out, last);
+                Check(r.consumed <= in.size() && r.produced <= out.size(), "decoder out of bounds");
+                Check(r.consumed > 0 || r.produced > 0 || in.empty(), "decoder made no progress");
+                for (size_t i = 0; i < r.produced; ++i) pieces.push_back(CharValue(out[i]));
+                in = in.subspan(r.consumed);
+                if (in.empty() && !(last && state.heldCount > 0)) break;
+            } while (true);
+            at = end;
+            if (last) break;
+        }
+        Check(pieces == whole, "decoder depends on where the blocks end");
+        for (char32_t c : whole) Check(c <= 0x10FFFF || IsRawByte(c), "decoder made no character");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDecoder(data, size, 1 + flags % 17);
     FuzzDecoder(data, size, size + 1);
     FuzzReader(data, size, flags);
+    FuzzCharsets(data, size, 1 + flags % 7, kMaxCharsPerStep + flags % 5);
     return 0;
 }

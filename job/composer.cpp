@@ -189,7 +189,9 @@ void CaptureBodyReferences(Context& c) {
         if (!ref.Pending || ref.Keyword[0] == '\0') continue;
         // Columns count cells, as a CP932 byte is one: the keyword must begin a character at
         // its column, and the capture begins with the character at the reference column.
-        const TextString keyword = Cp932ToChars(FixedText(ref.Keyword));
+        // The typed keyword: its full text where the CP932 field could not hold it.
+        const std::string_view full = StoredFullKeyword(ref);
+        const TextString keyword = full.empty() ? Cp932ToChars(FixedText(ref.Keyword)) : Utf8ToChars(full);
         const size_t keyAt = IndexAtColumn(text, ref.PosKey, false);
         if (keyAt == TextView::npos || text.size() - keyAt < keyword.size()) continue;
         bool match = true;

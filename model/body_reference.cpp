@@ -27,4 +27,29 @@ void ResetCapturedTexts(BodyReferenceTable& table) {
     }
 }
 
+namespace {
+
+TypedField KeywordField(BodyReference& r) {
+    return {r.Keyword, kKeywordSize, r.KeywordFull, static_cast<int>(sizeof r.KeywordFull)};
+}
+ConstTypedField KeywordField(const BodyReference& r) {
+    return {r.Keyword, kKeywordSize, r.KeywordFull, static_cast<int>(sizeof r.KeywordFull)};
+}
+
+}  // namespace
+
+std::string FullKeyword(const BodyReference& reference) { return TypedText(KeywordField(reference)); }
+
+TextKept SetFullKeyword(BodyReference& reference, std::string_view utf8) {
+    return SetTypedText(KeywordField(reference), utf8);
+}
+
+std::string_view StoredFullKeyword(const BodyReference& reference) {
+    return StoredTypedText(KeywordField(reference));
+}
+
+bool AdoptFullKeyword(BodyReference& reference, std::string_view utf8) {
+    return AdoptTypedText(KeywordField(reference), utf8);
+}
+
 }  // namespace lumeko

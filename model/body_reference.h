@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/full_text.h"
+
 namespace lumeko {
 
 constexpr int kBodyReferenceCount = 26;   // A to Z
@@ -26,6 +28,10 @@ struct BodyReference {
     int32_t LSflag = 0;               // 1: the keyword comparison distinguishes case
     std::u32string Captured;          // first matching row's text, as characters
     bool Pending = false;             // still looking for its first match in this pass
+
+    // The keyword as typed where CP932 cannot hold it (stored as Keyword#AUtf8 ...); see
+    // model/full_text.h. FullKeyword reads it.
+    char KeywordFull[FullTextSizeFor(kKeywordSize)] = {};
 };
 
 using BodyReferenceTable = std::array<BodyReference, kBodyReferenceCount>;
@@ -42,5 +48,13 @@ std::u32string_view CapturedText(const BodyReference& reference);
 // Empties every captured text (the start of a counting pass) and marks the letters that have
 // a keyword pending.
 void ResetCapturedTexts(BodyReferenceTable& table);
+
+// The keyword as typed (UTF-8), with its full text read first; setting it keeps the CP932
+// field for peers and the full text beside it (see model/full_text.h).
+std::string FullKeyword(const BodyReference& reference);
+TextKept SetFullKeyword(BodyReference& reference, std::string_view utf8);
+// For the store: the full text to write beside Keyword#A ..., and one read back.
+std::string_view StoredFullKeyword(const BodyReference& reference);
+bool AdoptFullKeyword(BodyReference& reference, std::string_view utf8);
 
 }  // namespace lumeko

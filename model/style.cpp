@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "model/style_fields.h"
@@ -85,6 +86,8 @@ bool StyleChanged(const Style& style) {
                 break;
             case FieldKind::Text:
                 if (TextAt(&w, f.offset, kStyleTextSize) != TextAt(&s, f.offset, kStyleTextSize)) return true;
+                // The same CP932 field ("?" for what it lacks) may stand for different texts.
+                if (f.fullOffset != 0 && StoredFullTextAt(w, f) != StoredFullTextAt(s, f)) return true;
                 break;
         }
     }
@@ -102,7 +105,7 @@ int NormalizeStyleCodes(StyleValues& v) {
         {&StyleValues::EvenPageMargin, 2}, {&StyleValues::Dangumi, 3},
         {&StyleValues::Fukurotoji, 2},     {&StyleValues::DoubleSide, 2},
         {&StyleValues::HeaderKeisen, 2},   {&StyleValues::FooterKeisen, 2},
-        {&StyleValues::LineNumber, 2},     {&StyleValues::InputEncoding, 2},
+        {&StyleValues::LineNumber, 2},     {&StyleValues::InputEncoding, kInputEncodingLast},
         {&StyleValues::LineBreakRules, 1},
     };
     int replaced = 0;
@@ -126,8 +129,26 @@ void SetFixedText(char* field, int size, std::string_view text) {
     std::memset(field + n, 0, size - n);
 }
 
+namespace {
+
+const StyleField& FieldOf(const StyleValues& values, const void* field) {
+    const size_t offset = static_cast<size_t>(static_cast<const char*>(field) -
+                                              reinterpret_cast<const char*>(&values));
+    for (size_t i = 0; i < kStyleFieldCount; ++i)
+        if (kStyleFields[i].offset == offset) return kStyleFields[i];
+    // Every text field of the record is in the table.
+    std::abort();
+}
+
+}  // namespace
+
 std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]) {
-    return Cp932ToUtf8(FixedText(values.*field));
+    return FullTextAt(values, FieldOf(values, values.*field));
+}
+
+TextKept SetFullText(StyleValues& values, char (StyleValues::*field)[kStyleTextSize],
+                     std::string_view utf8) {
+    return SetFullTextAt(values, FieldOf(values, values.*field), utf8);
 }
 
 }  // namespace lumeko

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "model/full_text.h"
 #include "platform/logfont.h"
 #include "platform/paper.h"
 
@@ -14,6 +16,9 @@ namespace lumeko {
 using StyleFont = LogFont;
 
 constexpr int kStyleTextSize = 128;  // 127 bytes of CP932 text and a NUL
+// The full text (UTF-8) kept beside a CP932 text field: as many characters as the field holds,
+// up to four bytes each, and a NUL.
+constexpr int kFullTextSize = FullTextSizeFor(kStyleTextSize);
 constexpr int kFaceNameSize = 32;    // 31 bytes and a NUL
 
 // One copy of the style's values. Field names are the names under which the store keeps them.
@@ -88,6 +93,16 @@ struct StyleValues {
     StyleFont HeaderFont = DefaultStyleFont();
     StyleFont FooterFont = DefaultStyleFont();
 
+    // The full text of each text field the user types, where CP932 cannot hold it (the field
+    // then has "?" for what it lacks); empty while the field says it all. It counts only while
+    // it still gives the field (a peer that rewrote the field leaves it behind): FullText reads
+    // both, SetFullText writes both.
+    char StyleNameFull[kFullTextSize] = {};
+    char ExtensionFull[kFullTextSize] = {};
+    char HeaderFormFull[kFullTextSize] = {};
+    char FooterFormFull[kFullTextSize] = {};
+    char FormFeedStringFull[kFullTextSize] = {};
+
     // The seven style fields of a font at their defaults, the other seven zero.
     static StyleFont DefaultStyleFont();
 };
@@ -100,10 +115,23 @@ struct Style {
 
 
 // InputEncoding: Shift-JIS, with the JIS/EUC and URL filters as the style has them; UTF-8;
-// or the encoding found at the start of each file.
+// the encoding found at the start of each file; or one encoding read as it stands (EUC-JP with
+// JIS X 0212, Windows-1252 for ISO-8859-1 text too, ISO-8859-15, KOI8-R, UTF-16 by its
+// byte-order mark). The codes are stored: new ones go at the end.
 constexpr int32_t kInputEncodingFilters = 0;
 constexpr int32_t kInputEncodingUtf8 = 1;
 constexpr int32_t kInputEncodingDetect = 2;
+constexpr int32_t kInputEncodingEucJp = 3;
+constexpr int32_t kInputEncodingWindows1252 = 4;
+constexpr int32_t kInputEncodingIso8859_15 = 5;
+constexpr int32_t kInputEncodingKoi8R = 6;
+constexpr int32_t kInputEncodingUtf16 = 7;
+constexpr int32_t kInputEncodingLast = kInputEncodingUtf16;
+// The InputEncoding of a style that does not store one: the filters while its JIS/EUC filter
+// is on (as styles read before the encoding could be chosen), else detection.
+constexpr int32_t UnstoredInputEncoding(const StyleValues& v) {
+    return v.KanjiTransform != 0 ? kInputEncodingFilters : kInputEncodingDetect;
+}
 // LineBreakRules: the short table of closing and opening marks, or the classes of the W3C
 // Requirements for Japanese Text Layout with push-out.
 constexpr int32_t kLineBreakTable = 0;
@@ -142,5 +170,16 @@ template <int N>
 std::string_view FixedText(const char (&field)[N]) {
     return std::string_view(field, strnlen(field, N));
 }
+
+// The full text (UTF-8) of a CP932 text field of the style that the engine draws or compares
+// (HeaderForm, FooterForm, FormFeedString, StyleName...). Every reader of such a text goes
+// through here, so that a fuller text stored beside the field is read first where there is one.
+std::string FullText(const StyleValues& values, char const (StyleValues::*field)[kStyleTextSize]);
+
+// Sets a CP932 text field from the text the user gave (UTF-8): the field takes the CP932 form
+// for peers that read it ("?" for a character CP932 lacks), and the full text goes beside it
+// when the field keeps one and CP932 cannot hold it.
+TextKept SetFullText(StyleValues& values, char (StyleValues::*field)[kStyleTextSize],
+                     std::string_view utf8);
 
 }  // namespace lumeko

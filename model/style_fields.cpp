@@ -11,10 +11,16 @@ namespace lumeko {
 
 #define LUMEKO_FIELD(name, group, kind) \
     { #name, StyleGroup::group, FieldKind::kind, offsetof(StyleValues, name) }
+// A text the user types, with its full text beside it.
+#define LUMEKO_TYPED_TEXT(name, group)                                                  \
+    {                                                                                   \
+        #name, StyleGroup::group, FieldKind::Text, offsetof(StyleValues, name),         \
+            offsetof(StyleValues, name##Full), #name "Utf8"                             \
+    }
 
 const StyleField kStyleFields[] = {
-    LUMEKO_FIELD(StyleName, Identity, Text),
-    LUMEKO_FIELD(Extension, Identity, Text),
+    LUMEKO_TYPED_TEXT(StyleName, Identity),
+    LUMEKO_TYPED_TEXT(Extension, Identity),
     LUMEKO_FIELD(Width, Layout, Int32),
     LUMEKO_FIELD(Length, Layout, Int32),
     LUMEKO_FIELD(LetterSpace, Layout, Int32),
@@ -31,8 +37,8 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(HoseiLeftMargin, Layout, Int32),
     LUMEKO_FIELD(HeaderPrint, Header, Int32),
     LUMEKO_FIELD(FooterPrint, Header, Int32),
-    LUMEKO_FIELD(HeaderForm, Header, Text),
-    LUMEKO_FIELD(FooterForm, Header, Text),
+    LUMEKO_TYPED_TEXT(HeaderForm, Header),
+    LUMEKO_TYPED_TEXT(FooterForm, Header),
     LUMEKO_FIELD(HeaderMargin, Header, Int32),
     LUMEKO_FIELD(FooterMargin, Header, Int32),
     LUMEKO_FIELD(HeaderKeisen, Header, Int32),
@@ -54,9 +60,7 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(SkipCtrlZ, Header, Int32),
     LUMEKO_FIELD(KanjiTransform, Header, Int32),
     LUMEKO_FIELD(CGIDecode, Header, Int32),
-    LUMEKO_FIELD(FormFeedString, Header, Text),
-    LUMEKO_FIELD(InputEncoding, Header, Int32),
-    LUMEKO_FIELD(LineBreakRules, Header, Int32),
+    LUMEKO_TYPED_TEXT(FormFeedString, Header),
     LUMEKO_FIELD(InputEncoding, Header, Int32),
     LUMEKO_FIELD(LineBreakRules, Header, Int32),
     LUMEKO_FIELD(PrinterName, Printer, Text),
@@ -68,6 +72,7 @@ const StyleField kStyleFields[] = {
     LUMEKO_FIELD(PrinterOptions, Printer, Text),
 };
 #undef LUMEKO_FIELD
+#undef LUMEKO_TYPED_TEXT
 const size_t kStyleFieldCount = sizeof kStyleFields / sizeof kStyleFields[0];
 
 const FontField kFontFields[] = {
@@ -96,7 +101,30 @@ bool ParseInt(std::string_view text, long long min, long long max, long long& ou
     return ec == std::errc() && ptr == last && out >= min && out <= max;
 }
 
+TypedField Typed(StyleValues& v, const StyleField& f) {
+    char* full = f.fullOffset != 0 ? reinterpret_cast<char*>(&v) + f.fullOffset : nullptr;
+    return {TextAt(v, f), kStyleTextSize, full, kFullTextSize};
+}
+ConstTypedField Typed(const StyleValues& v, const StyleField& f) {
+    const char* full = f.fullOffset != 0 ? reinterpret_cast<const char*>(&v) + f.fullOffset : nullptr;
+    return {TextAt(v, f), kStyleTextSize, full, kFullTextSize};
+}
+
 }  // namespace
+
+std::string FullTextAt(const StyleValues& v, const StyleField& f) { return TypedText(Typed(v, f)); }
+
+std::string_view StoredFullTextAt(const StyleValues& v, const StyleField& f) {
+    return StoredTypedText(Typed(v, f));
+}
+
+TextKept SetFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
+    return SetTypedText(Typed(v, f), utf8);
+}
+
+bool AdoptFullTextAt(StyleValues& v, const StyleField& f, std::string_view utf8) {
+    return AdoptTypedText(Typed(v, f), utf8);
+}
 
 const StyleField* FindStyleField(std::string_view name) {
     for (size_t i = 0; i < kStyleFieldCount; ++i)
@@ -160,7 +188,11 @@ std::string SetStyleValueFromText(StyleValues& v, std::string_view name, std::st
             Int16At(v, *f) = static_cast<int16_t>(n);
             return {};
         case FieldKind::Text:
-            SetFixedText(TextAt(v, *f), kStyleTextSize, Utf8ToCp932(value));
+            switch (SetFullTextAt(v, *f, value)) {
+                case TextKept::Whole: return {};
+                case TextKept::Cut: return "cut to the field's 127 bytes of CP932";
+                case TextKept::Replaced: return "holds characters that CP932 lacks";
+            }
             return {};
     }
     return "unknown style value";

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "model/style_fields.h"
+
 namespace lumeko {
 namespace {
 
@@ -97,6 +102,17 @@ TEST(Style, OutOfRangeCodesFallBackToDefaults) {
     EXPECT_EQ(v.Kinsoku, 7);
 }
 
+// The store, the inspect tool and the dialogs walk the table: a value listed twice is read,
+// written and printed twice.
+TEST(Style, TheFieldTableListsEachValueOnce) {
+    std::set<std::string> names;
+    std::set<size_t> offsets;
+    for (size_t i = 0; i < kStyleFieldCount; ++i) {
+        EXPECT_TRUE(names.insert(kStyleFields[i].name).second) << kStyleFields[i].name;
+        EXPECT_TRUE(offsets.insert(kStyleFields[i].offset).second) << kStyleFields[i].name;
+    }
+}
+
 TEST(Style, FixedTextIsCutToTheField) {
     char field[kStyleTextSize];
     SetFixedText(field, std::string(200, 'n'));
@@ -104,6 +120,88 @@ TEST(Style, FixedTextIsCutToTheField) {
     SetFixedText(field, "abc");
     EXPECT_EQ(FixedText(field), "abc");
     EXPECT_EQ(field[127], '\0');
+}
+
+// A typed text keeps every character: the CP932 field has its CP932 form ("?" for what CP932
+// lacks) and the full text stands beside it where the field cannot hold it.
+TEST(Style, TypedTextsKeepEveryCharacter) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string field;      // CP932
+        std::string fullText;   // what FullText gives back
+        bool besideIt;          // whether a full text is stored beside the field
+        TextKept kept;
+    } cases[] = {
+        {"CP932 text", "ヘッダ %p / %P", "\x83\x77\x83\x62\x83\x5F %p / %P", "ヘッダ %p / %P", false,
+         TextKept::Whole},
+        {"letters CP932 lacks", "© 2026 Café € ß", "? 2026 Caf? ? ?", "© 2026 Café € ß", true,
+         TextKept::Whole},
+        {"the yen sign and the overline, which CP932 writes as 5C and 7E", "¥100‾", "\\100~",
+         "¥100‾", true, TextKept::Whole},
+        {"a backslash stays one", "C:\\dir", "C:\\dir", "C:\\dir", false, TextKept::Whole},
+        {"a character beyond the Basic Multilingual Plane", "𩸽の煮付け", "?\x82\xCC\x8E\xCF\x95\x74\x82\xAF",
+         "𩸽の煮付け", true, TextKept::Whole},
+        {"a malformed byte", "a\xFF" "b", "a?b", "a\xEF\xBF\xBD" "b", true, TextKept::Whole},
+        {"too long", std::string(200, 'n'), std::string(127, 'n'), std::string(127, 'n'), false,
+         TextKept::Cut},
+        {"too long, with characters CP932 lacks", std::string(50, 'a') + "€€€" + std::string(100, 'b'),
+         std::string(50, 'a') + "???" + std::string(74, 'b'),
+         std::string(50, 'a') + "€€€" + std::string(74, 'b'), true, TextKept::Cut},
+        {"a two-byte character is not split", std::string(126, 'n') + "あ", std::string(126, 'n'),
+         std::string(126, 'n'), false, TextKept::Cut},
+        {"empty", "", "", "", false, TextKept::Whole},
+    };
+    for (const Case& c : cases) {
+        for (char(StyleValues::*field)[kStyleTextSize] :
+             {&StyleValues::StyleName, &StyleValues::Extension, &StyleValues::HeaderForm,
+              &StyleValues::FooterForm, &StyleValues::FormFeedString}) {
+            StyleValues v;
+            EXPECT_EQ(SetFullText(v, field, c.typed), c.kept) << c.name;
+            EXPECT_EQ(FixedText(v.*field), c.field) << c.name;
+            EXPECT_EQ(FullText(v, field), c.fullText) << c.name;
+        }
+        StyleValues v;
+        SetFullText(v, &StyleValues::HeaderForm, c.typed);
+        EXPECT_EQ(FixedText(v.HeaderFormFull).empty(), !c.besideIt) << c.name;
+    }
+}
+
+TEST(Style, AFullTextCountsOnlyWhileItGivesTheField) {
+    StyleValues v;
+    SetFullText(v, &StyleValues::HeaderForm, "€ %p");
+    // A peer that reads and writes the CP932 field only changed it: the field wins.
+    SetFixedText(v.HeaderForm, "page %p");
+    EXPECT_EQ(FullText(v, &StyleValues::HeaderForm), "page %p");
+    // A field that keeps no full text says what it lost.
+    EXPECT_EQ(SetFullText(v, &StyleValues::PrinterName, "Drucker für €"), TextKept::Replaced);
+    EXPECT_EQ(FullText(v, &StyleValues::PrinterName), "Drucker f?r ?");
+    // Read from the store: taken only when it gives the field as stored.
+    const StyleField& header = *FindStyleField("HeaderForm");
+    SetFixedText(v.HeaderForm, "? %p");
+    EXPECT_FALSE(AdoptFullTextAt(v, header, "x %p"));
+    EXPECT_EQ(FullText(v, &StyleValues::HeaderForm), "? %p");
+    EXPECT_TRUE(AdoptFullTextAt(v, header, "€ %p"));
+    EXPECT_EQ(FullText(v, &StyleValues::HeaderForm), "€ %p");
+    EXPECT_EQ(StoredFullTextAt(v, header), "€ %p");
+}
+
+TEST(Style, TextsThatShareTheirCp932FormDiffer) {
+    Style style;
+    SetFullText(style.work, &StyleValues::FooterForm, "€");
+    SetFullText(style.saved, &StyleValues::FooterForm, "©");
+    EXPECT_STREQ(style.work.FooterForm, style.saved.FooterForm);
+    EXPECT_TRUE(StyleChanged(style));
+    SetFullText(style.saved, &StyleValues::FooterForm, "€");
+    EXPECT_FALSE(StyleChanged(style));
+}
+
+TEST(Style, SetFromTextSaysWhatAFieldCouldNotKeep) {
+    StyleValues v;
+    EXPECT_EQ(SetStyleValueFromText(v, "HeaderForm", "© %f"), "");
+    EXPECT_EQ(FullText(v, &StyleValues::HeaderForm), "© %f");
+    EXPECT_NE(SetStyleValueFromText(v, "PrinterName", "©"), "");
+    EXPECT_NE(SetStyleValueFromText(v, "FooterForm", std::string(128, 'x')), "");
 }
 
 }  // namespace

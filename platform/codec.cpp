@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/codec_chars.h"
 #include "platform/utf8.h"
 
 namespace lumeko {
@@ -80,23 +81,6 @@ const char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -116,13 +100,19 @@ std::string Utf8ToCp932(std::string_view utf8) {
     return ToCp932().Run(utf8, Utf8Length, [](std::string& out) { out += '?'; });
 }
 
+char32_t Cp1252CodePoint(uint8_t c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+
+int Cp1252Byte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == c) return 0x80 + k;
+    return -1;
+}
+
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
-    for (char ch : bytes) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    }
+    for (char ch : bytes) AppendUtf8(out, Cp1252CodePoint(static_cast<uint8_t>(ch)));
     return out;
 }
 
@@ -130,57 +120,12 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const Utf8Char ch = DecodeUtf8Char(utf8.substr(i));
-        const char32_t c = ch.code;
         i += ch.length;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] == c) mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        const int b = Cp1252Byte(ch.code);
+        out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
 }
-
-namespace {
-
-// Every two-byte CP932 character in UTF-16, built once through iconv: drawing converts each
-// row, and one iconv call per character made that the slowest part of printing. All CP932
-// characters lie in the Basic Multilingual Plane.
-class DoubleByteTable {
-public:
-    DoubleByteTable() {
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsSjisLeadByte(static_cast<unsigned char>(lead))) continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsSjisTrailByte(static_cast<unsigned char>(trail))) continue;
-                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
-                char32_t u = utf8.empty() ? 0xFFFD : DecodeUtf8Char(utf8).code;
-                table_[Index(lead, trail)] = u < 0x10000 ? static_cast<char16_t>(u) : 0xFFFD;
-            }
-        }
-    }
-    char16_t Lookup(unsigned char lead, unsigned char trail) const {
-        return table_[Index(lead, trail)];
-    }
-
-private:
-    static size_t Index(int lead, int trail) {
-        int row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-        return static_cast<size_t>(row) * 189 + (trail - 0x40);
-    }
-    char16_t table_[60 * 189] = {};
-};
-
-const DoubleByteTable& DoubleBytes() {
-    static const DoubleByteTable table;
-    return table;
-}
-
-}  // namespace
 
 std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
     std::u16string out;
@@ -202,7 +147,8 @@ std::u16string Cp932ToUtf16(std::string_view cp932, std::string* byteCounts) {
         } else if (c >= 0xA1 && c <= 0xDF) {
             u = 0xFF61 + (c - 0xA1);  // half-width katakana
         } else if (pair) {
-            u = DoubleBytes().Lookup(c, static_cast<unsigned char>(cp932[i + 1]));
+            const char32_t v = CharValue(Cp932PairChar(c, static_cast<unsigned char>(cp932[i + 1])));
+            u = IsRawPair(v) ? 0xFFFD : v;
         }
         // Every CP932 character lies in the Basic Multilingual Plane: one UTF-16 unit each.
         out += static_cast<char16_t>(u);

@@ -23,6 +23,11 @@ std::string Utf8ToCp932(std::string_view utf8);
 // own table does).
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// The character of a Windows-1252 byte (the five unassigned bytes as the C1 controls of the
+// same values), and the byte of a character, -1 when Windows-1252 has none.
+char32_t Cp1252CodePoint(uint8_t byte);
+int Cp1252Byte(char32_t codePoint);
+
 // UTF-8 to Windows-1252; characters it cannot hold become "?".
 std::string Utf8ToCp1252(std::string_view utf8);
 

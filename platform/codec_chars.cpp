@@ -1,5 +1,6 @@
-// Characters to and from the encodings. The CP932 tables are built once from the codec (glibc
-// iconv), so that they agree with every other conversion of the program.
+// Characters to and from the encodings. The CP932 tables are built once through the codec
+// (glibc iconv), so that they agree with every other conversion of the program; they are the
+// program's one table of CP932's double-byte characters (the codec draws from it too).
 #include "platform/codec_chars.h"
 
 #include <algorithm>
@@ -64,12 +65,10 @@ struct Cp932Tables {
                          : b >= 0xA1 && b <= 0xDF ? MakeChar(0xFF61 + (b - 0xA1), 1)
                                                   : MakeChar(RawByte(byte), 1);
         }
-        for (int b = 0x01; b < 0x100; ++b) {
-            if (IsSjisLeadByte(static_cast<uint8_t>(b))) continue;
-            char c = static_cast<char>(b);
-            std::u16string u = Cp932ToUtf16(std::string_view(&c, 1));
-            if (u.size() == 1 && u[0] != 0xFFFD) all.emplace_back(u[0], static_cast<uint16_t>(b));
-        }
+        // The single bytes CP932 gives a character: ASCII and half-width katakana.
+        for (int b = 0x01; b < 0x100; ++b)
+            if (b < 0x80 || (b >= 0xA1 && b <= 0xDF))
+                all.emplace_back(CharValue(singles[b]), static_cast<uint16_t>(b));
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
             for (int second = 0; second < 0x100; ++second)
@@ -78,9 +77,12 @@ struct Cp932Tables {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
                 char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                std::u16string u = Cp932ToUtf16(std::string_view(pair, 2));
-                if (u.size() != 1 || u[0] == 0xFFFD) continue;
-                all.emplace_back(u[0], static_cast<uint16_t>(lead << 8 | trail));
+                const std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
+                if (utf8.empty()) continue;
+                const Utf8Char u = DecodeUtf8Char(utf8);
+                // Every CP932 character lies in the Basic Multilingual Plane.
+                if (u.length != utf8.size() || u.code == 0xFFFD || u.code >= 0x10000) continue;
+                all.emplace_back(u.code, static_cast<uint16_t>(lead << 8 | trail));
             }
         }
         for (const auto& entry : all) {
@@ -139,46 +141,16 @@ const Cp932Tables& Tables() {
     return tables;
 }
 
-// Windows-1252 0x80-0x9F.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 int EncodeCp1252Char(TextChar c, char out[1]) {
     const char32_t v = CharValue(c);
     if (IsRawByte(v)) {
         out[0] = static_cast<char>(RawByteValue(v));
         return 1;
     }
-    if (v < 0x80 || (v >= 0xA0 && v <= 0xFF)) {
-        out[0] = static_cast<char>(v);
-        return 1;
-    }
-    for (int k = 0; k < 32; ++k)
-        if (kCp1252High[k] == v) {
-            out[0] = static_cast<char>(0x80 + k);
-            return 1;
-        }
-    return 0;
+    const int b = Cp1252Byte(v);
+    if (b < 0) return 0;
+    out[0] = static_cast<char>(b);
+    return 1;
 }
 
 }  // namespace
@@ -186,6 +158,7 @@ int EncodeCp1252Char(TextChar c, char out[1]) {
 TextChar Cp932SingleChar(uint8_t b) { return Tables().singles[b]; }
 
 const TextChar* Cp932SingleTable() { return Tables().singles; }
+const TextChar* UnicodeCharTable() { return Tables().bmpChars.get(); }
 const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
 
 TextChar Cp932PairChar(uint8_t lead, uint8_t second) {
@@ -283,7 +256,7 @@ std::string CharsToBytes(TextView chars, uint8_t charSet) {
 
 TextChar Cp1252Char(uint8_t b) {
     if (b < 0x20) return b;
-    return MakeChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b, 1);
+    return MakeChar(Cp1252CodePoint(b), 1);
 }
 
 int UnicodeCells(char32_t cp) { return Tables().CellsOf(cp); }

@@ -58,6 +58,9 @@ TextChar Cp1252Char(uint8_t byte);
 // else 1; controls below U+0020 take none.
 int UnicodeCells(char32_t codePoint);
 TextChar UnicodeChar(char32_t codePoint);
+// The table behind UnicodeChar for the Basic Multilingual Plane, by code point, for decoders
+// that take many characters at a time (a surrogate code point gives U+FFFD).
+const TextChar* UnicodeCharTable();
 // UTF-8 as characters; a byte that starts no whole sequence becomes a raw byte.
 TextString Utf8ToChars(std::string_view utf8);
 // UTF-8 of characters; raw bytes and pairs become U+FFFD.

@@ -23,6 +23,7 @@ packages=(
   libcups2-dev
   libharfbuzz-dev
   libdeflate-dev
+  libuchardet-dev
   qt6-translations-l10n
   xdg-utils
   # cpack -G DEB: the package's library dependencies (dpkg-shlibdeps), the manual pages
@@ -51,7 +52,6 @@ if [[ "${1:-}" == "--test" ]]; then
     qpdf
     libcairo2-dev
     libfreetype-dev
-    libuchardet-dev
     debian-faq-ja
     clang
     libclang-rt-14-dev

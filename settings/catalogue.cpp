@@ -6,6 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/codec.h"
+#include "platform/utf8.h"
 
 namespace lumeko {
 
@@ -35,24 +36,11 @@ char32_t FoldCodePoint(char32_t c) { return c < 0x80 ? FoldAscii(static_cast<uns
 // the byte, so that it can only match itself or "?").
 std::u32string CodePoints(std::string_view utf8) {
     std::u32string out;
-    size_t i = 0;
-    while (i < utf8.size()) {
-        unsigned char b = utf8[i];
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0 && i + len <= utf8.size();
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; ok && k < len; ++k) {
-            unsigned char t = utf8[i + k];
-            if ((t & 0xC0) != 0x80) ok = false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xDC00 + b);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += len;
+    for (size_t i = 0; i < utf8.size();) {
+        const Utf8Char c = DecodeUtf8Char(utf8.substr(i));
+        // U+FFFD of one byte is a byte that begins no whole sequence.
+        out.push_back(c.code == 0xFFFD && c.length == 1 ? 0xDC00 + static_cast<unsigned char>(utf8[i]) : c.code);
+        i += c.length;
     }
     return out;
 }
@@ -109,9 +97,11 @@ std::vector<std::string> SplitExtensionPatterns(std::string_view extension) {
     return patterns;
 }
 
-bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
-    if (path.empty() || pattern.empty()) return false;
-    std::string utf8Pattern = Cp932ToUtf8(pattern);
+namespace {
+
+// FileMatchesPattern with the pattern as typed (UTF-8).
+bool FileMatchesUtf8Pattern(std::string_view path, std::string_view utf8Pattern) {
+    if (path.empty() || utf8Pattern.empty()) return false;
     if (utf8Pattern.find('/') != std::string::npos) return false;
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -122,14 +112,20 @@ bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
     return Glob(CodePoints(utf8Pattern), CodePoints(name));
 }
 
+}  // namespace
+
+bool FileMatchesPattern(std::string_view path, std::string_view pattern) {
+    return FileMatchesUtf8Pattern(path, Cp932ToUtf8(pattern));
+}
+
 bool SelectStyleByExtension(StyleCatalogue& c, std::string_view currentFile) {
     // A slot the store does not hold has no extension.
     for (int i : StoredStyleSlots(c.store, c.options.MaxStyleNumber)) {
-        char name[kStyleTextSize];
-        char extension[kStyleTextSize];
-        ReadStyleSummary(c.store, i, name, extension);
-        for (const std::string& pattern : SplitExtensionPatterns(FixedText(extension))) {
-            if (!FileMatchesPattern(currentFile, pattern)) continue;
+        // The patterns as typed: a character CP932 lacks is itself, never the "?" wildcard
+        // that its CP932 field has in its place.
+        const std::string extension = ReadStyleSummaryText(c.store, i).patterns;
+        for (const std::string& pattern : SplitExtensionPatterns(extension)) {
+            if (!FileMatchesUtf8Pattern(currentFile, pattern)) continue;
             if (!ConfirmStyleChanges(c)) return false;
             c.app.CurrentStyle = i;
             LoadStyle(c.store, i, c.style, c.app, c.hooks);
@@ -218,7 +214,7 @@ int MoveStyleDown(StyleCatalogue& c, int s) {
 std::string StyleTitle(const Style& style, std::string_view currentFile) {
     std::string title = std::string(kProductName) + " [";
     if (StyleChanged(style)) title += "*";
-    title += Cp932ToUtf8(FixedText(style.work.StyleName));
+    title += FullText(style.work, &StyleValues::StyleName);
     title += "]";
     if (!currentFile.empty()) {
         size_t slash = currentFile.rfind('/');
@@ -238,12 +234,12 @@ std::string FileFilter::QtFilter() const {
 }
 
 std::optional<FileFilter> StyleFileFilter(const StyleValues& work) {
-    std::string_view extension = FixedText(work.Extension);
+    const std::string extension = FullText(work, &StyleValues::Extension);
     if (extension.empty()) return std::nullopt;
     FileFilter filter;
-    filter.label = Cp932ToUtf8(std::string(kStyleFilterLabelStart) + std::string(extension) + ")");
+    filter.label = Cp932ToUtf8(kStyleFilterLabelStart) + extension + ")";
     for (const std::string& pattern : SplitExtensionPatterns(extension))
-        filter.patterns.push_back(Cp932ToUtf8(pattern));
+        filter.patterns.push_back(pattern);
     return filter;
 }
 

@@ -106,6 +106,23 @@ TEST(SelectStyleByExtension, LowestMatchingSlotWinsWhateverTheCase) {
     EXPECT_FALSE(SelectStyleByExtension(c.catalogue, file));
 }
 
+// Patterns with characters CP932 lacks match as typed: the "?" of their CP932 field is no
+// wildcard for them.
+TEST(SelectStyleByExtension, PatternsMatchAsTyped) {
+    Catalogue c;
+    LoadStyle(c.store, 4, c.style, c.app, c.hooks);
+    SetFullText(c.style.work, &StyleValues::Extension, "Café*.txt Ελλ*");
+    ASSERT_EQ(SaveStyle(c.store, 4, c.style, c.app, c.hooks), 0);
+    LoadStyle(c.store, 0, c.style, c.app, c.hooks);
+    EXPECT_FALSE(SelectStyleByExtension(c.catalogue, c.docs.Touch("Cafx-notes.txt")));
+    EXPECT_TRUE(SelectStyleByExtension(c.catalogue, c.docs.Touch("Café-notes.txt")));
+    EXPECT_EQ(c.app.CurrentStyle, 4);
+    const std::optional<FileFilter> filter = StyleFileFilter(c.style.work);
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->patterns, (std::vector<std::string>{"Café*.txt", "Ελλ*"}));
+    EXPECT_NE(filter->label.find("Café*.txt Ελλ*)"), std::string::npos) << filter->label;
+}
+
 TEST(SelectStyleByExtension, ReloadsTheCurrentStyleWhenItMatches) {
     Catalogue c;
     c.Put(0, "Zero", "*.txt");

@@ -59,6 +59,17 @@ int WriteText(const SettingsKey& key, std::string_view name, std::string_view te
     return WriteSettingSz(key, name, bytes.c_str(), static_cast<uint32_t>(bytes.size() + 1));
 }
 
+// The full text beside a CP932 field, where CP932 cannot hold it. A text CP932 holds writes
+// none (the store stays as peers know it); a full text left from before is emptied, which
+// reads as none.
+int WriteFullText(const SettingsKey& key, std::string_view name, std::string_view full) {
+    if (!full.empty()) return WriteText(key, name, full);
+    uint32_t length = 0;
+    const RegStatus there = RegQueryValue(key.key, name, nullptr, nullptr, &length);
+    if (there != RegStatus::Ok && there != RegStatus::MoreData) return 0;
+    return WriteText(key, name, "");
+}
+
 // The window values kept with the application state and in every style key.
 struct WindowValue {
     const char* name;
@@ -385,8 +396,7 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 int32_t def = Int32At(defaults, f);
                 // Styles saved before the encoding could be chosen read their text as the
                 // filters say when the JIS/EUC filter is on (KanjiTransform is read first).
-                if (f.offset == offsetof(StyleValues, InputEncoding) && v.KanjiTransform != 0)
-                    def = kInputEncodingFilters;
+                if (f.offset == offsetof(StyleValues, InputEncoding)) def = UnstoredInputEncoding(v);
                 Int32At(v, f) = ReadSettingInt(k, keyName, f.name, def);
                 break;
             }
@@ -402,6 +412,12 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
                 char* field = TextAt(v, f);
                 std::memset(field, 0, kStyleTextSize);
                 ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);
+                // The full text beside it, read first where it still gives the field; else
+                // the UTF-8 form of the field itself, which holds all of a text that came from
+                // a UTF-8 INI file.
+                if (f.fullName &&
+                    !AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.fullName, "", kFullTextSize)))
+                    AdoptFullTextAt(v, f, ReadSettingString(k, keyName, f.name, "", kFullTextSize));
                 break;
             }
         }
@@ -510,6 +526,7 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
                     char field[kStyleTextSize];
                     NormalizedField(TextAt(w, f), field);
                     failed |= WriteSettingSz(k, f.name, field, kStyleTextSize);
+                    if (f.fullName) failed |= WriteFullText(k, f.fullName, StoredFullTextAt(w, f));
                     break;
                 }
             }
@@ -568,6 +585,21 @@ int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app) {
     return op.Commit() && !failed ? 0 : 1;
 }
 
+bool StyleValueStored(SettingsStore& store, int n, std::string_view name) {
+    const StyleField* f = FindStyleField(name);
+    if (!f) return false;
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    if (f->group != StyleGroup::Identity) key = OpenSettingsSubkey(key, GroupKeyName(f->group));
+    // As the reads take it: registry data beyond what they query falls back to the INI file.
+    uint32_t length = 0;
+    const bool inRegistry = RegQueryValue(key.key, f->name, nullptr, nullptr, &length) == RegStatus::Ok &&
+                            length <= kRegQuerySize;
+    CloseSettingsKey(key);
+    return inRegistry || FindIniEntry(store.ini.File(), keyName, f->name) != nullptr;
+}
+
 void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],
                       char (&patterns)[kStyleTextSize]) {
     const std::string keyName = StyleKeyName(n);
@@ -602,6 +634,44 @@ std::vector<int> StoredStyleSlots(SettingsStore& store, int below) {
     }
     for (const IniSection& section : store.ini.File().sections) take(section.name);
     return {slots.begin(), slots.end()};
+}
+
+namespace {
+
+// The full text of a typed field as the store holds it in `key`: its CP932 value and the full
+// text beside it.
+std::string ReadTypedText(const SettingsKey& key, std::string_view section, const char* fieldName,
+                          std::string_view defaultValue) {
+    const StyleField& f = *FindStyleField(fieldName);
+    StyleValues v;
+    ReadSettingText(key, section, f.name, TextAt(v, f), kStyleTextSize, defaultValue);
+    if (f.fullName &&
+        !AdoptFullTextAt(v, f, ReadSettingString(key, section, f.fullName, "", kFullTextSize)))
+        AdoptFullTextAt(v, f, ReadSettingString(key, section, f.name, "", kFullTextSize));
+    return FullTextAt(v, f);
+}
+
+}  // namespace
+
+StyleSummaryText ReadStyleSummaryText(SettingsStore& store, int n) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    StyleSummaryText summary{ReadTypedText(key, keyName, "StyleName", keyName),
+                             ReadTypedText(key, keyName, "Extension", "")};
+    CloseSettingsKey(key);
+    return summary;
+}
+
+std::string ReadStyleFormText(SettingsStore& store, int n, const char* valueName) {
+    const std::string keyName = StyleKeyName(n);
+    StoreOperation op(store, Mode::Read);
+    SettingsKey key = OpenSettingsKey(store, keyName);
+    SettingsKey header = OpenSettingsSubkey(key, "Header");
+    std::string form = ReadTypedText(header, keyName, valueName, "");
+    CloseSettingsKey(header);
+    CloseSettingsKey(key);
+    return form;
 }
 
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
@@ -689,6 +759,11 @@ void LoadOptions(SettingsStore& store, ProgramOptions& options) {
         std::memset(r.Keyword, 0, sizeof r.Keyword);
         ReadSettingText(macros, kMacroSection, MacroName("Keyword#", i), r.Keyword, kKeywordSize,
                         "");
+        if (!AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection,
+                                                   MacroName("Keyword#", i) + "Utf8", "",
+                                                   sizeof r.KeywordFull)))
+            AdoptFullKeyword(r, ReadSettingString(macros, kMacroSection, MacroName("Keyword#", i),
+                                                  "", sizeof r.KeywordFull));
         for (const MacroValue& m : kMacroValues)
             r.*m.field = ReadSettingInt(macros, kMacroSection, MacroName(m.prefix, i), d.*m.field);
     }
@@ -720,6 +795,7 @@ int SaveOptions(SettingsStore& store, const ProgramOptions& options) {
             char keyword[kKeywordSize];
             NormalizedField(r.Keyword, keyword);
             failed |= WriteSettingSz(macros, MacroName("Keyword#", i), keyword, kKeywordSize);
+            failed |= WriteFullText(macros, MacroName("Keyword#", i) + "Utf8", StoredFullKeyword(r));
             for (const MacroValue& m : kMacroValues)
                 failed |= WriteSettingDword(macros, MacroName(m.prefix, i), r.*m.field);
         }

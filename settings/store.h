@@ -159,6 +159,10 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
 // Refused (1, nothing written) while slot n's last load was lost to a locked database.
 int SaveStyleWindowState(SettingsStore& store, int n, const AppState& app);
 
+// Whether slot n holds the style value `name` (a store name of the value table, fonts aside)
+// in the registry or in its LUMEKO.INI section, rather than taking the value's default.
+bool StyleValueStored(SettingsStore& store, int n, std::string_view name);
+
 // StyleName (default "STYLEn") and Extension (default "") of slot n, 128-byte fields.
 void ReadStyleSummary(SettingsStore& store, int n, char (&name)[kStyleTextSize],
                       char (&patterns)[kStyleTextSize]);
@@ -171,6 +175,15 @@ std::vector<int> StoredStyleSlots(SettingsStore& store, int below);
 // HeaderForm or FooterForm of slot n (default "").
 void ReadStyleForm(SettingsStore& store, int n, std::string_view valueName,
                    char (&form)[kStyleTextSize]);
+
+// The same as full texts (UTF-8), read with the full text stored beside each field, for lists
+// that show them.
+struct StyleSummaryText {
+    std::string name;
+    std::string patterns;
+};
+StyleSummaryText ReadStyleSummaryText(SettingsStore& store, int n);
+std::string ReadStyleFormText(SettingsStore& store, int n, const char* valueName);
 
 // ---- Options and application state ----------------------------------------------------------
 

@@ -372,6 +372,40 @@ TEST_F(StoreTest, StoredSlotsAreListedAndTheStyleCountIsBounded) {
     }
 }
 
+// A keyword CP932 cannot hold keeps its CP932 field and the full text beside it, as style
+// texts do.
+// LUMEKO.INI in UTF-8 (with its byte-order mark): the texts keep the characters CP932 lacks.
+TEST_F(StoreTest, TextsFromAUtf8IniFileKeepEveryCharacter) {
+    WriteIni("\xEF\xBB\xBF[STYLE1]\nStyleName=Café ©\nHeaderForm=%f — € %p\nFooterForm=頁 %p\n"
+             "[MACRO]\nKeyword#A=Référence:\n");
+    Style s = Load(1);
+    EXPECT_EQ(FullText(s.work, &StyleValues::StyleName), "Café ©");
+    EXPECT_EQ(FullText(s.work, &StyleValues::HeaderForm), "%f — € %p");
+    EXPECT_EQ(FullText(s.work, &StyleValues::FooterForm), "頁 %p");
+    EXPECT_EQ(ReadStyleSummaryText(*store, 1).name, "Café ©");
+    ProgramOptions options;
+    LoadOptions(*store, options);
+    EXPECT_EQ(FullKeyword(options.HeaderMacro[0]), "Référence:");
+}
+
+TEST_F(StoreTest, KeywordsKeepEveryCharacter) {
+    ProgramOptions options;
+    SetFullKeyword(options.HeaderMacro[1], "Référence №");
+    SetFullKeyword(options.HeaderMacro[2], "件名：");
+    ASSERT_EQ(SaveOptions(*store, options), 0);
+    EXPECT_EQ(Raw("Option\\HeaderMacro", "Keyword#BUtf8")->data, std::string("Référence №\0", 16));
+    EXPECT_FALSE(Raw("Option\\HeaderMacro", "Keyword#CUtf8"));
+    ProgramOptions loaded;
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Référence №");
+    EXPECT_EQ(Cp932ToUtf8(loaded.HeaderMacro[1].Keyword), "R?f?rence №");
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[2]), "件名：");
+    // A peer that rewrote the CP932 keyword alone is read as it wrote it.
+    PutRaw("Option\\HeaderMacro", "Keyword#B", RegType::Sz, std::string("Ref\0", 4));
+    LoadOptions(*store, loaded);
+    EXPECT_EQ(FullKeyword(loaded.HeaderMacro[1]), "Ref");
+}
+
 TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     ProgramOptions options;
     options.Editor = "gedit --new-window";
@@ -402,6 +436,39 @@ TEST_F(StoreTest, OptionsAndApplicationStateRoundTrip) {
     EXPECT_EQ(Raw("Option\\HeaderMacro", "Keyword#A")->data.size(), 80u);
     EXPECT_EQ(Raw("Option\\HeaderMacro", "LSflag#Z")->type, RegType::Dword);
     EXPECT_EQ(Raw("Default", "RecentFile1")->data, std::string(1, '\0'));
+}
+
+// A typed text CP932 cannot hold keeps its CP932 field for peers and the full text beside it,
+// read back first; a text CP932 holds writes nothing beside it.
+TEST_F(StoreTest, TypedTextsKeepEveryCharacterBesideTheirCp932Field) {
+    Style s = Load(2);
+    SetFullText(s.work, &StyleValues::StyleName, "Café ©");
+    SetFullText(s.work, &StyleValues::HeaderForm, "%f — € %p");
+    SetFullText(s.work, &StyleValues::FormFeedString, "<<𩸽>>");
+    SetFullText(s.work, &StyleValues::FooterForm, "- %p -");
+    ASSERT_EQ(SaveStyle(*store, 2, s, app, hooks), 0);
+    EXPECT_EQ(Raw("STYLE2", "StyleName")->data, "Caf? ?" + std::string(122, '\0'));
+    EXPECT_EQ(Raw("STYLE2", "StyleNameUtf8")->data, std::string("Café ©\0", 9));
+    EXPECT_EQ(Raw("STYLE2\\Header", "HeaderFormUtf8")->data, std::string("%f — € %p\0", 14));
+    EXPECT_EQ(Raw("STYLE2\\Header", "FormFeedStringUtf8")->type, RegType::Sz);
+    EXPECT_FALSE(Raw("STYLE2\\Header", "FooterFormUtf8"));
+    EXPECT_FALSE(Raw("STYLE2", "ExtensionUtf8"));
+
+    Style again = Load(2);
+    EXPECT_EQ(FullText(again.work, &StyleValues::StyleName), "Café ©");
+    EXPECT_EQ(FullText(again.work, &StyleValues::HeaderForm), "%f — € %p");
+    EXPECT_EQ(FullText(again.saved, &StyleValues::FormFeedString), "<<𩸽>>");
+    EXPECT_EQ(FullText(again.work, &StyleValues::FooterForm), "- %p -");
+
+    // A peer that rewrites the CP932 field alone: its text wins over the full text left behind.
+    PutRaw("STYLE2\\Header", "HeaderForm", RegType::Sz, std::string("%p\0", 3));
+    EXPECT_EQ(FullText(Load(2).work, &StyleValues::HeaderForm), "%p");
+
+    // Typed again in CP932, the full text stored before is emptied.
+    SetFullText(again.work, &StyleValues::StyleName, "Memo");
+    ASSERT_EQ(SaveStyle(*store, 2, again, app, hooks), 0);
+    EXPECT_EQ(Raw("STYLE2", "StyleNameUtf8")->data, std::string("\0", 1));
+    EXPECT_EQ(FullText(Load(2).work, &StyleValues::StyleName), "Memo");
 }
 
 TEST_F(StoreTest, ReadStyleFormReadsTheHeaderSubkey) {

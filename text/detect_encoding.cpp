@@ -4,7 +4,14 @@
 // common characters. Measured on the Japanese manual pages and prose in each encoding against
 // uchardet (bench/detect_bench.cpp): right on every file where uchardet is too, also on short
 // prefixes where uchardet takes Shift-JIS and EUC-JP for single-byte encodings, and cheaper.
+// Where no Japanese reading fits well (few common characters, or many errors), the text is in
+// a single-byte encoding, and uchardet, which knows the languages' letters, names it.
 #include "text/detect_encoding.h"
+
+#include <uchardet.h>
+
+#include <memory>
+#include <string_view>
 
 #include "platform/utf8.h"
 
@@ -15,6 +22,15 @@ struct Reading {
     int64_t errors = 0;
     int64_t common = 0;  // kana, level-1 kanji and punctuation read
     int64_t chars = 0;   // characters above ASCII read
+    // Shift-JIS: half-width katakana read, and those of them in A1-BF (the punctuation, the
+    // small kana and the first rows, which make a good share of any katakana text, while the
+    // lower-case letters of KOI8-R and the capitals of Latin-1 lie in C0-DF).
+    // Kana text writes its words in runs of them, while a Latin-1 text's guillemets (AB, BB)
+    // and sharp s (DF) stand alone among ASCII letters: halfKanaInRuns counts those that follow
+    // another.
+    int64_t halfKana = 0;
+    int64_t halfKanaLow = 0;
+    int64_t halfKanaInRuns = 0;
 };
 
 // A character cut by the end of a prefix is neither an error nor a character.
@@ -64,6 +80,9 @@ Reading ReadShiftJis(std::span<const uint8_t> s, bool atEnd) {
         }
         if (b >= 0xA1 && b <= 0xDF) {  // half-width katakana: real but rare in text
             ++r.chars;
+            ++r.halfKana;
+            if (b <= 0xBF) ++r.halfKanaLow;
+            if (i > 0 && s[i - 1] >= 0xA1 && s[i - 1] <= 0xDF) ++r.halfKanaInRuns;
             ++i;
             continue;
         }
@@ -130,16 +149,91 @@ Reading ReadEucJp(std::span<const uint8_t> s, bool atEnd) {
     return r;
 }
 
+// A Japanese reading fits well when it finds few errors and reads mostly what Japanese text is
+// made of. Text in half-width katakana alone has none of the common characters; it fits as
+// Shift-JIS by its kana.
+bool FitsWell(const Reading& r) {
+    return r.chars > 0 && r.errors * 20 <= r.chars && r.common * 3 >= r.chars;
+}
+bool FitsAsKana(const Reading& sjis) {
+    return sjis.chars > 0 && sjis.errors * 20 <= sjis.chars && sjis.halfKana * 2 >= sjis.chars &&
+           sjis.halfKanaLow * 5 >= sjis.halfKana && sjis.halfKanaInRuns * 2 >= sjis.halfKana;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+    return true;
+}
+
+bool IsLetterByte(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// Windows-1252 or ISO-8859-15 for text in a Latin-script encoding. They differ in 0x80-0x9F
+// (Windows-1252's letters and quotes, controls in ISO-8859-15) and in eight bytes, where
+// ISO-8859-15 has the euro sign and the letters Š š Ž ž Œ œ Ÿ in place of signs that text seldom
+// holds (¤ ¦ ¨ ´ ¸ ¼ ½ ¾): ISO-8859-15 when those bytes read as its letters, within words.
+TextEncoding LatinVariant(std::span<const uint8_t> s) {
+    int64_t eight = 0, asLetters = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const uint8_t c = s[i];
+        if (c >= 0x80 && c <= 0x9F) return TextEncoding::Windows1252;
+        if (c == 0xA4) {
+            ++eight;
+            ++asLetters;
+        } else if (c == 0xA6 || c == 0xA8 || c == 0xB4 || c == 0xB8 || c == 0xBC || c == 0xBD ||
+                   c == 0xBE) {
+            ++eight;
+            if ((i > 0 && IsLetterByte(s[i - 1])) || (i + 1 < s.size() && IsLetterByte(s[i + 1])))
+                ++asLetters;
+        }
+    }
+    return eight > 0 && asLetters * 2 > eight ? TextEncoding::Iso8859_15 : TextEncoding::Windows1252;
+}
+
+// uchardet's name for the text, as one of the single-byte encodings read here; Unknown for the
+// others. The Latin-script encodings it may name (ISO-8859-2, Windows-1250 and the like) read as
+// Windows-1252, which shares their ASCII and most of their accented letters.
+TextEncoding AskUchardet(std::span<const uint8_t> s) {
+    struct Holder {
+        uchardet_t u = uchardet_new();
+        ~Holder() {
+            if (u) uchardet_delete(u);
+        }
+    } holder;
+    if (!holder.u) return TextEncoding::Unknown;
+    if (uchardet_handle_data(holder.u, reinterpret_cast<const char*>(s.data()), s.size()) != 0)
+        return TextEncoding::Unknown;
+    uchardet_data_end(holder.u);
+    const char* answer = uchardet_get_charset(holder.u);
+    const std::string_view name = answer ? answer : "";
+    if (SameName(name, "KOI8-R")) return TextEncoding::Koi8R;
+    static constexpr std::string_view kLatin[] = {
+        "ISO-8859-1",  "WINDOWS-1252", "ISO-8859-15", "ISO-8859-2",  "WINDOWS-1250",
+        "ISO-8859-3",  "ISO-8859-4",   "ISO-8859-9",  "WINDOWS-1254", "ISO-8859-10",
+        "ISO-8859-13", "WINDOWS-1257", "ISO-8859-14", "ISO-8859-16", "IBM852",
+        "MAC-CENTRALEUROPE"};
+    for (std::string_view latin : kLatin)
+        if (SameName(name, latin)) return LatinVariant(s);
+    return TextEncoding::Unknown;
+}
+
 }  // namespace
 
 TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
     if (s.size() >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) return TextEncoding::Utf8;
+    if (s.size() >= 2 && ((s[0] == 0xFF && s[1] == 0xFE) || (s[0] == 0xFE && s[1] == 0xFF)))
+        return TextEncoding::Utf16;
     size_t high = 0;
     size_t escapes = 0;
+    bool eucOnlyHigh = true;  // no byte E0-FE, which EUC-JP text nearly always holds
     for (size_t i = 0; i < s.size(); ++i) {
         uint8_t b = s[i];
         if (b >= 0x80) {
             ++high;
+            if (b >= 0xE0 && b <= 0xFE) eucOnlyHigh = false;
         } else if (b == 0x1B && i + 2 < s.size()) {
             // ESC $ @, ESC $ B, ESC $ ( D, ESC ( B, ESC ( J, ESC ( I
             uint8_t a = s[i + 1], c = s[i + 2];
@@ -159,6 +253,11 @@ TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
     if (utf8.chars > 0 && utf8.errors * 2 <= utf8.chars &&
         utf8.errors <= sjis.errors && utf8.errors <= euc.errors)
         return TextEncoding::Utf8;
+    // Half-width katakana read as EUC-JP pairs without an error wherever each run of them is
+    // even, and those pairs fall among the common kanji; but EUC-JP text of any length has
+    // bytes above DF (most hiragana and half the kanji end in one) where kana text has none.
+    if (eucOnlyHigh && sjis.halfKana >= 8 && FitsAsKana(sjis) && sjis.errors <= euc.errors)
+        return TextEncoding::ShiftJis;
     struct Candidate {
         TextEncoding encoding;
         const Reading* reading;
@@ -172,7 +271,13 @@ TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
              c.reading->common > best->reading->common))
             best = &c;
     }
-    // Mostly errors whatever the reading (a single-byte encoding, binary data): not ours.
+    if (best && (FitsWell(*best->reading) ||
+                 (best->encoding == TextEncoding::ShiftJis && FitsAsKana(sjis))))
+        return best->encoding;
+    // No Japanese reading fits well: a single-byte encoding, when uchardet finds one.
+    const TextEncoding single = AskUchardet(s);
+    if (single != TextEncoding::Unknown) return single;
+    // Mostly errors whatever the reading (binary data, an encoding not read here): not ours.
     if (!best || best->reading->errors * 4 > best->reading->chars) return TextEncoding::Unknown;
     return best->encoding;
 }
@@ -183,6 +288,10 @@ std::string_view EncodingName(TextEncoding encoding) {
         case TextEncoding::ShiftJis: return "Shift-JIS";
         case TextEncoding::EucJp: return "EUC-JP";
         case TextEncoding::Iso2022Jp: return "ISO-2022-JP";
+        case TextEncoding::Windows1252: return "Windows-1252";
+        case TextEncoding::Iso8859_15: return "ISO-8859-15";
+        case TextEncoding::Koi8R: return "KOI8-R";
+        case TextEncoding::Utf16: return "UTF-16";
         case TextEncoding::Ascii: return "ASCII";
         case TextEncoding::Unknown: break;
     }

@@ -49,9 +49,46 @@ TEST(DetectEncoding, FindsEachJapaneseEncoding) {
         {"a short Shift-JIS word", Convert("表示", "CP932"), TextEncoding::ShiftJis},
         {"a short EUC-JP word", Convert("日本語", "EUC-JP"), TextEncoding::EucJp},
         {"UTF-8 with a few bad bytes", kProse + "\xFF" + kProse + "\xC3(", TextEncoding::Utf8},
-        {"Latin-1", "caf\xE9 na\xEFve \xE0 la r\xE9sum\xE9\n", TextEncoding::Unknown},
+        {"half-width katakana in even runs, which EUC-JP reads without an error",
+         Convert("ｶﾀｶﾅ ﾃｷｽﾄ ﾃﾞｽ｡ ｼﾝﾌﾞﾝﾉ ﾃｽﾄﾃﾞｽ\n", "CP932"), TextEncoding::ShiftJis},
+        {"EUC-JP with JIS X 0212", Convert("森鷗外の『舞姫』と丂、高橋さん。\n", "EUC-JP"),
+         TextEncoding::EucJp},
     };
     for (const Case& c : cases) EXPECT_EQ(Detect(c.bytes), c.expected) << c.name;
+}
+
+const std::string kFrench =
+    "Le cœur a ses raisons que la raison ne connaît point. À la fenêtre, l'élève écrit "
+    "« déjà vu » pour 20 €.\n";
+const std::string kGerman =
+    "Die Größe der Straße ändert sich. «Bitte», sagte er, «die Datei wird überschrieben». "
+    "Schöne Grüße aus München.\n";
+const std::string kRussian = "Привет, мир! Это простой текст на русском языке.\n";
+
+TEST(DetectEncoding, FindsTheSingleByteEncodingsAndUtf16) {
+    const std::string latin1Text = "caf\xE9 na\xEFve \xE0 la r\xE9sum\xE9, \xE9l\xE8ve\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextEncoding expected;
+    } cases[] = {
+        {"Latin-1", latin1Text, TextEncoding::Windows1252},
+        {"Latin-1 letters that Shift-JIS reads as pairs",
+         "\xE9l\xE8ve \xE0 l'\xE9cole, \xE9t\xE9 apr\xE8s \xE9t\xE9\n", TextEncoding::Windows1252},
+        {"Windows-1252 with its quotes and the euro sign",
+         Convert("«" + kFrench + "» “quoted” – €", "WINDOWS-1252"), TextEncoding::Windows1252},
+        {"German in Latin-1 with guillemets, which Shift-JIS reads as half-width katakana",
+         Convert(kGerman + kGerman, "ISO-8859-1"), TextEncoding::Windows1252},
+        {"ISO-8859-15: œ and the euro sign", Convert(kFrench + kFrench, "ISO-8859-15"),
+         TextEncoding::Iso8859_15},
+        {"KOI8-R", Convert(kRussian + kRussian, "KOI8-R"), TextEncoding::Koi8R},
+        {"UTF-16 little-endian", "\xFF\xFE" + Convert(kProse, "UTF-16LE"), TextEncoding::Utf16},
+        {"UTF-16 big-endian", "\xFE\xFF" + Convert(kRussian, "UTF-16BE"), TextEncoding::Utf16},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Detect(c.bytes), c.expected) << c.name;
+    // Cut anywhere, the start of a single-byte text is found the same.
+    const std::string koi8 = Convert(kRussian + kRussian, "KOI8-R");
+    EXPECT_EQ(Detect(koi8.substr(0, koi8.size() / 2), false), TextEncoding::Koi8R);
 }
 
 TEST(DetectEncoding, APrefixMayEndInsideACharacter) {

@@ -5,6 +5,7 @@
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "platform/widen_ascii.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,9 +17,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace lumeko {
 
@@ -317,13 +315,7 @@ constexpr std::array<int16_t, 256> kLeadRows = [] {
                                              _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x5C)),
                                                           _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7E))));
         if (_mm_movemask_epi8(special) == 0) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
-            const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+            StoreOneCellUnits16(v, o);
             o += 16;
             p += 16;
             continue;
@@ -364,6 +356,29 @@ size_t DecodeCp1252(const uint8_t* in, size_t count, TextChar* out) {
     return count;
 }
 
+// Counts the bytes a decoder of text/charsets.h gave no meaning among the characters it just
+// gave for `count` bytes, as the UTF-8 filter counts its malformed bytes, and notes the line of
+// the first: the lines before the bytes and the line feeds before it among the characters.
+void NoteRawBytes(TextReader& r, const TextChar* chars, size_t n, size_t count) {
+    TextProblems& problems = r.decode.utf8.problems;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsRawByte(CharValue(chars[i]))) [[likely]]
+            continue;
+        ++problems.malformed;
+        if (r.firstProblemLine != 0) continue;
+        if (!r.seekable) {
+            r.firstProblemLine = 1;
+            continue;
+        }
+        // Through the byte filters the bytes came one at a time from the raw block.
+        const int64_t start = r.byteFilters ? r.fileOffset - (r.rawFilled - r.rawPosition)
+                                            : r.fileOffset - static_cast<int64_t>(count);
+        const int64_t before = std::count(chars, chars + i, TextChar{kLf});
+        r.firstProblemLine = static_cast<int32_t>(
+            std::min<int64_t>(INT32_MAX, LineAtOffset(r.file, std::max<int64_t>(start, 0)) + before));
+    }
+}
+
 // The characters of the bytes [in, in + count) by the reader's decoder, at out (room for
 // count + 8); with atEnd nothing more comes, and what a decoder holds comes out.
 size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
@@ -386,6 +401,15 @@ size_t DecodeBytes(TextReader& r, const uint8_t* in, size_t count, bool atEnd, T
             n = DecodeUtf8(d.utf8, in, count, atEnd, out);
             NoteFirstProblem(r);
             break;
+        case CharDecoder::Charset: {
+            // Room for every byte and what the decoder holds; it stops only for want of room.
+            std::span<const uint8_t> bytes(in, count);
+            std::span<TextChar> room(out, count + kMaxCharsPerStep + 1);
+            const DecodeResult result = DecodeText(r.encoding, d.charset, bytes, room, atEnd);
+            n = result.produced;
+            NoteRawBytes(r, out, n, count);
+            break;
+        }
     }
     return n;
 }
@@ -425,8 +449,10 @@ size_t EndLinesAndText(TextReader& r, TextChar* from, size_t count, bool atEnd) 
 // Decodes one block of file bytes at out; the characters written.
 size_t DecodeBlock(TextReader& r, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
     size_t n = DecodeBytes(r, in, count, atEnd, out);
-    // Most blocks hold no CR and no end-of-file mark: their characters stand as decoded.
-    if (r.decode.carriageReturn || std::memchr(in, kCr, count) != nullptr ||
+    // Most blocks hold no CR and no end-of-file mark: their characters stand as decoded. (A
+    // UTF-16 character may begin in the block before, so that its bytes do not show it.)
+    if (r.decode.carriageReturn || r.encoding == TextEncoding::Utf16 ||
+        std::memchr(in, kCr, count) != nullptr ||
         (!r.skipCtrlZ && std::memchr(in, kEndMark, count) != nullptr) || atEnd)
         n = EndLinesAndText(r, out, n, atEnd);
     return n;
@@ -514,7 +540,9 @@ bool FillChars(TextReader& r) {
     if (r.byteFilters) {
         // One byte at a time, a block's worth of bytes at most: every byte gives at most two
         // characters (a lone lead byte and a control byte).
-        for (int k = 0; k < kReaderBlockSize / 2 - 4; ++k) {
+        // A decoder of text/charsets.h may give a few characters for one byte (the bytes it
+        // held): room for them is kept.
+        for (int k = 0; k < kReaderBlockSize / 2 - 4 && n + 8 <= kReaderCharCapacity; ++k) {
             const int b = FilteredByte(r);
             if (b < 0) {
                 n += DecodeBytes(r, nullptr, 0, true, r.chars + n);
@@ -549,30 +577,24 @@ namespace {
 // The filters the encoding needs, over those the style chose, and the decoder of the text.
 void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
     reader.encoding = TextEncoding::Unknown;
-    bool utf8 = false;
-    switch (style.InputEncoding) {
-        case kInputEncodingUtf8:
-            reader.encoding = TextEncoding::Utf8;
-            utf8 = true;
-            break;
-        case kInputEncodingDetect:
-            reader.encoding = DetectedEncoding(reader, fd);
-            switch (reader.encoding) {
-                case TextEncoding::Utf8: utf8 = true; break;
-                case TextEncoding::ShiftJis: reader.kanjiTransform = false; break;
-                case TextEncoding::EucJp:
-                case TextEncoding::Iso2022Jp: reader.kanjiTransform = true; break;
-                case TextEncoding::Ascii:
-                case TextEncoding::Unknown: break;  // as the filters say
-            }
-            break;
-        default:
-            break;
+    if (style.InputEncoding == kInputEncodingDetect) {
+        reader.encoding = DetectedEncoding(reader, fd);
+        switch (reader.encoding) {
+            case TextEncoding::ShiftJis: reader.kanjiTransform = false; break;
+            case TextEncoding::Iso2022Jp: reader.kanjiTransform = true; break;
+            default: break;  // ASCII and Unknown as the filters say; the others by their decoder
+        }
+    } else if (const std::optional<TextEncoding> chosen = ChosenEncoding(style.InputEncoding)) {
+        reader.encoding = *chosen;
     }
-    if (utf8) reader.kanjiTransform = false;
+    const bool utf8 = reader.encoding == TextEncoding::Utf8;
+    const bool charset = DecodesItself(reader.encoding);
+    // Their decoders read the bytes as they are in the file.
+    if (utf8 || charset) reader.kanjiTransform = false;
     // Shift-JIS is CP932 text only for a CP932 text font; any other font takes every byte as
     // a character of its own.
-    reader.charDecoder = utf8 ? CharDecoder::Utf8
+    reader.charDecoder = utf8      ? CharDecoder::Utf8
+                         : charset ? CharDecoder::Charset
                          : style.TextFont.lfCharSet == kShiftJisCharSet ? CharDecoder::Cp932
                                                                         : CharDecoder::Cp1252;
     reader.byteFilters = reader.kanjiTransform || reader.cgiDecode;
@@ -695,6 +717,7 @@ void Close(TextReader& reader) {
     reader.decode.carriageReturn = false;
     reader.decode.ended = false;
     reader.decode.utf8.heldCount = 0;
+    reader.decode.charset = DecoderState{};
 }
 
 int ReadCharFiltered(TextReader& r) {

@@ -1,7 +1,7 @@
 // The text reader: one text file, read in blocks through the input filters (end-of-file mark,
 // CR LF collapsing, URL decoding, JIS/EUC to Shift-JIS) and decoded into characters (CP932,
-// Windows-1252 or UTF-8), one character at a time or scanned in place, with push-back for the
-// row builder.
+// Windows-1252 or UTF-8, or any encoding text/charsets.h decodes), one character at a time or
+// scanned in place, with push-back for the row builder.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "model/style.h"
 #include "platform/text_char.h"
+#include "text/charsets.h"
 #include "text/detect_encoding.h"
 #include "text/file_stamp.h"
 #include "text/utf8_filter.h"
@@ -45,6 +46,7 @@ enum class CharDecoder : uint8_t {
     Cp932,   // Shift-JIS (also JIS and EUC-JP through the decoder below) for a CP932 text font
     Cp1252,  // any other text font: every byte a character of one cell
     Utf8,
+    Charset,  // the reader's encoding by its decoder of text/charsets.h (EUC-JP, Latin-1 ...)
 };
 
 // What a decoder keeps between blocks, and the line ends and the end-of-file mark, which come
@@ -55,6 +57,7 @@ struct DecodeState {
     bool carriageReturn = false;  // a CR whose next character has not come
     bool ended = false;  // an end-of-file mark was met: nothing after it is read
     Utf8Decoder utf8;
+    DecoderState charset;
 };
 
 // The reader's file descriptor, closed when its owner goes. A copy gets its own descriptor
@@ -146,9 +149,10 @@ struct TextReader {
 
 // Opens the file (existing files only, read access) and empties every buffer; takes the
 // filter values SkipCtrlZ, KanjiTransform, CGIDecode and InputEncoding from the style (with
-// detection, the start of the file decides between UTF-8, Shift-JIS and the JIS/EUC decoder),
-// and decodes CP932 when the text font's character set is 128, else Windows-1252 (UTF-8 text
-// always as UTF-8). Returns true on success. A reader that was open is closed first. What the
+// detection, the start of the file decides between UTF-8, Shift-JIS, the JIS decoder and the
+// decoders of text/charsets.h), and decodes Shift-JIS and the filters' output as CP932 when the
+// text font's character set is 128, else Windows-1252 (every other encoding as itself, the
+// JIS/EUC filter then left out). Returns true on success. A reader that was open is closed first. What the
 // UTF-8 filter met (decode.utf8.problems, firstProblemLine) and the encoding stay after Close,
 // for the caller to tell.
 bool ResetReader(TextReader& reader, const char* path, const StyleValues& style);

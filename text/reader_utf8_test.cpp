@@ -2,7 +2,6 @@
 // boundaries and with the other filters, the user-defined codes of a document and the first
 // line of a problem.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "testsupport/convert_text.h"
 #include "testsupport/reader_fixture.h"
 #include "text/reader.h"
 
@@ -18,19 +18,7 @@ namespace {
 
 std::string J(std::string_view utf8) { return Utf8ToCp932(utf8); }
 
-std::string Convert(const std::string& utf8, const char* to) {
-    iconv_t cd = iconv_open(to, "UTF-8");
-    std::string out(utf8.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* o = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv(cd, nullptr, nullptr, &o, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-}
+std::string Convert(const std::string& utf8, const char* to) { return test::ConvertUtf8To(utf8, to); }
 
 class ReaderUtf8Test : public test::ReaderFileTest {
 protected:

@@ -4,11 +4,9 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/codec_chars.h"
+#include "platform/widen_ascii.h"
 #include "platform/utf8.h"
 
 namespace lumeko {
@@ -18,16 +16,6 @@ inline TextChar Malformed(TextProblems& problems, uint8_t b, int64_t offset) {
     ++problems.malformed;
     if (problems.firstOffset < 0) problems.firstOffset = offset;
     return MakeChar(RawByte(b), 1);
-}
-
-// The units of the Basic Multilingual Plane, once per process.
-const TextChar* BmpChars() {
-    static const TextChar* const table = [] {
-        static TextChar chars[0x10000];
-        for (char32_t cp = 0; cp < 0x10000; ++cp) chars[cp] = UnicodeChar(cp);
-        return chars;
-    }();
-    return table;
 }
 
 // Takes, from p on, ASCII bytes and well-formed three-byte characters (no surrogates), writing
@@ -45,13 +33,7 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                 const __m128i controls = _mm_cmplt_epi8(v, _mm_set1_epi8(0x20));  // and bytes >= 0x80
                 if (_mm_movemask_epi8(controls) != 0) break;
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i cell = _mm_set1_epi32(static_cast<int>(MakeChar(0, 1)));
-                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_or_si128(_mm_unpacklo_epi16(lo, zero), cell));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4), _mm_or_si128(_mm_unpackhi_epi16(lo, zero), cell));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_or_si128(_mm_unpacklo_epi16(hi, zero), cell));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm_or_si128(_mm_unpackhi_epi16(hi, zero), cell));
+                StoreOneCellUnits16(v, o);
                 o += 16;
                 p += 16;
             }
@@ -75,7 +57,7 @@ inline const uint8_t* TakeCommonRun(const uint8_t* p, const uint8_t* const end, 
 }  // namespace
 
 size_t DecodeUtf8(Utf8Decoder& d, const uint8_t* in, size_t count, bool atEnd, TextChar* out) {
-    const TextChar* bmp = BmpChars();
+    const TextChar* bmp = UnicodeCharTable();
     TextChar* o = out;
     const uint8_t* p = in;
     const uint8_t* const end = in ? in + count : in;

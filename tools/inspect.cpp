@@ -10,6 +10,7 @@
 #include "platform/codec.h"
 #include "platform/quote.h"
 #include "model/style_fields.h"
+#include "text/charsets.h"
 
 namespace lumeko::inspect {
 namespace {
@@ -50,22 +51,13 @@ bool ParseMacro(std::string_view text, MacroOption& m) {
         if (!ParseNumber(rest.substr(comma + 1), numbers[i])) return false;
         rest = rest.substr(0, comma);
     }
-    m.keyword = Utf8ToCp932(rest);
+    m.keyword = std::string(rest);
     m.posKey = numbers[0];
     m.posRef = numbers[1];
     m.lenRef = numbers[2];
     m.lsFlag = numbers[3];
     return true;
 }
-
-// The style's InputEncoding by the names --encoding takes; count then tells the encoding it
-// read.
-constexpr std::pair<const char*, int32_t> kEncodingModes[] = {
-    {"sjis", lumeko::kInputEncodingFilters},
-    {"filters", lumeko::kInputEncodingFilters},
-    {"utf-8", lumeko::kInputEncodingUtf8},
-    {"utf8", lumeko::kInputEncodingUtf8},
-    {"detect", lumeko::kInputEncodingDetect}};
 
 // The synopsis: one line for each command.
 void PrintSynopsis(FILE* out) {
@@ -75,8 +67,7 @@ void PrintSynopsis(FILE* out) {
 
 void PrintHelp() {
     PrintSynopsis(stdout);
-    std::string encodings;
-    for (const auto& [name, code] : kEncodingModes) encodings += std::string(encodings.empty() ? "" : ", ") + name;
+    std::string encodings(lumeko::InputEncodingNames());
     std::printf(
         "Runs Lumeko's page engine on a text file and prints what it produces: rows, the count of\n"
         "sheets, pages and lines, the drawing operations of a pass, a PDF, or the settings store.\n"
@@ -89,8 +80,8 @@ void PrintHelp() {
         "                     $XDG_CONFIG_HOME/Ondrilo/Lumeko)\n"
         "  --style N          load style N from the store first\n"
         "  --encoding MODE    how the text is read: %s (sjis: Shift-JIS,\n"
-        "                     with the style's JIS and EUC-JP filters; detect: UTF-8, Shift-JIS,\n"
-        "                     EUC-JP or JIS, found at the start of the file)\n"
+        "                     with the style's JIS and EUC-JP filters; detect: found at the start\n"
+        "                     of the file; latin1: Windows-1252, which holds ISO-8859-1)\n"
         "  --dpi X,Y          the printer's resolution (count, draw, pdf)\n"
         "  --paper W,H        the paper in millimetres (count, draw, pdf)\n"
         "  --screen-dpi N     the screen's resolution\n"
@@ -132,14 +123,20 @@ bool OpenInput(const std::string& name, SpooledInput& input) {
 }
 
 bool BuildStyle(const Options& options, Style& style) {
-    if (!LoadStyleForInspect(options, style)) return false;
+    bool encodingStored = false;
+    if (!LoadStyleForInspect(options, style, encodingStored)) return false;
+    bool encodingSet = false;
     for (const auto& [name, value] : options.sets) {
         std::string error = SetStyleValueFromText(style.work, name, value);
         if (!error.empty()) {
             UsageError("--set " + name + "=" + value + ": " + error);
             return false;
         }
+        encodingSet = encodingSet || FindStyleField(name) == FindStyleField("InputEncoding");
     }
+    // A style that stores no encoding reads as its JIS/EUC filter says, also when the filter
+    // is set here, just as a stored style without one does.
+    if (!encodingSet && !encodingStored) style.work.InputEncoding = UnstoredInputEncoding(style.work);
     return true;
 }
 
@@ -218,10 +215,10 @@ int main(int argc, char** argv) {
         } else if (a == "--scale") {
             if (!ParseNumber(v, o.scale)) return UsageError(both + ": not a number");
         } else if (a == "--encoding") {
-            std::optional<int32_t> code;
-            for (const auto& [name, value] : kEncodingModes)
-                if (v == name) code = value;
-            if (!code) return UsageError(both + ": expected sjis, utf-8 or detect");
+            // The style's InputEncoding by name; count then tells the encoding it read.
+            const std::optional<int32_t> code = lumeko::InputEncodingByName(v);
+            if (!code)
+                return UsageError(both + ": expected " + std::string(lumeko::InputEncodingNames()));
             o.sets.emplace_back("InputEncoding", std::to_string(*code));
             o.showEncoding = true;
         } else {

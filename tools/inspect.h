@@ -17,7 +17,7 @@ namespace lumeko::inspect {
 // A body-reference entry given with --macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG.
 struct MacroOption {
     char letter = 'A';
-    std::string keyword;  // CP932
+    std::string keyword;  // as given (UTF-8)
     uint32_t posKey = 1, posRef = 1, lenRef = 0, lsFlag = 0;
 };
 
@@ -61,7 +61,8 @@ int UsageError(const std::string& message);
 bool BuildStyle(const Options& options, Style& style);
 // BuildStyle's first step, without the --set values (in inspect_store.cpp, beside the store
 // command).
-bool LoadStyleForInspect(const Options& options, Style& style);
+// encodingStored tells whether the store holds the slot's InputEncoding.
+bool LoadStyleForInspect(const Options& options, Style& style, bool& encodingStored);
 
 // The input file of a command ("-" for standard input) made readable by every pass: a pipe or
 // FIFO is read once into a private copy that `input` removes. Prints "lumeko-inspect: cannot

@@ -46,6 +46,19 @@ TEST_F(InspectComposerTest, CountPrintsTotalsAndReferences) {
     EXPECT_EQ(r.out, "sheets 2\npages 2\nlines 4\nref A \"Report\"\nref B \"\"\n");
 }
 
+// A keyword with characters CP932 lacks finds its text in a UTF-8 or a Latin-1 document; the
+// keyword's "?" form alone would not (№ takes two cells, as in CP932).
+TEST_F(InspectComposerTest, AKeywordCp932LacksFindsItsText) {
+    const std::string utf8 = File("u.txt", "intro\nRéférence№ 42\n");
+    const std::string latin = File("l.txt", "intro\nR\xE9" "f\xE9rence\xA4 42\n");
+    ToolRun r = Inspect("count --encoding utf-8 --macro 'A=Référence№,1,13,0,0' " + utf8);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 3\nref A \"42\"\nencoding UTF-8\n");
+    r = Inspect("count --encoding latin1 --macro 'A=Référence¤,1,12,0,0' " + latin);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 3\nref A \"42\"\nencoding Windows-1252\n");
+}
+
 TEST_F(InspectComposerTest, CountOfAnEmptyFile) {
     ToolRun r = Inspect("count " + File("empty.txt", ""));
     EXPECT_EQ(r.status, 0);
@@ -57,6 +70,9 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
     const std::string utf8 = File("u.txt", "日本語の文章です。\n");
     const std::string sjis = File("s.txt", Utf8ToCp932("日本語の文章です。\n"));
     const std::string ascii = File("a.txt", "plain\n");
+    const std::string latin1 = File("l.txt", "d\xE9j\xE0 vu, \xE9l\xE8ve, caf\xE9 cr\xE8me\n");
+    const std::string koi8 = File("k.txt", "\xF0\xD2\xC9\xD7\xC5\xD4, \xCD\xC9\xD2! \xFC\xD4\xCF "
+                                           "\xD0\xD2\xCF\xD3\xD4\xCF\xCA \xD4\xC5\xCB\xD3\xD4.\n");
     struct Case {
         std::string args;
         std::string encoding;
@@ -64,6 +80,8 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
         {"--encoding detect " + utf8, "UTF-8"},
         {"--encoding detect " + sjis, "Shift-JIS"},
         {"--encoding detect " + ascii, "ASCII"},
+        {"--encoding detect " + latin1, "Windows-1252"},
+        {"--encoding detect " + koi8, "KOI8-R"},
         {"--encoding utf-8 " + sjis, "UTF-8"},
         {"--encoding sjis " + utf8, "Shift-JIS"},
         {"--encoding sjis --set KanjiTransform=1 " + ascii, "JIS/EUC"},
@@ -73,7 +91,7 @@ TEST_F(InspectComposerTest, CountTellsTheEncodingItRead) {
         EXPECT_EQ(r.status, 0) << c.args;
         EXPECT_EQ(r.out, "sheets 1\npages 1\nlines 2\nencoding " + c.encoding + "\n") << c.args;
     }
-    EXPECT_EQ(Inspect("count --encoding latin1 " + utf8).status, 2);
+    EXPECT_EQ(Inspect("count --encoding latin2 " + utf8).status, 2);
     // A UTF-8 file with a bad byte: the message on standard error, the count as ever.
     ToolRun bad = Inspect("count " + File("bad.txt", "ok\n\xff\n"));
     EXPECT_EQ(bad.status, 0);

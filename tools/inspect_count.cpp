@@ -49,7 +49,7 @@ int RunCount(Options& options) {
 
 }  // namespace
 
-LUMEKO_INSPECT_COMMAND("count", "count [--set NAME=VALUE]... [--encoding sjis|utf-8|detect] [--macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG]... FILE",
+LUMEKO_INSPECT_COMMAND("count", "count [--set NAME=VALUE]... [--encoding sjis|utf-8|detect|euc-jp|latin1|iso-8859-15|koi8-r|utf-16] [--macro L=KEYWORD,POSKEY,POSREF,LENREF,LSFLAG]... FILE",
                        RunCount);
 
 }  // namespace lumeko::inspect

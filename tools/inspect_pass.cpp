@@ -67,7 +67,7 @@ bool PrepareContext(const Options& options, Context& c, std::unique_ptr<DeviceCo
 
     for (const MacroOption& m : options.macros) {
         BodyReference& ref = BodyReferenceFor(c.options.HeaderMacro, m.letter);
-        SetFixedText(ref.Keyword, m.keyword);
+        SetFullKeyword(ref, m.keyword);
         ref.PosKey = static_cast<int32_t>(m.posKey);
         ref.PosRef = static_cast<int32_t>(m.posRef);
         ref.LenRef = static_cast<int32_t>(m.lenRef);

@@ -89,10 +89,33 @@ TEST_F(InspectRows, KinsokuAndWordWrap) {
 
 TEST_F(InspectRows, QuotesRowBytesWithTheLinePrefix) {
     std::string file = Write("quotes.txt", "a\"b\\c\x7f\xa1\n\f");
-    Outcome run = Inspect("--set LineNumber=1 " + ShellQuote(file));
+    // Shift-JIS: alone, the one high byte would be found to be Windows-1252.
+    Outcome run = Inspect("--encoding sjis --set LineNumber=1 " + ShellQuote(file));
     EXPECT_EQ(run.status, 0) << run.err;
     // The form feed at the very end ends the text without a row of its own.
     EXPECT_EQ(run.out, "LF 7 0 \"   1: a\\\"b\\\\c\\x7f\\xa1\"\n");
+}
+
+// Text read by the decoders of the other encodings lists as any text does: what CP932 holds as
+// its CP932 bytes (±, Cyrillic letters, JIS X 0208 from EUC-JP), the rest as \u{XXXX};
+// the cells are the engine's (± and Cyrillic two, as in CP932).
+TEST_F(InspectRows, OtherEncodingsListAsCharacters) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        const char* rows;
+    } cases[] = {
+        {"latin1", "caf\xE9 \xDF\xB1\n", "LF 8 0 \"caf\\u{00E9} \\u{00DF}\\x81}\"\n"},
+        {"koi8-r", "\xF0\xD2\xC9 \xA3\n", "LF 9 0 \"\\x84P\\x84\\x82\\x84y \\x84v\"\n"},
+        {"euc-jp", "\xA4\xA2\x8F\xB0\xA1x\n", "LF 5 0 \"\\x82\\xa0\\u{4E02}x\"\n"},
+        {"detect", std::string("\xFF\xFE" "A\0\x00\xAC\n\0", 8), "LF 3 0 \"A\\u{AC00}\"\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write("other.txt", c.bytes);
+        const Outcome run = Inspect(std::string("--encoding ") + c.encoding + " " + ShellQuote(file));
+        EXPECT_EQ(run.status, 0) << c.encoding << ": " << run.err;
+        EXPECT_EQ(run.out, c.rows) << c.encoding;
+    }
 }
 
 TEST_F(InspectRows, EmptyFilePrintsNothing) {

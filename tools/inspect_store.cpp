@@ -124,8 +124,9 @@ int RunStore(Options& options) {
 // --home (default: the configuration folder) holds it, falling back to LUMEKO.INI and the
 // defaults; with neither, the defaults of slot 0, so that a user's own settings never change
 // what a command prints.
-bool LoadStyleForInspect(const Options& options, Style& style) {
+bool LoadStyleForInspect(const Options& options, Style& style, bool& encodingStored) {
     int slot = options.style.value_or(0);
+    encodingStored = false;
     if (!options.home && !options.style) {
         style.work = DefaultStyleValues(slot, "");
         style.saved = style.work;
@@ -140,6 +141,7 @@ bool LoadStyleForInspect(const Options& options, Style& style) {
     SettingsStore store(home, ui);
     AppState app;
     LoadStyle(store, slot, style, app, StyleLoadHooks{});
+    encodingStored = StyleValueStored(store, slot, "InputEncoding");
     return true;
 }
 

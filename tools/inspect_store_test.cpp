@@ -100,6 +100,39 @@ TEST_F(InspectStoreTest, StyleComesFromTheStoreBeforeTheSetOptions) {
     EXPECT_EQ(Inspect("store frobnicate").status, 2);
 }
 
+// Turning the JIS/EUC filter on from the command line reads the text as the filters say, unless
+// an encoding is chosen there too or the style stores one.
+TEST_F(InspectStoreTest, TheJisEucFilterSetHereChoosesTheFiltersUnlessAnEncodingIsStoredOrSet) {
+    {
+        SettingsStore store(home, ui);
+        Style s;
+        AppState app;
+        LoadStyle(store, 2, s, app, {});
+        s.work.InputEncoding = kInputEncodingDetect;
+        ASSERT_EQ(SaveStyle(store, 2, s, app, {}), 0);
+    }
+    std::ofstream(home + "/LUMEKO.INI") << "[STYLE5]\nKanjiTransform=1\n[STYLE6]\nInputEncoding=1\n";
+    struct Case {
+        std::string args;
+        int encoding;
+    } cases[] = {
+        {"--set KanjiTransform=1", kInputEncodingFilters},
+        {"--set kanjitransform=1 --set KanjiTransform=0", kInputEncodingDetect},
+        {"--set KanjiTransform=1 --set InputEncoding=1", kInputEncodingUtf8},
+        {"--set KanjiTransform=1 --encoding detect", kInputEncodingDetect},
+        {"--home " + home + " --style 1 --set KanjiTransform=1", kInputEncodingFilters},
+        {"--home " + home + " --style 2 --set KanjiTransform=1", kInputEncodingDetect},  // stored
+        {"--home " + home + " --style 5", kInputEncodingFilters},
+        {"--home " + home + " --style 6 --set KanjiTransform=1", kInputEncodingUtf8},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Inspect("store style " + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_NE(r.out.find("\nInputEncoding " + std::to_string(c.encoding) + "\n"), std::string::npos)
+            << c.args << "\n" << r.out;
+    }
+}
+
 // Rows no path can reach (an empty name, a backslash in a name, a key that is its own parent
 // or claims the application key's id) are not listed, and the dump ends.
 TEST_F(InspectStoreTest, DumpEndsWhateverKeyRowsTheDatabaseHolds) {
