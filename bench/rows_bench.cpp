@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_corpus.h"
+#include "bench/bench_corpus.h"
 #include "engine/rows.h"
 #include "model/style.h"
 #include "text/reader.h"
