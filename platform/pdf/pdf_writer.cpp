@@ -317,7 +317,18 @@ struct Writer::Font {
     std::vector<Cid> cids{Cid{0, u"", 0, 0}};
     std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
     // Looked up by the text's view, with no copy made.
-    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, std::less<>> otherCids;
+    // Keyed by (glyph, text, width); looked up with the text as a view, without a copy.
+    struct OtherCidLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
+            const std::u16string_view ta = std::get<1>(a), tb = std::get<1>(b);
+            if (ta != tb) return ta < tb;
+            return std::get<2>(a) < std::get<2>(b);
+        }
+    };
+    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, OtherCidLess> otherCids;
     int object = 0;  // the Type0 font object, once written
 
     ~Font() {
