@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,10 @@ protected:
 
     // Prints a new document of `sheets` sheets; returns its file name.
     std::string Print(int sheets) {
-        const std::string name = "options-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-" +
+        // Tests run side by side in processes of their own: the process id keeps two documents
+        // begun in the same millisecond apart.
+        const std::string name = "options-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                                 std::to_string(QDateTime::currentMSecsSinceEpoch()) + "-" +
                                  std::to_string(++serial) + ".txt";
         const std::string path = host.OpenDocument(name, Sheets(sheets));
         EXPECT_EQ(RunPrintCommand(host, nullptr, true), 0);
