@@ -24,10 +24,11 @@ pass() { echo "package-test: ok: $*"; }
 version=$(sed -nE 's/^project\(Lumeko VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 id=$(sed -nE 's/^set\(LUMEKO_APP_ID ([^)]+)\)/\1/p' CMakeLists.txt)
 
-# The user build: no tests, no benchmarks, no GoogleTest.
+# The user build: no tests, no benchmarks, no GoogleTest (the include checks of the folders,
+# lumeko_<folder>_folder, still run).
 BUILD_DIR=$BUILD_DIR bash scripts/build.sh -DBUILD_TESTING=OFF
 if grep -qE '^BUILD_TESTING:BOOL=OFF' "$BUILD_DIR/CMakeCache.txt" &&
-  ! ninja -C "$BUILD_DIR" -t targets all | grep -qE '(_tests|_bench|gtest)'; then
+  ! ninja -C "$BUILD_DIR" -t targets all | grep -vE '_folder(_layers)?:' | grep -qE '(_tests|_bench|gtest)'; then
   pass "user build without tests or benchmarks"
 else
   fail "the user build builds tests or benchmarks"

@@ -274,6 +274,13 @@ TextEncoding DetectEncoding(std::span<const uint8_t> s, bool atEnd) {
     if (best && (FitsWell(*best->reading) ||
                  (best->encoding == TextEncoding::ShiftJis && FitsAsKana(sjis))))
         return best->encoding;
+    // Mostly ASCII with words in half-width katakana ("Price: 100ﾄﾞﾙ"): every high byte is a
+    // kana, and they stand in runs as kana words do, where the Latin-1 letters and signs of
+    // that range stand alone among ASCII letters. Short, such text is Shift-JIS for this
+    // program's users, whatever the single-byte guess.
+    if (sjis.errors == 0 && sjis.chars >= 2 && sjis.halfKana == sjis.chars &&
+        sjis.halfKanaInRuns * 2 >= sjis.halfKana)
+        return TextEncoding::ShiftJis;
     // No Japanese reading fits well: a single-byte encoding, when uchardet finds one.
     const TextEncoding single = AskUchardet(s);
     if (single != TextEncoding::Unknown) return single;

@@ -53,6 +53,9 @@ TEST(DetectEncoding, FindsEachJapaneseEncoding) {
          Convert("ｶﾀｶﾅ ﾃｷｽﾄ ﾃﾞｽ｡ ｼﾝﾌﾞﾝﾉ ﾃｽﾄﾃﾞｽ\n", "CP932"), TextEncoding::ShiftJis},
         {"EUC-JP with JIS X 0212", Convert("森鷗外の『舞姫』と丂、高橋さん。\n", "EUC-JP"),
          TextEncoding::EucJp},
+        {"ASCII with a word in half-width katakana", Convert("Price: 100ﾄﾞﾙ\n", "CP932"),
+         TextEncoding::ShiftJis},
+        {"ASCII with kana words", Convert("Status: ｵﾝﾗｲﾝ, Mode: ﾃｽﾄ\n", "CP932"), TextEncoding::ShiftJis},
     };
     for (const Case& c : cases) EXPECT_EQ(Detect(c.bytes), c.expected) << c.name;
 }
@@ -82,6 +85,8 @@ TEST(DetectEncoding, FindsTheSingleByteEncodingsAndUtf16) {
         {"ISO-8859-15: œ and the euro sign", Convert(kFrench + kFrench, "ISO-8859-15"),
          TextEncoding::Iso8859_15},
         {"KOI8-R", Convert(kRussian + kRussian, "KOI8-R"), TextEncoding::Koi8R},
+        {"Latin-1 signs and letters alone among ASCII", "25 \xB0" "C, 5 \xA3, Stra\xDF" "e, \xC0 bient\xF4t\n",
+         TextEncoding::Windows1252},
         {"UTF-16 little-endian", "\xFF\xFE" + Convert(kProse, "UTF-16LE"), TextEncoding::Utf16},
         {"UTF-16 big-endian", "\xFE\xFF" + Convert(kRussian, "UTF-16BE"), TextEncoding::Utf16},
     };
