@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QImage>
+#include <QProcess>
 #include <QRect>
+#include <QStringList>
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
@@ -123,6 +125,24 @@ inline QImage WhiteImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+// A command-line tool run to its end (two minutes at most): its exit code (-1 when it did not
+// start, crashed or took too long) and what it wrote.
+struct ToolRun {
+    int exitCode = -1;
+    QString out, err;
+};
+
+inline ToolRun RunTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    ToolRun r;
+    if (!p.waitForFinished(120000)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 }  // namespace lumeko::test

@@ -24,6 +24,8 @@ namespace lumeko {
 namespace {
 
 using test::Font;
+using test::RunTool;
+using test::ToolRun;
 using test::PrivateFonts;
 using test::Sjis;
 
@@ -33,22 +35,6 @@ constexpr const char* kUrwOpenType = "/usr/share/fonts/opentype/urw-base35";
 constexpr const char* kUrwType1 = "/usr/share/fonts/X11/Type1";
 constexpr const char* kColourEmoji = "/usr/share/fonts/truetype/noto";
 constexpr const char* kSymbola = "/usr/share/fonts/truetype/ancient-scripts";
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ToolRun RunTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(120000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 std::string FamilyOf(const LogFont& lf) {
     const FaceFile* face = ResolveFaces(lf)->Primary();
