@@ -153,10 +153,13 @@ std::string WithReason(std::string text, const std::string& path) {
 }
 }  // namespace
 
-std::string CannotOpenMessage(std::string_view name, const std::string& path) {
-    std::string text = kCannotOpenFormat;
-    text.replace(text.find("%s"), 2, name);
-    return WithReason(text, path);
+std::string CannotOpenMessage(std::string_view name, const std::string& path, std::string_view reason) {
+    const std::string_view format = kCannotOpenFormat;
+    const size_t at = format.find("%s");
+    std::string text(format.substr(0, at));
+    text.append(name).append(format.substr(at + 2));
+    if (reason.empty()) return WithReason(std::move(text), path);
+    return text.append("\n").append(reason);
 }
 
 std::string CannotOpenDocumentMessage(const std::string& path) {
@@ -209,13 +212,6 @@ bool ConfirmPrintingBinary(Context& c, const std::string& path) {
     ui.Beep(Sound::Warning);
     return ui.Message(Utf8ToCp932(text), kProductName, MessageIcon::Warning, Buttons::YesNo,
                       Answer::Yes) == Answer::Yes;
-}
-
-std::string CannotOpenBecause(std::string_view name, const std::string& path, std::string_view reason) {
-    if (reason.empty()) return CannotOpenMessage(name, path);
-    std::string text = kCannotOpenFormat;
-    text.replace(text.find("%s"), 2, name);
-    return text.append("\n").append(reason);
 }
 
 Session::Session(const std::string& configDir, Ui& ui, PrinterService& printerService)
@@ -341,7 +337,7 @@ std::string Session::DocumentPath(const std::string& name) {
     SpoolOptions options;
     options.waitForWriter = false;
     if (!SpoolInput(name, input, &error, options)) {
-        ShowError(ui(), Utf8ToCp932(CannotOpenBecause(name, name, error)));
+        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(name, name, error)));
         return "";
     }
     // The copy read before from the same input is replaced.
@@ -362,7 +358,7 @@ bool Session::OpenListItem(const FileListItem& item) {
     const std::string path = item.opened ? InputPath(item.path, &error) : "";
     if (path.empty()) {
         context.shell.CurrentFile.clear();
-        ShowError(ui(), Utf8ToCp932(CannotOpenBecause(item.path, item.path, error)));
+        ShowError(ui(), Utf8ToCp932(CannotOpenMessage(item.path, item.path, error)));
         return false;
     }
     context.shell.CurrentFile = path;

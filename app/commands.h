@@ -187,9 +187,9 @@ extern const char kHelpFailed[];            // "ヘルプを実行できませ�
 // a folder, no permission to read it, or the system's reason. Empty when it opens.
 std::string OpenFailureReason(const std::string& path);
 
-// "[name] がオープンできません。" with the name as written, and on a line of its own why
-// `path` does not open.
-std::string CannotOpenMessage(std::string_view name, const std::string& path);
+// "[name] がオープンできません。" with the name as written, and on a line of its own `reason`
+// when one is known, else why `path` does not open.
+std::string CannotOpenMessage(std::string_view name, const std::string& path, std::string_view reason = {});
 // The print job's "ファイルがオープンできません" (UTF-8) with the reason the same way.
 std::string CannotOpenDocumentMessage(const std::string& path);
 
@@ -203,8 +203,5 @@ bool FileLooksBinary(const std::string& path);
 // Before a document is printed: when it looks binary, says so and asks whether to print it
 // all the same (the default answer, without a display, is yes). True to go on.
 bool ConfirmPrintingBinary(Context& context, const std::string& path);
-// "[name] がオープンできません。" with the name as written, and `reason` on a line of its own
-// when one is known (else why `path` does not open).
-std::string CannotOpenBecause(std::string_view name, const std::string& path, std::string_view reason);
 
 }  // namespace lumeko
