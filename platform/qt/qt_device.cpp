@@ -392,9 +392,18 @@ public:
         DrawText(face, x, y);
     }
 
+    // The counting pass shows every row: each character is looked up where it stands, without
+    // the list a drawing call makes (only a raw pair becomes more than one character).
     void NoteText(TextView text) override {
         const FontFace& face = CurrentFace();
-        for (const DrawnChar& ch : CharsOf(text)) LayOne(face, ch);
+        for (const TextChar& c : text) {
+            const char32_t v = CharValue(c);
+            if (IsRawPair(v)) [[unlikely]] {
+                for (const DrawnChar& ch : CharsOf(TextView(&c, 1))) LayOne(face, ch);
+                continue;
+            }
+            LayOne(face, {v, static_cast<uint8_t>(CharCells(c))});
+        }
     }
 
     size_t UndrawableChars() const override { return undrawable_.size(); }
