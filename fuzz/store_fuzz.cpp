@@ -9,8 +9,12 @@
 // of [what][value][length][bytes]: `value` picks one of the values the program writes (by its
 // key and name), `what` the type to write it with or another name in that key.
 //
+// SQLite holds as much memory after an input as before it: every connection and statement the
+// input opened is closed again.
+//
 // Each input is cheap: the databases are made once, in memory where the system has a folder
-// there, and each input's writes are rolled back.
+// there, each input's writes are rolled back, and SQLite runs single-threaded on memory pools
+// of the run (fuzz/sqlite_memory.h) instead of a sanitized malloc for every value it binds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/sqlite_memory.h"
 #include "model/app_state.h"
 #include "model/style.h"
 #include "platform/ini.h"
@@ -145,12 +150,9 @@ void ProbeIni(std::string_view bytes) {
     GetPrivateProfileInt(file, "no such section", "x", 7);
 }
 
-}  // namespace
-}  // namespace lumeko
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace lumeko;
-    const Folders& folders = Setup();
+// One input: the INI bytes probed, written and loaded, the records written over the store, the
+// values loaded and (with the database) saved back; every write rolled back at the end.
+void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
     Reader in(data, size);
     const uint8_t flags = in.Byte();
     const size_t iniSize = in.Byte() | (size_t{in.Byte()} << 8);
@@ -210,5 +212,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
     }
     operation.Abort();
+}
+
+}  // namespace
+}  // namespace lumeko
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    lumeko::fuzz::UsePooledSqliteMemory();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace lumeko;
+    const Folders& folders = Setup();
+    // Every connection and statement of the input is closed at its end: SQLite holds as much
+    // memory afterwards as before.
+    const size_t held = fuzz::SqliteBlocksInUse();
+    RunInput(folders, data, size);
+    if (fuzz::SqliteBlocksInUse() != held) __builtin_trap();
     return 0;
 }
