@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/default_flags.h"
 #include "job/context.h"
 #include "job/passes.h"
 #include "model/style_fields.h"
@@ -192,6 +193,13 @@ const std::string& WriteText(const uint8_t* text, size_t size) {
 
 }  // namespace
 }  // namespace lumeko
+
+// Longer inputs add nothing: the target reads the style part and at most kTextBytes of text.
+static_assert(lumeko::kStyleBytes + lumeko::kTextBytes == 512);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    lumeko::fuzz::DefaultFlags(argc, argv, {"-max_len=512"});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace lumeko;

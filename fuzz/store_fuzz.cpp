@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/default_flags.h"
 #include "fuzz/sqlite_memory.h"
 #include "model/app_state.h"
 #include "model/style.h"
@@ -217,7 +218,10 @@ void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
 }  // namespace
 }  // namespace lumeko
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// An INI file and a few records of a kilobyte reach every section, key and value type; each
+// record is one more write.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    lumeko::fuzz::DefaultFlags(argc, argv, {"-max_len=1024"});
     lumeko::fuzz::UsePooledSqliteMemory();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/default_flags.h"
 #include "platform/codec.h"
 #include "platform/text_char.h"
 #include "text/charsets.h"
@@ -33,13 +34,17 @@ void Check(bool ok, const char* what) {
 void FuzzDecoder(const uint8_t* data, size_t size, size_t piece) {
     Utf8Decoder d;
     std::vector<TextChar> out;
+    out.reserve(size);
+    // Exactly the room the bound promises, in a heap block of its own so that any write beyond
+    // it is caught: one block for the whole pieces, one of its own for a shorter last piece
+    // and for the end.
+    std::vector<TextChar> wholePiece(MaxUtf8Chars(piece));
     for (size_t at = 0;; at += piece) {
         const bool atEnd = at >= size;
         const size_t n = atEnd ? 0 : std::min(piece, size - at);
-        // Exactly the room the bound promises, in a heap block of its own so that any write
-        // beyond it is caught.
         const size_t room = MaxUtf8Chars(n);
-        std::vector<TextChar> block(room);
+        std::vector<TextChar> shorter(n == piece ? 0 : room);
+        std::vector<TextChar>& block = n == piece ? wholePiece : shorter;
         size_t got = DecodeUtf8(d, atEnd ? nullptr : data + at, n, atEnd, block.data());
         Check(got <= room, "output beyond its bound");
         out.insert(out.end(), block.begin(), block.begin() + got);
@@ -56,16 +61,18 @@ void FuzzDecoder(const uint8_t* data, size_t size, size_t piece) {
     }
 }
 
-// The reader over the bytes as a file, with push-back now and then.
+// The reader over the bytes as a file, with push-back now and then. The file is one in memory
+// for the run, emptied and written again for each input.
 void FuzzReader(const uint8_t* data, size_t size, uint8_t flags) {
-    int fd = memfd_create("lumeko-fuzz", 0);
+    static const int fd = memfd_create("lumeko-fuzz", MFD_CLOEXEC);
     if (fd < 0) return;
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    Check(ftruncate(fd, 0) == 0, "the text file could not be emptied");
     for (size_t at = 0; at < size;) {
-        ssize_t n = write(fd, data + at, size - at);
-        if (n <= 0) break;
+        ssize_t n = pwrite(fd, data + at, size - at, static_cast<off_t>(at));
+        Check(n > 0, "the text file could not be written");
         at += static_cast<size_t>(n);
     }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     StyleValues style;
     style.InputEncoding = flags % 3;
     style.CGIDecode = (flags >> 2) & 1;
@@ -88,19 +95,19 @@ void FuzzReader(const uint8_t* data, size_t size, uint8_t flags) {
         }
         Close(reader);
     }
-    close(fd);
 }
 
 // The decoders of the other encodings in blocks and with little room: each call within its
 // bounds, every character a code point or a raw byte, and the same text however it is cut.
 void FuzzCharsets(const uint8_t* data, size_t size, size_t block, size_t room) {
+    std::vector<char32_t> out(room);
     for (TextEncoding e : {TextEncoding::EucJp, TextEncoding::Windows1252, TextEncoding::Iso8859_15,
                            TextEncoding::Koi8R, TextEncoding::Utf16}) {
         const std::u32string whole =
             DecodeAll(e, std::string_view(reinterpret_cast<const char*>(data), size));
-        std::u32string pieces;
+        // The characters of the pieces, compared with the whole text's as they come.
+        size_t matched = 0;
         DecoderState state;
-        std::vector<char32_t> out(room);
         for (size_t at = 0;;) {
             const size_t end = std::min(size, at + block);
             std::span<const uint8_t> in(data + at, end - at);
@@ -109,19 +116,28 @@ void FuzzCharsets(const uint8_t* data, size_t size, size_t block, size_t room) {
                 const DecodeResult r = DecodeText(e, state, in, out, last);
                 Check(r.consumed <= in.size() && r.produced <= out.size(), "decoder out of bounds");
                 Check(r.consumed > 0 || r.produced > 0 || in.empty(), "decoder made no progress");
-                for (size_t i = 0; i < r.produced; ++i) pieces.push_back(CharValue(out[i]));
+                for (size_t i = 0; i < r.produced; ++i, ++matched)
+                    Check(matched < whole.size() && CharValue(out[i]) == whole[matched],
+                          "decoder depends on where the blocks end");
                 in = in.subspan(r.consumed);
                 if (in.empty() && !(last && state.heldCount > 0)) break;
             } while (true);
             at = end;
             if (last) break;
         }
-        Check(pieces == whole, "decoder depends on where the blocks end");
+        Check(matched == whole.size(), "decoder depends on where the blocks end");
         for (char32_t c : whole) Check(c <= 0x10FFFF || IsRawByte(c), "decoder made no character");
     }
 }
 
 }  // namespace
+
+// A kilobyte crosses every block size the reader is given and holds every sequence the
+// decoders know many times over; the cost of an input grows with its length.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    lumeko::fuzz::DefaultFlags(argc, argv, {"-max_len=1024"});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
