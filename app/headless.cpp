@@ -224,8 +224,8 @@ int PrintWithoutDialog(Session& session) {
     }
     // The count, and the range as the print dialog's OK would set it, so that an all-pages
     // double-sided job gets its blank back sheet.
-    PrepareRangeWithoutDialog(c);
-    if (c.shell.PageCount <= 0) {
+    const DocumentCount count = PrepareRangeWithoutDialog(c);
+    if (count.sheets <= 0) {
         // No sheet for a file without text: an empty page would look like a fault.
         ui.Message(Utf8ToCp932(NothingToPrintMessage(ShownPath(c.shell, path))), kProductName,
                    MessageIcon::Information, Buttons::Ok, Answer::Ok);
@@ -238,14 +238,15 @@ int PrintWithoutDialog(Session& session) {
     if (overflow.right > 0 || overflow.bottom > 0)
         ShowError(ui, Utf8ToCp932(OverflowMessage(overflow.right, overflow.bottom)));
     TurnPrompt prompt;
-    return RunPrintJob(c, prompt);
+    return RunPrintJob(c, prompt, &count);
 }
 
 int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const CommandLine& line) {
     session.StartStyle();
     int status = 0;
     for (const FileListItem& item : SplitFileList(line.FileList, CanOpenDocument)) {
-        if (!session.OpenListItem(item)) {
+        // The job counts the document itself.
+        if (!session.OpenListItem(item, false)) {
             status = 1;
             continue;
         }

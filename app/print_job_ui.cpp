@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -413,7 +414,8 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
         return 1;
     }
     // Without the dialog the job runs as its OK would have set it up.
-    if (!dialog) PrepareRangeWithoutDialog(c);
+    std::optional<DocumentCount> counted;
+    if (!dialog) counted = PrepareRangeWithoutDialog(c);
 
     // The PDF printer from the window: the file the user chooses (quick mode and drop printing
     // ask nothing: the remembered folder, a fresh name); then the window says where it went.
@@ -448,7 +450,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
 
     // The program's printer service notes where each document went, and why one could not be
     // started or finished.
-    const int result = RunPrintJob(c, progress);
+    const int result = RunPrintJob(c, progress, counted ? &*counted : nullptr);
     std::vector<PrintedDocument> documents;
     if (reporting) {
         documents = reporting->Take();

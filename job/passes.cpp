@@ -36,11 +36,15 @@ bool CanOpenDocument(const std::string& path) {
     return ok;
 }
 
-int CountDocument(Context& c) {
-    const std::string path = c.shell.CurrentFile;
-    const bool readable = CanOpenDocument(path);
-    CountPages(c, path);
-    return readable ? 0 : 1;
+int CountDocument(Context& c) { return CountForJob(c).readable ? 0 : 1; }
+
+DocumentCount CountForJob(Context& c) {
+    DocumentCount count;
+    count.path = c.shell.CurrentFile;
+    count.readable = CanOpenDocument(count.path);
+    CountPages(c, count.path);
+    count.sheets = c.shell.PageCount;
+    return count;
 }
 
 int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
@@ -137,7 +141,7 @@ std::string UnusableStyleFont(Context& c) {
     return {};
 }
 
-int RunPrintJob(Context& c, ProgressListener& listener) {
+int RunPrintJob(Context& c, ProgressListener& listener, const DocumentCount* counted) {
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
         ShowError(UiOf(c), kCannotOpenFileMessage);
@@ -150,7 +154,7 @@ int RunPrintJob(Context& c, ProgressListener& listener) {
         return 1;
     }
     c.print.AbortPrinting = false;
-    CountPages(c, path);
+    if (!counted || counted->path != path) CountPages(c, path);
     PrepareCopies(c, c.print.Copies, c.print.Collate);
     if (!c.device.PrinterDC) return 1;
     SelectPrinterTextFont(c.device, c.style.work);

@@ -27,6 +27,19 @@ bool CanOpenDocument(const std::string& path);
 // when the file cannot be read (it then counts as an empty document).
 int CountDocument(Context& context);
 
+// One count of a document as a job hands it on: to its page range, its check for a document
+// with nothing to print and its print pass, which then count no more. The count's own results
+// (totals, body references, sheet starts) are in the context; this says which document they
+// are of.
+struct DocumentCount {
+    std::string path;       // shell.CurrentFile when it was counted
+    bool readable = false;  // false: it could not be read and counted as an empty document
+    int32_t sheets = 0;     // PageCount
+};
+
+// CountDocument, for a job.
+DocumentCount CountForJob(Context& context);
+
 // One preview paint's pass on the screen device: only `sheet` is drawn, numbered as in the
 // document, at the application state's zoom (ScaleNumber, taken as the nearest step) from
 // PreviewOrigin, with the derived margins of the printer kept for an even sheet's origin.
@@ -54,7 +67,7 @@ std::string UnusableStyleFont(Context& context);
 // The print job without its dialog, for shell.CurrentFile: a file that cannot be opened gives
 // kCannotOpenFileMessage and nothing is printed, and so does a style font that cannot print
 // (UnusableFontMessage). Otherwise AbortPrinting is cleared, the
-// document counted, PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
+// document counted (unless `counted` is a count of it the job made already), PrinterDC made again with the copy count (PrepareCopies: 1 when Collate is
 // on, else Copies), and one composition per copy is printed as its own document (both sides of
 // a double-sided job, the paper-turn prompt through the listener; a printer that prints both
 // sides itself gets the pages in reading order in one document), the printer device context
@@ -66,7 +79,7 @@ std::string UnusableStyleFont(Context& context);
 // composition failed or was stopped. A printer that writes a job into one file
 // (OneFilePerJob) gets one document holding every copy (collated or not, since it makes no
 // copies itself) with the sheets in reading order: no sides, no paper-turn prompt.
-int RunPrintJob(Context& context, ProgressListener& listener);
+int RunPrintJob(Context& context, ProgressListener& listener, const DocumentCount* counted = nullptr);
 
 // The print dialog's OK: the range of rangeKind (0 all sheets, 1 the current one, 2 from the
 // first to the current, 3 from the current to the last, 4 fromField to toField) with

@@ -6,11 +6,12 @@
 
 namespace lumeko {
 
-void PrepareRangeWithoutDialog(Context& c) {
-    CountDocument(c);
+DocumentCount PrepareRangeWithoutDialog(Context& c) {
+    DocumentCount count = CountForJob(c);
     PrintSettings& p = c.print;
-    ApplyPrintRange(p, p.RangeKind, p.FromPage, p.ToPage, c.shell.CurrentPage, c.shell.PageCount,
+    ApplyPrintRange(p, p.RangeKind, p.FromPage, p.ToPage, c.shell.CurrentPage, count.sheets,
                     c.style.work.Fukurotoji);
+    return count;
 }
 
 }  // namespace lumeko

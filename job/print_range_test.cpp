@@ -65,5 +65,26 @@ TEST_F(PrintRangeTest, AllPagesDoubleSidedGetsTheBlankBack) {
     EXPECT_EQ(layout, "[s1][s3][s5]|[s2][s4][ ]|");
 }
 
+// The job's one count serves its range and its print pass: handed over, the print job counts
+// no more (a count would set the sheet total again); a count of another document is not taken.
+TEST_F(PrintRangeTest, TheJobPrintsWithTheCountItWasHanded) {
+    const DocumentCount count = PrepareRangeWithoutDialog(c);
+    EXPECT_EQ(count.path, c.shell.CurrentFile);
+    EXPECT_TRUE(count.readable);
+    EXPECT_EQ(count.sheets, 5);
+    test::RunToTheEnd listener;
+    c.shell.PageCount = 99;
+    ASSERT_EQ(RunPrintJob(c, listener, &count), 0);
+    EXPECT_EQ(c.shell.PageCount, 99);
+    int sheets = 0;
+    for (const RecordedOp& op : service.Recorded()) sheets += op.kind == RecordedOp::Kind::StartPage;
+    EXPECT_EQ(sheets, 5);
+
+    DocumentCount other = count;
+    other.path = dir.Write("other.txt", "o1\n");
+    ASSERT_EQ(RunPrintJob(c, listener, &other), 0);
+    EXPECT_EQ(c.shell.PageCount, 5);
+}
+
 }  // namespace
 }  // namespace lumeko

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "job/print_range.h"
@@ -145,11 +146,12 @@ int RunPdf(Options& options) {
     if (SelectStylePrinter(PrinterOf(context), nullptr, "") != 0) return 1;
     RebuildStyleFonts(context.device, context.style.work);
     // All pages: the range of the count, as the print dialog sets it.
-    if (!options.range) PrepareRangeWithoutDialog(context);
+    std::optional<DocumentCount> counted;
+    if (!options.range) counted = PrepareRangeWithoutDialog(context);
     ApplyPageOptions(options, context);
     // An accepted paper turn sends the second side to its own file.
     TurnAnswer answer(options.declineTurn);
-    if (RunPrintJob(context, answer) != 0) {
+    if (RunPrintJob(context, answer, counted ? &*counted : nullptr) != 0) {
         std::fprintf(stderr, "lumeko-inspect: cannot write %s\n", pdf.output.c_str());
         return 1;
     }

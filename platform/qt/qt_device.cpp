@@ -314,12 +314,7 @@ class QtDevice : public DeviceContext {
 public:
     QtDevice(QPaintDevice* device, QPainter* painter, int dpiX, int dpiY, int widthMM, int heightMM)
         : device_(device), painter_(painter), dpiX_(dpiX), dpiY_(dpiY), widthMM_(widthMM),
-          heightMM_(heightMM) {
-        // The device's own font, as a device context starts with one: 10 points.
-        LogFont lf;
-        lf.lfHeight = -std::max(1, dpiY_ * 10 / 72);
-        defaultFont_ = std::make_unique<QtFont>(lf, FaceFor(lf));
-    }
+          heightMM_(heightMM) {}
 
     int DpiX() const override { return dpiX_; }
     int DpiY() const override { return dpiY_; }
@@ -565,8 +560,17 @@ protected:
         *ry = std::min(std::abs(double(ellipseHeight)) / 2, rect.height() / 2);
     }
 
-    const FontFace& CurrentFace() const {
-        return (font_ ? static_cast<const QtFont&>(*font_) : *defaultFont_).Face();
+    const FontFace& CurrentFace() {
+        if (font_) return static_cast<const QtFont&>(*font_).Face();
+        if (!defaultFont_) {
+            // The device's own font, as a device context starts with one: 10 points. Made
+            // when first drawn or measured with: the passes select their own fonts first, so
+            // most devices never need it.
+            LogFont lf;
+            lf.lfHeight = -std::max(1, dpiY_ * 10 / 72);
+            defaultFont_ = std::make_unique<QtFont>(lf, FaceFor(lf));
+        }
+        return defaultFont_->Face();
     }
     int PenWidth() const { return pen_ ? pen_->Width() : 0; }
 
@@ -720,15 +724,47 @@ QPageSize PageSizeFor(const PrinterDeviceSettings& s) {
     return QPageSize(QPageSize::A4);
 }
 
-// A printer: owns its QPrinter, which holds the sheet, resolution and queue; every document is
-// a PDF file written by the PDF writer, the PDF printer's own file or, for a CUPS queue, a
-// file of our own handed to the queue at EndDoc.
+// The sheet of a printer device: its layout, the resolution, and the metrics a device context
+// reports from them.
+struct PrinterSheet {
+    QPageLayout layout;
+    int resolution = kDefaultPrinterDpi;
+    int dpiX = kDefaultPrinterDpi, dpiY = kDefaultPrinterDpi;
+    int widthMM = 0, heightMM = 0;
+};
+
+// A CUPS queue's sheet, as its QPrinter holds it (the printable area).
+PrinterSheet SheetOf(QPrinter& printer) {
+    return PrinterSheet{printer.pageLayout(), printer.resolution(), printer.logicalDpiX(),
+                        printer.logicalDpiY(), printer.widthMM(), printer.heightMM()};
+}
+
+// The PDF printer's sheet: the whole paper at the resolution asked for, as ConfigurePrinter
+// sets up a PDF QPrinter, worked out without one (a QPrinter asks the print system for its
+// default queue, which the PDF printer never uses).
+PrinterSheet PdfSheetOf(const PrinterDeviceSettings& settings) {
+    PrinterSheet sheet;
+    sheet.resolution = ValidDpi(settings.resolution, kDefaultPrinterDpi);
+    sheet.layout = QPageLayout(PageSizeFor(settings),
+                               settings.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                               QMarginsF());
+    sheet.layout.setMode(QPageLayout::FullPageMode);
+    sheet.dpiX = sheet.dpiY = sheet.resolution;
+    const QRectF mm = sheet.layout.fullRect(QPageLayout::Millimeter);
+    sheet.widthMM = qRound(mm.width());
+    sheet.heightMM = qRound(mm.height());
+    return sheet;
+}
+
+// A printer: the PDF printer, which writes each document into a PDF file of its own, or a CUPS
+// queue, whose QPrinter holds the sheet, resolution and queue and whose documents are written
+// by the PDF writer into a file of our own, handed to the queue at EndDoc.
 class PrinterDevice final : public QtDevice {
 public:
-    PrinterDevice(std::unique_ptr<QPrinter> printer, const PrinterDeviceSettings& settings)
-        : QtDevice(printer.get(), nullptr, printer->logicalDpiX(), printer->logicalDpiY(),
-                   printer->widthMM(), printer->heightMM()),
-          printer_(std::move(printer)), settings_(settings) {
+    // `printer` is the queue's; none for the PDF printer.
+    PrinterDevice(std::unique_ptr<QPrinter> printer, const PrinterSheet& sheet, const PrinterDeviceSettings& settings)
+        : QtDevice(printer.get(), nullptr, sheet.dpiX, sheet.dpiY, sheet.widthMM, sheet.heightMM),
+          printer_(std::move(printer)), sheet_(sheet), settings_(settings) {
         pdf_ = IsPdfPrinterName(settings_.printerName);
     }
     ~PrinterDevice() override {
@@ -753,9 +789,11 @@ public:
             title = LastPathComponent(name);
             if (title.empty()) title = name.substr(0, 1);  // a name of slashes only stays "/"
         }
-        QString docName = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-        printer_->setDocName(docName);
-        printer_->setCreator(QStringLiteral("Lumeko"));
+        if (printer_) {
+            // The queue's job is titled from the printer's document name.
+            printer_->setDocName(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+            printer_->setCreator(QStringLiteral("Lumeko"));
+        }
         path_.clear();
         fd_ = -1;
         reservation_.reset();
@@ -795,8 +833,8 @@ public:
 
         // The sheet in device units, and where the drawing origin lies on it: the sheet's
         // corner for the PDF printer, the printable area's for a queue.
-        const int resolution = printer_->resolution();
-        QPageLayout layout = printer_->pageLayout();
+        const int resolution = sheet_.resolution;
+        const QPageLayout& layout = sheet_.layout;
         QRectF full = layout.fullRect(QPageLayout::Point);
         QRect paint = layout.paintRectPixels(resolution);
         pageWidth_ = full.width() * dpiX_ / 72.0;
@@ -1036,7 +1074,7 @@ private:
 
     // Hands the finished job to its CUPS queue.
     bool Submit() {
-        if (!settings_.submitJob) {
+        if (!settings_.submitJob || !printer_) {
             Fail("no way to send the job to " + settings_.printerName);
             return false;
         }
@@ -1056,6 +1094,7 @@ private:
     }
 
     std::unique_ptr<QPrinter> printer_;
+    PrinterSheet sheet_;
     PrinterDeviceSettings settings_;
     std::unique_ptr<pdf::Writer> writer_;
     std::string path_;
@@ -1121,33 +1160,31 @@ PrinterDeviceSettings ReadPrinterSettings(const QPrinter& printer) {
 
 std::unique_ptr<DeviceContext> MakePrinterDevice(const PrinterDeviceSettings& settings,
                                                  std::string* error) {
-    std::unique_ptr<QPrinter> printer;
-    if (IsPdfPrinterName(settings.printerName)) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-    } else {
-        QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(settings.printerName));
-        if (info.isNull()) {
-            if (error) *error = "printer not installed: " + settings.printerName;
-            return nullptr;
-        }
-        printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-        if (!printer->isValid()) {
-            if (error) *error = "printer cannot be opened: " + settings.printerName;
-            return nullptr;
-        }
+    // The PDF printer needs no QPrinter, and so nothing of the print system.
+    if (IsPdfPrinterName(settings.printerName))
+        return std::make_unique<PrinterDevice>(nullptr, PdfSheetOf(settings), settings);
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(settings.printerName));
+    if (info.isNull()) {
+        if (error) *error = "printer not installed: " + settings.printerName;
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!printer->isValid()) {
+        if (error) *error = "printer cannot be opened: " + settings.printerName;
+        return nullptr;
     }
     ConfigurePrinter(*printer, settings);
     PrinterDeviceSettings own = settings;
     // Made without the printer service, a queue's device still sends its jobs, with its own
     // sheet and copies.
-    if (!IsPdfPrinterName(own.printerName) && !own.submitJob) {
+    if (!own.submitJob) {
         PrinterSettings record;
         record.dmDeviceName = own.printerName;
         record.dmCopies = static_cast<int16_t>(std::clamp(own.copies, 1, 32767));
         own.submitJob = CupsSubmitFor(own.printerName, record);
     }
-    return std::make_unique<PrinterDevice>(std::move(printer), own);
+    const PrinterSheet sheet = SheetOf(*printer);
+    return std::make_unique<PrinterDevice>(std::move(printer), sheet, own);
 }
 
 std::unique_ptr<DeviceContext> MakeImageDevice(QImage& image, int dpi) {

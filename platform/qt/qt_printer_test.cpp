@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
 #include <QImage>
@@ -101,8 +102,17 @@ TEST_F(QtPrinterTest, PdfSheetGeometryFollowsPaperOrientationAndResolution) {
         EXPECT_EQ(dc->DpiY(), c.dpi);
         EXPECT_EQ(dc->HorzSizeMM(), c.horzMM);
         EXPECT_EQ(dc->VertSizeMM(), c.vertMM);
-        ASSERT_NE(PrinterOf(*dc), nullptr);
-        PrinterDeviceSettings back = ReadPrinterSettings(*PrinterOf(*dc));
+        // The PDF printer has no QPrinter of its own; a PDF QPrinter set up as a print dialog's
+        // is gives the same sheet, and reads back as the settings.
+        EXPECT_EQ(PrinterOf(*dc), nullptr);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        ConfigurePrinter(printer, s);
+        EXPECT_EQ(printer.logicalDpiX(), c.dpi);
+        EXPECT_EQ(printer.logicalDpiY(), c.dpi);
+        EXPECT_EQ(printer.widthMM(), c.horzMM);
+        EXPECT_EQ(printer.heightMM(), c.vertMM);
+        PrinterDeviceSettings back = ReadPrinterSettings(printer);
         EXPECT_EQ(back.printerName, "PDF");
         EXPECT_EQ(back.resolution, c.dpi);
         EXPECT_EQ(back.paperSize, c.backPaper);
