@@ -297,8 +297,18 @@ int64_t DocumentTime() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+FontBytes FontBytesOf(std::shared_ptr<const std::string> bytes) {
+    if (!bytes) return nullptr;
+    struct Held {
+        std::shared_ptr<const std::string> string;
+        std::string_view view;
+    };
+    auto held = std::make_shared<Held>(Held{bytes, *bytes});
+    return FontBytes(held, &held->view);
+}
+
 struct Writer::Font {
-    std::shared_ptr<const std::string> bytes;
+    FontBytes bytes;
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
@@ -465,10 +475,10 @@ void Writer::WriteStream(int number, std::string_view dict, std::string_view dat
     EndObject();
 }
 
-int Writer::AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name) {
+int Writer::AddFont(FontBytes sfnt, std::string_view name) {
     if (!sfnt || sfnt->size() < 12) return -1;
     for (size_t i = 0; i < fonts_.size(); ++i)
-        if (fonts_[i]->bytes == sfnt) return static_cast<int>(i);
+        if (fonts_[i]->bytes->data() == sfnt->data()) return static_cast<int>(i);
     const Outlines outlines = OutlinesOf(*sfnt);
     if (outlines == Outlines::Other) return -1;
     auto font = std::make_unique<Font>();

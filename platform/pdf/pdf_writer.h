@@ -41,6 +41,13 @@ struct RunGlyph {
 enum class Outlines { TrueType, Cff, Other };
 Outlines OutlinesOf(std::string_view sfnt);
 
+// The bytes of a font file, held for as long as anything reads them: a mapping of the file, or
+// bytes in memory.
+using FontBytes = std::shared_ptr<const std::string_view>;
+
+// Bytes in memory as FontBytes (the string is kept with them).
+FontBytes FontBytesOf(std::shared_ptr<const std::string> bytes);
+
 // Brushes as the device has them: a grey level 0 (black) .. 255 (white), or none.
 constexpr int kNoFill = -1;
 
@@ -58,7 +65,10 @@ public:
     // OutlinesOf); `name` is the name it is embedded under when the file has no PostScript
     // name. -1 when the bytes are not a font this writer can embed. The same bytes may be
     // added once and drawn with at any size; each font drawn with is one subset.
-    int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name);
+    int AddFont(FontBytes sfnt, std::string_view name);
+    int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name) {
+        return AddFont(FontBytesOf(std::move(sfnt)), name);
+    }
     // The font's advance of a glyph in font units, and its units per em (0 for no font).
     int GlyphAdvance(int font, uint32_t glyph) const;
     int UnitsPerEm(int font) const;

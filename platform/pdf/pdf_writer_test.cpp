@@ -161,7 +161,7 @@ TEST_F(PdfWriterTest, LinesRectanglesAndClipsAreDrawnInDeviceUnits) {
 TEST_F(PdfWriterTest, FontsItCannotEmbedAreRefusedAndWriteErrorsReported) {
     Writer w(fileno(file_), 600, {"t", "Lumeko", 0});
     EXPECT_EQ(w.AddFont(std::make_shared<const std::string>("not a font at all"), "x"), -1);
-    EXPECT_EQ(w.AddFont(nullptr, "x"), -1);
+    EXPECT_EQ(w.AddFont(FontBytes(), "x"), -1);
     // Drawing with no such font, or outside a page, draws nothing and does no harm.
     RunGlyph g{1, 0, u"a"};
     w.Text(3, 84, 0, 0, &g, 1);

@@ -88,7 +88,7 @@ public:
     explicit FontFace(const LogFont& lf) : record_(lf), chain_(ResolveFaces(lf)) {
         const FaceFile* primary = chain_->Primary();
         if (primary) {
-            QRawFont raw(primary->data, 100, QFont::PreferNoHinting);
+            QRawFont raw = RawFontAt(*primary, 100);
             if (raw.isValid()) {
                 pixelSize_ = PixelSize(raw, lf.lfHeight);
                 AddFace(primary);
@@ -186,7 +186,7 @@ private:
             if (faces_[i].file == file) return static_cast<int>(i);
         DrawFace f;
         f.file = file;
-        f.raw = QRawFont(file->data, pixelSize_, QFont::PreferNoHinting);
+        f.raw = RawFontAt(*file, pixelSize_);
         if (!f.raw.isValid()) return kNoFace;
         if (chain_->WantsBold() && file->weight < 600) f.stroke = pixelSize_ * kMadeUpBoldPerEm;
         if (chain_->WantsItalic() && !file->slanted) f.slant = kMadeUpSlant;
