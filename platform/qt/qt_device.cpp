@@ -90,6 +90,7 @@ char32_t ExtractedAs(char32_t code) { return IsRawByte(code) ? U'\uFFFD' : code;
 class FontFace {
 public:
     explicit FontFace(const LogFont& lf) : record_(lf), chain_(ResolveFaces(lf)) {
+        pages_.resize(kPages);
         const FaceFile* primary = chain_->Primary();
         if (primary) {
             QRawFont raw = RawFontAt(*primary, 100);
@@ -156,6 +157,12 @@ public:
         return c;
     }
 
+    // Whether no face has the character (one the text calls count): as Lay says, without the
+    // layout.
+    bool Undrawable(char32_t code) const {
+        return MetricOf(code).face == kNoFace && !IsBlank(code) && !IsRawByte(code);
+    }
+
 private:
     struct Metric {
         int face = kUnmeasured;
@@ -165,6 +172,7 @@ private:
     static constexpr int kUnmeasured = INT_MIN;
     static constexpr size_t kPageBits = 8;
     static constexpr size_t kPages = ((kRawByteBase + 0xFF) >> kPageBits) + 1;
+    static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
 
     // The pixel size for lfHeight: negative is the character height (the em), positive the cell
     // height (ascent + descent; the size whose cell comes nearest without exceeding it), 0 a
@@ -215,19 +223,30 @@ private:
     }
 
     static int AdvanceOf(const QRawFont& raw, quint32 glyph) {
-        QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-        return advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
+        QPointF advance;
+        if (!raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics)) return 0;
+        return static_cast<int>(std::lround(advance.x()));
     }
 
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
     const Metric& MetricOf(char32_t code) const {
-        if (code >= kRawByteBase + 0x100) code = 0xFFFD;
-        size_t page = code >> kPageBits;
-        if (pages_.empty()) pages_.resize(kPages);
-        if (!pages_[page]) pages_[page] = std::make_unique<Metric[]>(size_t(1) << kPageBits);
-        Metric& m = pages_[page][code & ((size_t(1) << kPageBits) - 1)];
-        if (m.face != kUnmeasured) return m;
+        if (code >= kRawByteBase + 0x100) [[unlikely]]
+            code = 0xFFFD;
+        if (const Metric* page = pages_[code >> kPageBits].get()) [[likely]] {
+            const Metric& m = page[code & kPageMask];
+            if (m.face != kUnmeasured) [[likely]]
+                return m;
+        }
+        return MeasureInto(code);
+    }
+
+    // A character met for the first time: measured into its page (made when it is the page's
+    // first).
+    [[gnu::noinline]] const Metric& MeasureInto(char32_t code) const {
+        std::unique_ptr<Metric[]>& page = pages_[code >> kPageBits];
+        if (!page) page = std::make_unique<Metric[]>(size_t(1) << kPageBits);
+        Metric& m = page[code & kPageMask];
         m = Measure(code);
         return m;
     }
@@ -406,7 +425,8 @@ public:
                 for (const DrawnChar& ch : CharsOf(TextView(&c, 1))) LayOne(face, ch);
                 continue;
             }
-            LayOne(face, {v, static_cast<uint8_t>(CharCells(c))});
+            if (face.Undrawable(v)) [[unlikely]]
+                undrawable_.insert(v);
         }
     }
 
