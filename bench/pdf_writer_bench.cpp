@@ -144,7 +144,7 @@ void BM_OwnWriter(benchmark::State& state) {
             const Row& r = c.rows[i];
             run.clear();
             for (size_t k = 0; k < r.glyphs.size(); ++k)
-                run.push_back({r.glyphs[k], r.x[k], std::u16string_view(r.text).substr(k, 1)});
+                run.push_back({r.glyphs[k], r.x[k], char32_t(r.text[k])});
             w.Text(font, kEm, 236, 310 + int64_t(i % kRowsPerPage) * 93, run.data(), run.size());
         }
         if (!w.Finish()) state.SkipWithError(w.Error().c_str());

@@ -297,8 +297,18 @@ int64_t DocumentTime() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+FontBytes FontBytesOf(std::shared_ptr<const std::string> bytes) {
+    if (!bytes) return nullptr;
+    struct Held {
+        std::shared_ptr<const std::string> string;
+        std::string_view view;
+    };
+    auto held = std::make_shared<Held>(Held{bytes, *bytes});
+    return FontBytes(held, &held->view);
+}
+
 struct Writer::Font {
-    std::shared_ptr<const std::string> bytes;
+    FontBytes bytes;
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
     hb_font_t* font = nullptr;
@@ -306,29 +316,18 @@ struct Writer::Font {
     unsigned upem = 1000;
     uint32_t glyphCount = 0;
     bool cff = false;  // CFF outlines (else TrueType)
-    // Character codes (CIDs) are handed out as glyphs are drawn: one per glyph and text it
-    // was drawn for, so that two characters drawn with one glyph each extract as themselves.
+    // Character codes (CIDs) are handed out as glyphs are drawn: one per glyph and character
+    // it was drawn for, so that two characters drawn with one glyph each extract as themselves.
     struct Cid {
         uint32_t glyph;
-        std::u16string text;
-        int width;  // the glyph's advance in thousandths of the em
-        int asked;  // the width it was asked for, -1 for the glyph's own
+        char32_t code;  // 0: none
+        int width;      // the glyph's advance in thousandths of the em
+        int asked;      // the width it was asked for, -1 for the glyph's own
     };
-    std::vector<Cid> cids{Cid{0, u"", 0, 0}};
+    std::vector<Cid> cids{Cid{0, 0, 0, 0}};
     std::vector<uint16_t> cidOfGlyph;  // the first CID of each glyph, 0 none
-    // Looked up by the text's view, with no copy made.
-    // Keyed by (glyph, text, width); looked up with the text as a view, without a copy.
-    struct OtherCidLess {
-        using is_transparent = void;
-        template <class A, class B>
-        bool operator()(const A& a, const B& b) const {
-            if (std::get<0>(a) != std::get<0>(b)) return std::get<0>(a) < std::get<0>(b);
-            const std::u16string_view ta = std::get<1>(a), tb = std::get<1>(b);
-            if (ta != tb) return ta < tb;
-            return std::get<2>(a) < std::get<2>(b);
-        }
-    };
-    std::map<std::tuple<uint32_t, std::u16string, int>, uint16_t, OtherCidLess> otherCids;
+    // The further CIDs of a glyph, by (glyph, character, width).
+    std::map<std::tuple<uint32_t, char32_t, int>, uint16_t> otherCids;
     int object = 0;  // the Type0 font object, once written
 
     ~Font() {
@@ -337,23 +336,24 @@ struct Writer::Font {
         hb_blob_destroy(blob);
     }
 
-    // The CID of a glyph drawn for `text`, `width` thousandths of the em wide (-1: its own).
-    uint16_t CidFor(uint32_t glyph, std::u16string_view text, int width = -1) {
+    // The CID of a glyph drawn for `code`, `width` thousandths of the em wide (-1: its own).
+    uint16_t CidFor(uint32_t glyph, char32_t code, int width = -1) {
         if (glyph >= glyphCount) glyph = 0;
         uint16_t first = cidOfGlyph[glyph];
-        if (first != 0 && cids[first].asked == width && cids[first].text == text) return first;
+        if (first != 0 && cids[first].asked == width && cids[first].code == code) [[likely]]
+            return first;
         if (first != 0) {
-            auto found = otherCids.find(std::make_tuple(glyph, text, width));
+            auto found = otherCids.find(std::make_tuple(glyph, code, width));
             if (found != otherCids.end()) return found->second;
         }
         if (cids.size() > kMaxCid) return first;  // a full font keeps drawing, if not exactly
         uint16_t cid = static_cast<uint16_t>(cids.size());
         const int own = static_cast<int>(std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem));
-        cids.push_back({glyph, std::u16string(text), width < 0 ? own : width, width});
+        cids.push_back({glyph, code, width < 0 ? own : width, width});
         if (first == 0)
             cidOfGlyph[glyph] = cid;
         else
-            otherCids.emplace(std::make_tuple(glyph, std::u16string(text), width), cid);
+            otherCids.emplace(std::make_tuple(glyph, code, width), cid);
         return cid;
     }
 };
@@ -465,10 +465,10 @@ void Writer::WriteStream(int number, std::string_view dict, std::string_view dat
     EndObject();
 }
 
-int Writer::AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name) {
+int Writer::AddFont(FontBytes sfnt, std::string_view name) {
     if (!sfnt || sfnt->size() < 12) return -1;
     for (size_t i = 0; i < fonts_.size(); ++i)
-        if (fonts_[i]->bytes == sfnt) return static_cast<int>(i);
+        if (fonts_[i]->bytes->data() == sfnt->data()) return static_cast<int>(i);
     const Outlines outlines = OutlinesOf(*sfnt);
     if (outlines == Outlines::Other) return -1;
     auto font = std::make_unique<Font>();
@@ -510,6 +510,7 @@ void Writer::BeginPage(double width, double height) {
     pageHeight_ = std::isfinite(height) ? std::max(1.0, height) : 1.0;
     content_.clear();
     clipped_ = false;
+    inText_ = false;
     ForgetGraphicsState();
     // Device units with y downwards; round ends and joins for every line, as the pens have.
     double scale = 72.0 / dpi_;
@@ -544,7 +545,11 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
     ApplyFill(0);
     const int render = stroke > 0 ? 2 : 0;
     if (render == 2) ApplyLineWidth(stroke);
-    content_ += "BT\n";
+    if (!inText_) {
+        content_ += "BT\n";
+        inText_ = true;
+        textPlaced_ = false;
+    }
     if (render != textRender_) {
         content_ += render == 2 ? "2 Tr\n" : "0 Tr\n";
         textRender_ = render;
@@ -558,18 +563,31 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         textFont_ = fontIndex;
         textSize_ = size;
     }
-    content_ += "1 0 ";
-    if (slant != 0) {
-        AppendNum(content_, slant);
+    // The run's origin: a move from the run before when the glyphs stand upright (the line
+    // matrix flips y), else a text matrix of its own.
+    if (textPlaced_ && slant == 0) {
+        AppendInt(content_, x - textX_);
         content_ += ' ';
+        AppendInt(content_, textY_ - y);
+        content_ += " Td\n";
     } else {
-        content_ += "0 ";
+        content_ += "1 0 ";
+        if (slant != 0) {
+            AppendNum(content_, slant);
+            content_ += ' ';
+        } else {
+            content_ += "0 ";
+        }
+        content_ += "-1 ";
+        AppendInt(content_, x);
+        content_ += ' ';
+        AppendInt(content_, y);
+        content_ += " Tm\n";
     }
-    content_ += "-1 ";
-    AppendInt(content_, x);
-    content_ += ' ';
-    AppendInt(content_, y);
-    content_ += " Tm\n";
+    // A leaned run's matrix is no base for a move: the next run sets its own.
+    textPlaced_ = slant == 0;
+    textX_ = x;
+    textY_ = y;
     // One string for the run; a glyph whose place differs from where the previous glyph's
     // advance leaves the pen gets an adjustment in thousandths of the em before it.
     size_t start = content_.size();
@@ -591,7 +609,7 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
             }
         }
         const int width = g.advance >= 0 ? static_cast<int>(std::min<int64_t>(std::llround(double(g.advance) / unit), 1 << 20)) : -1;
-        uint16_t cid = font.CidFor(g.glyph, g.text, width);
+        uint16_t cid = font.CidFor(g.glyph, g.code, width);
         uint32_t code = CodeOf(cid);
         char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
@@ -604,15 +622,22 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         pen += font.cids[cid].width * unit;
     }
     if (adjusted) {
-        content_ += ")] TJ\nET\n";
+        content_ += ")] TJ\n";
     } else {
         content_.erase(start, 1);  // a single string: Tj
-        content_ += ") Tj\nET\n";
+        content_ += ") Tj\n";
     }
+}
+
+void Writer::EndText() {
+    if (!inText_) return;
+    content_ += "ET\n";
+    inText_ = false;
 }
 
 void Writer::Line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, double width) {
     if (!inPage_) return;
+    EndText();
     ApplyLineWidth(std::max(0.0, width));
     AppendInt(content_, x1);
     content_ += ' ';
@@ -669,6 +694,7 @@ void Writer::PathRect(double l, double t, double r, double b, double rx, double 
 void Writer::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom, double width,
                        int fillGrey, double rx, double ry) {
     if (!inPage_) return;
+    EndText();
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     bool stroke = width >= 0;
@@ -682,6 +708,7 @@ void Writer::Rectangle(int64_t left, int64_t top, int64_t right, int64_t bottom,
 
 void Writer::SetClip(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!inPage_) return;
+    EndText();
     ClearClip();
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
@@ -701,6 +728,7 @@ void Writer::ForgetGraphicsState() {
 
 void Writer::ClearClip() {
     if (!inPage_ || !clipped_) return;
+    EndText();
     // Leaving the clipped state gives back the graphics state from before it.
     content_ += "Q\n";
     clipped_ = false;
@@ -709,6 +737,7 @@ void Writer::ClearClip() {
 
 void Writer::EndPage() {
     if (!inPage_) return;
+    EndText();
     ClearClip();
     inPage_ = false;
     int contents = NewObject();
@@ -855,7 +884,7 @@ void Writer::WriteFont(Font& font) {
     cmap += kCodeSpace;
     std::vector<size_t> mapped;
     for (size_t cid = 1; cid < font.cids.size(); ++cid)
-        if (!font.cids[cid].text.empty()) mapped.push_back(cid);
+        if (font.cids[cid].code != 0) mapped.push_back(cid);
     for (size_t i = 0; i < mapped.size(); i += 100) {
         size_t n = std::min<size_t>(100, mapped.size() - i);
         AppendInt(cmap, static_cast<int64_t>(n));
@@ -864,7 +893,13 @@ void Writer::WriteFont(Font& font) {
             cmap += '<';
             AppendCode(cmap, static_cast<uint32_t>(mapped[k]));
             cmap += "> <";
-            for (char16_t c : font.cids[mapped[k]].text) AppendHex4(cmap, c);
+            const char32_t code = font.cids[mapped[k]].code;
+            if (code >= 0x10000) {
+                AppendHex4(cmap, 0xD800 + ((code - 0x10000) >> 10));
+                AppendHex4(cmap, 0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                AppendHex4(cmap, code);
+            }
             cmap += ">\n";
         }
         cmap += "endbfchar\n";

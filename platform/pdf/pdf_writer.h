@@ -24,14 +24,14 @@ struct DocumentInfo {
 int64_t DocumentTime();
 
 // One glyph of a text run: its glyph id in the font file, its place in device units from the
-// run's origin, and the characters it was drawn for (UTF-16), which text extraction gives back.
-// `advance` (device units) is the room the characters take when it differs from the glyph's
+// run's origin, and the character it was drawn for (0: none), which text extraction gives back.
+// `advance` (device units) is the room the character takes when it differs from the glyph's
 // own width (a glyph centred in cells wider than it), so that extraction sees no gap; -1 for
 // the glyph's own.
 struct RunGlyph {
     uint32_t glyph = 0;
     int64_t x = 0;
-    std::u16string_view text;
+    char32_t code = 0;
     int64_t advance = -1;
 };
 
@@ -40,6 +40,13 @@ struct RunGlyph {
 // are not a font) is Other and cannot be embedded.
 enum class Outlines { TrueType, Cff, Other };
 Outlines OutlinesOf(std::string_view sfnt);
+
+// The bytes of a font file, held for as long as anything reads them: a mapping of the file, or
+// bytes in memory.
+using FontBytes = std::shared_ptr<const std::string_view>;
+
+// Bytes in memory as FontBytes (the string is kept with them).
+FontBytes FontBytesOf(std::shared_ptr<const std::string> bytes);
 
 // Brushes as the device has them: a grey level 0 (black) .. 255 (white), or none.
 constexpr int kNoFill = -1;
@@ -58,7 +65,10 @@ public:
     // OutlinesOf); `name` is the name it is embedded under when the file has no PostScript
     // name. -1 when the bytes are not a font this writer can embed. The same bytes may be
     // added once and drawn with at any size; each font drawn with is one subset.
-    int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name);
+    int AddFont(FontBytes sfnt, std::string_view name);
+    int AddFont(std::shared_ptr<const std::string> sfnt, std::string_view name) {
+        return AddFont(FontBytesOf(std::move(sfnt)), name);
+    }
     // The font's advance of a glyph in font units, and its units per em (0 for no font).
     int GlyphAdvance(int font, uint32_t glyph) const;
     int UnitsPerEm(int font) const;
@@ -67,7 +77,9 @@ public:
     // number of dots).
     void BeginPage(double width, double height);
     // Text with its baseline starting at (x, y), `size` device units to the em. Glyph places
-    // that differ from the font's own advances are kept exactly. `slant` leans the glyphs to
+    // that differ from the font's own advances are kept exactly. The text of a page is one
+    // text object, each run placed relative to the one before (it ends at the first line,
+    // rectangle or clip). `slant` leans the glyphs to
     // the right by that much of their height (an italic face the font does not have), and
     // `stroke` > 0 outlines them with a line that wide in device units as well as filling
     // them (a bold face the font does not have).
@@ -97,6 +109,8 @@ private:
 
     // The drawing state as a new page or the end of a clip leaves it: the PDF defaults again.
     void ForgetGraphicsState();
+    // Ends the page's text object, if one is open, before anything but text is drawn.
+    void EndText();
 
     int NewObject();
     void BeginObject(int number);
@@ -149,6 +163,9 @@ private:
     int textFont_ = -1;          // font and size of the last Tf, -1 none
     double textSize_ = 0;
     int textRender_ = 0;         // the text rendering mode (0 fill, 2 fill and stroke)
+    bool inText_ = false;        // a text object is open
+    bool textPlaced_ = false;    // the text object's line matrix is set (at textX_, textY_)
+    int64_t textX_ = 0, textY_ = 0;
 };
 
 }  // namespace lumeko::pdf

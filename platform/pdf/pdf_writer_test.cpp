@@ -84,7 +84,7 @@ protected:
     std::shared_ptr<const std::string> font_;
 };
 
-TEST_F(PdfWriterTest, RunIsOneTextObjectWithAdjustmentsOnlyWhereGlyphsLeaveTheirAdvance) {
+TEST_F(PdfWriterTest, PageTextIsOneTextObjectWithAdjustmentsOnlyWhereGlyphsLeaveTheirAdvance) {
     Writer w(fileno(file_), 600, {"t", "Lumeko", 0});
     int font = w.AddFont(font_, "IPAMincho");
     ASSERT_EQ(font, 0);
@@ -97,13 +97,13 @@ TEST_F(PdfWriterTest, RunIsOneTextObjectWithAdjustmentsOnlyWhereGlyphsLeaveTheir
     ASSERT_EQ(w.GlyphAdvance(font, blank), 1024);
     w.BeginPage(4960, 7016);
     // At their advances: one string, no adjustment.
-    RunGlyph plain[] = {{a, 0, u"あ"}, {blank, 84, u" "}, {i, 126, u"い"}};
+    RunGlyph plain[] = {{a, 0, U'あ'}, {blank, 84, U' '}, {i, 126, U'い'}};
     w.Text(font, 84, 100, 200, plain, 3);
     // The blank widened by 21 dots (250 thousandths of the em), then い back at its advance.
-    RunGlyph wide[] = {{a, 0, u"あ"}, {blank, 84, u" "}, {i, 147, u"い"}};
+    RunGlyph wide[] = {{a, 0, U'あ'}, {blank, 84, U' '}, {i, 147, U'い'}};
     w.Text(font, 84, 100, 300, wide, 3);
     // One glyph drawn for two characters: each keeps its own code.
-    RunGlyph shared[] = {{a, 0, u"〜"}, {a, 84, u"～"}, {a, 168, u"〜"}};
+    RunGlyph shared[] = {{a, 0, U'〜'}, {a, 84, U'～'}, {a, 168, U'〜'}};
     w.Text(font, 84, 100, 400, shared, 3);
     w.EndPage();
     ASSERT_TRUE(w.Finish()) << w.Error();
@@ -116,12 +116,14 @@ TEST_F(PdfWriterTest, RunIsOneTextObjectWithAdjustmentsOnlyWhereGlyphsLeaveTheir
     ASSERT_FALSE(streams.empty());
     const std::string& page = streams[0];
     // Codes are handed out in drawing order from 1: あ 1, blank 2, い 3, then 〜 4 and ～ 5.
-    EXPECT_NE(page.find("BT\n/F1 84 Tf\n1 0 0 -1 100 200 Tm\n(\x01\x02\x03) Tj\nET\n"), std::string::npos)
+    // The page's text is one text object: the first run placed by its matrix, each after it
+    // moved from the one before.
+    EXPECT_NE(page.find("BT\n/F1 84 Tf\n1 0 0 -1 100 200 Tm\n(\x01\x02\x03) Tj\n"
+                        "0 -100 Td\n[(\x01\x02)-250(\x03)] TJ\n"
+                        "0 -100 Td\n(\x04\x05\x04) Tj\nET\n"),
+              std::string::npos)
         << page;
-    EXPECT_NE(page.find("BT\n1 0 0 -1 100 300 Tm\n[(\x01\x02)-250(\x03)] TJ\nET\n"), std::string::npos)
-        << page;
-    EXPECT_NE(page.find("BT\n1 0 0 -1 100 400 Tm\n(\x04\x05\x04) Tj\nET\n"), std::string::npos) << page;
-    EXPECT_EQ(page.find("BT", page.find("100 400 Tm")), std::string::npos);  // three text objects
+    EXPECT_EQ(page.find("BT", page.find("BT") + 1), std::string::npos) << page;
 
     // The Unicode map gives each code its own text.
     bool found = false;
@@ -135,6 +137,37 @@ TEST_F(PdfWriterTest, RunIsOneTextObjectWithAdjustmentsOnlyWhereGlyphsLeaveTheir
     }
     EXPECT_TRUE(found);
     EXPECT_NE(pdf.find("/Type /XRef"), std::string::npos);
+}
+
+// The text object ends before anything but text is drawn and the next one is placed by its own
+// matrix; a leaned run is placed by its matrix, and so is the run after it.
+TEST_F(PdfWriterTest, TextObjectEndsAtLinesRectanglesAndClips) {
+    Writer w(fileno(file_), 600, {"t", "Lumeko", 0});
+    const int font = w.AddFont(font_, "IPAMincho");
+    const uint32_t a = GlyphOf(*font_, U'あ');
+    RunGlyph g{a, 0, U'あ'};
+    w.BeginPage(4960, 7016);
+    w.Text(font, 84, 100, 200, &g, 1);
+    w.Text(font, 84, 300, 200, &g, 1);
+    w.Line(0, 0, 10, 10, 1);
+    w.Text(font, 84, 100, 300, &g, 1);
+    w.Text(font, 84, 100, 400, &g, 1, 0.25);
+    w.Text(font, 84, 100, 500, &g, 1);
+    w.SetClip(0, 0, 50, 50);
+    w.Text(font, 84, 10, 20, &g, 1);
+    w.ClearClip();
+    w.Rectangle(0, 0, 5, 5, -1, 0);
+    w.EndPage();
+    ASSERT_TRUE(w.Finish()) << w.Error();
+    const std::string page = Streams(ReadFd(file_))[0];
+    EXPECT_NE(page.find("BT\n/F1 84 Tf\n1 0 0 -1 100 200 Tm\n(\x01) Tj\n200 0 Td\n(\x01) Tj\nET\n"
+                        "0 0 m 10 10 l S\n"
+                        "BT\n1 0 0 -1 100 300 Tm\n(\x01) Tj\n1 0 0.25 -1 100 400 Tm\n(\x01) Tj\n"
+                        "1 0 0 -1 100 500 Tm\n(\x01) Tj\nET\n"
+                        "q 0 0 50 50 re W n\nBT\n1 0 0 -1 10 20 Tm\n(\x01) Tj\nET\nQ\n"
+                        "0 0 5 5 re f\n"),
+              std::string::npos)
+        << page;
 }
 
 TEST_F(PdfWriterTest, LinesRectanglesAndClipsAreDrawnInDeviceUnits) {
@@ -161,9 +194,9 @@ TEST_F(PdfWriterTest, LinesRectanglesAndClipsAreDrawnInDeviceUnits) {
 TEST_F(PdfWriterTest, FontsItCannotEmbedAreRefusedAndWriteErrorsReported) {
     Writer w(fileno(file_), 600, {"t", "Lumeko", 0});
     EXPECT_EQ(w.AddFont(std::make_shared<const std::string>("not a font at all"), "x"), -1);
-    EXPECT_EQ(w.AddFont(nullptr, "x"), -1);
+    EXPECT_EQ(w.AddFont(FontBytes(), "x"), -1);
     // Drawing with no such font, or outside a page, draws nothing and does no harm.
-    RunGlyph g{1, 0, u"a"};
+    RunGlyph g{1, 0, U'a'};
     w.Text(3, 84, 0, 0, &g, 1);
     w.Line(0, 0, 1, 1, 1);
     EXPECT_TRUE(w.Finish());

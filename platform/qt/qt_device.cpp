@@ -80,15 +80,20 @@ constexpr int kDefaultPixelSize = 12;
 
 bool IsBlank(char32_t code) { return code == U' ' || code == U'\u3000' || code < 0x20 || code == 0x7F; }
 
+// What a character drawn extracts as in a PDF: itself; a byte no encoding gave meaning as the
+// replacement character.
+char32_t ExtractedAs(char32_t code) { return IsRawByte(code) ? U'\uFFFD' : code; }
+
 // A font as resolved for one device: the faces of its record's chain at the device size, and
 // the metrics measured so far. Shared by every font a device makes from the same record, since
 // the engine makes its fonts again at every page.
 class FontFace {
 public:
     explicit FontFace(const LogFont& lf) : record_(lf), chain_(ResolveFaces(lf)) {
+        pages_.resize(kPages);
         const FaceFile* primary = chain_->Primary();
         if (primary) {
-            QRawFont raw(primary->data, 100, QFont::PreferNoHinting);
+            QRawFont raw = RawFontAt(*primary, 100);
             if (raw.isValid()) {
                 pixelSize_ = PixelSize(raw, lf.lfHeight);
                 AddFace(primary);
@@ -152,6 +157,12 @@ public:
         return c;
     }
 
+    // Whether no face has the character (one the text calls count): as Lay says, without the
+    // layout.
+    bool Undrawable(char32_t code) const {
+        return MetricOf(code).face == kNoFace && !IsBlank(code) && !IsRawByte(code);
+    }
+
 private:
     struct Metric {
         int face = kUnmeasured;
@@ -161,6 +172,7 @@ private:
     static constexpr int kUnmeasured = INT_MIN;
     static constexpr size_t kPageBits = 8;
     static constexpr size_t kPages = ((kRawByteBase + 0xFF) >> kPageBits) + 1;
+    static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
 
     // The pixel size for lfHeight: negative is the character height (the em), positive the cell
     // height (ascent + descent; the size whose cell comes nearest without exceeding it), 0 a
@@ -186,7 +198,7 @@ private:
             if (faces_[i].file == file) return static_cast<int>(i);
         DrawFace f;
         f.file = file;
-        f.raw = QRawFont(file->data, pixelSize_, QFont::PreferNoHinting);
+        f.raw = RawFontAt(*file, pixelSize_);
         if (!f.raw.isValid()) return kNoFace;
         if (chain_->WantsBold() && file->weight < 600) f.stroke = pixelSize_ * kMadeUpBoldPerEm;
         if (chain_->WantsItalic() && !file->slanted) f.slant = kMadeUpSlant;
@@ -211,19 +223,30 @@ private:
     }
 
     static int AdvanceOf(const QRawFont& raw, quint32 glyph) {
-        QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-        return advances.isEmpty() ? 0 : static_cast<int>(std::lround(advances[0].x()));
+        QPointF advance;
+        if (!raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics)) return 0;
+        return static_cast<int>(std::lround(advance.x()));
     }
 
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
     const Metric& MetricOf(char32_t code) const {
-        if (code >= kRawByteBase + 0x100) code = 0xFFFD;
-        size_t page = code >> kPageBits;
-        if (pages_.empty()) pages_.resize(kPages);
-        if (!pages_[page]) pages_[page] = std::make_unique<Metric[]>(size_t(1) << kPageBits);
-        Metric& m = pages_[page][code & ((size_t(1) << kPageBits) - 1)];
-        if (m.face != kUnmeasured) return m;
+        if (code >= kRawByteBase + 0x100) [[unlikely]]
+            code = 0xFFFD;
+        if (const Metric* page = pages_[code >> kPageBits].get()) [[likely]] {
+            const Metric& m = page[code & kPageMask];
+            if (m.face != kUnmeasured) [[likely]]
+                return m;
+        }
+        return MeasureInto(code);
+    }
+
+    // A character met for the first time: measured into its page (made when it is the page's
+    // first).
+    [[gnu::noinline]] const Metric& MeasureInto(char32_t code) const {
+        std::unique_ptr<Metric[]>& page = pages_[code >> kPageBits];
+        if (!page) page = std::make_unique<Metric[]>(size_t(1) << kPageBits);
+        Metric& m = page[code & kPageMask];
         m = Measure(code);
         return m;
     }
@@ -397,7 +420,8 @@ public:
                 for (const DrawnChar& ch : CharsOf(TextView(&c, 1))) LayOne(face, ch);
                 continue;
             }
-            LayOne(face, {v, static_cast<uint8_t>(CharCells(c))});
+            if (face.Undrawable(v)) [[unlikely]]
+                undrawable_.insert(v);
         }
     }
 
@@ -463,16 +487,18 @@ protected:
         const double baseline = double(y) + face.Ascent();
         // Runs of characters of one face go out as one glyph run each at their laid-out
         // places; what no face has is the placeholder.
+        // A blank only moves the pen.
         for (size_t i = 0; i < laid_.size();) {
             const int index = laid_[i].face;
-            if (index == kNoFace) {
+            if (index == kNoFace || laid_[i].code == U' ') {
                 if (!IsBlank(laid_[i].code)) DrawPlaceholder(face, x + places_[i], y, laid_[i].advance);
                 ++i;
                 continue;
             }
             glyphs_.clear();
             positions_.clear();
-            for (; i < laid_.size() && laid_[i].face == index; ++i) {
+            for (; i < laid_.size() && (laid_[i].face == index || laid_[i].code == U' '); ++i) {
+                if (laid_[i].code == U' ') continue;
                 glyphs_.append(laid_[i].glyph);
                 positions_.append(QPointF(double(places_[i] + laid_[i].offset), 0));
             }
@@ -949,38 +975,25 @@ protected:
     void DrawText(const FontFace& face, int x, int y) override {
         const int64_t left = int64_t(x) + originX_;
         const int64_t baseline = int64_t(y) + originY_ + face.Ascent();
-        // Each character extracts as itself, whichever face draws it (the placeholder too).
-        utf16_.resize(2 * laid_.size());
-        char16_t* units = utf16_.data();
-        for (const LaidChar& c : laid_) {
-            const char32_t code = IsRawByte(c.code) ? U'\uFFFD' : c.code;
-            if (code >= 0x10000) {
-                *units++ = static_cast<char16_t>(QChar::highSurrogate(code));
-                *units++ = static_cast<char16_t>(QChar::lowSurrogate(code));
-            } else {
-                *units++ = static_cast<char16_t>(code);
-            }
-        }
         // The room each glyph takes in the text: its own width, the rest of its cells for a
         // glyph centred in them, and up to the next glyph when that one is centred, so that
         // extraction sees no gap where the page shows none.
-        rooms_.assign(laid_.size(), -1);
-        for (size_t i = 0; i < laid_.size(); ++i) {
+        const size_t n = laid_.size();
+        auto room = [&](size_t i) -> int64_t {
             const LaidChar& c = laid_[i];
-            if (c.face != kNoFace && c.face != 0) rooms_[i] = int64_t(c.advance) - c.offset;
-            if (i + 1 < laid_.size() && c.face != kNoFace && laid_[i + 1].face != kNoFace && laid_[i + 1].offset > 0)
-                rooms_[i] = places_[i + 1] + laid_[i + 1].offset - (places_[i] + c.offset);
-        }
-        size_t unit = 0;
-        for (size_t i = 0; i < laid_.size();) {
+            if (c.face == kNoFace) return -1;
+            if (i + 1 < n && laid_[i + 1].face != kNoFace && laid_[i + 1].offset > 0)
+                return places_[i + 1] + laid_[i + 1].offset - (places_[i] + c.offset);
+            return c.face != 0 ? int64_t(c.advance) - c.offset : -1;
+        };
+        // Runs of one face, each character extracting as itself whichever face draws it (the
+        // placeholder too); a blank only moves the pen (text extraction finds it by the gap).
+        for (size_t i = 0; i < n;) {
             const LaidChar& first = laid_[i];
-            const size_t firstUnits = QChar::requiresSurrogates(first.code) ? 2 : 1;
-            if (first.face == kNoFace) {
-                if (!IsBlank(first.code)) {
-                    std::u16string_view text(utf16_.data() + unit, firstUnits);
-                    DrawPdfPlaceholder(face, left + places_[i], int64_t(y) + originY_, first.advance, text);
-                }
-                unit += firstUnits;
+            if (first.face == kNoFace || first.code == U' ') {
+                if (!IsBlank(first.code))
+                    DrawPdfPlaceholder(face, left + places_[i], int64_t(y) + originY_, first.advance,
+                                       ExtractedAs(first.code));
                 ++i;
                 continue;
             }
@@ -989,12 +1002,10 @@ protected:
             const int font = PdfFontOf(f.file);
             const int64_t runStart = places_[i] + first.offset;
             run_.clear();
-            for (; i < laid_.size() && laid_[i].face == index; ++i) {
-                const size_t units = QChar::requiresSurrogates(laid_[i].code) ? 2 : 1;
+            for (; i < n && (laid_[i].face == index || laid_[i].code == U' '); ++i) {
                 const LaidChar& c = laid_[i];
-                run_.push_back({c.glyph, places_[i] + c.offset - runStart,
-                                std::u16string_view(utf16_.data() + unit, units), rooms_[i]});
-                unit += units;
+                if (c.code == U' ') continue;
+                run_.push_back({c.glyph, places_[i] + c.offset - runStart, ExtractedAs(c.code), room(i)});
             }
             if (font >= 0)
                 writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(), run_.size(), f.slant,
@@ -1037,7 +1048,7 @@ private:
 
     // A character no face has: the geta mark (extracting as the character it stands for), or a
     // box when no face has the mark either.
-    void DrawPdfPlaceholder(const FontFace& face, int64_t left, int64_t top, int advance, std::u16string_view text) {
+    void DrawPdfPlaceholder(const FontFace& face, int64_t left, int64_t top, int advance, char32_t text) {
         const LaidChar mark = face.Placeholder();
         if (mark.face != kNoFace) {
             const DrawFace& f = face.Face(mark.face);
@@ -1114,8 +1125,6 @@ private:
     // of writer_, so a new document starts them afresh.
     std::map<const FaceFile*, int> docFonts_;
     std::vector<RunGlyph> run_;
-    std::u16string utf16_;
-    std::vector<int64_t> rooms_;
 };
 
 }  // namespace

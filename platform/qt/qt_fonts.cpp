@@ -141,7 +141,7 @@ const FaceFile* LoadFace(FcPattern* p) {
     face->format = StringOf(p, FC_FONTFORMAT);
     face->weight = FcWeightToOpenType(IntOf(p, FC_WEIGHT, FC_WEIGHT_REGULAR));
     face->slanted = IntOf(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
-    std::shared_ptr<const std::string> bytes = ReadFace(path, index);
+    pdf::FontBytes bytes = ReadFace(path, index);
     // What fontconfig calls CFF may still be CFF2, which no PDF can hold.
     if (bytes && pdf::OutlinesOf(*bytes) != pdf::Outlines::Other) {
         face->bytes = bytes;
@@ -356,6 +356,16 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
             out.push_back({CharValue(alone), static_cast<uint8_t>(CharCells(alone))});
         }
     }
+}
+
+QRawFont RawFontAt(const FaceFile& face, double pixelSize) {
+    if (!face.rawLoaded) {
+        face.rawLoaded = true;
+        if (!face.data.isEmpty()) face.raw = QRawFont(face.data, pixelSize, QFont::PreferNoHinting);
+    }
+    QRawFont raw = face.raw;
+    if (raw.isValid() && raw.pixelSize() != pixelSize) raw.setPixelSize(pixelSize);
+    return raw;
 }
 
 QString FamilyForFace(const LogFont& lf) {

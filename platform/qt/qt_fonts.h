@@ -11,9 +11,11 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 
 #include "platform/logfont.h"
+#include "platform/pdf/pdf_writer.h"
 #include "platform/text_char.h"
 
 class QPaintDevice;
@@ -32,9 +34,17 @@ struct FaceFile {
     std::string format;   // as fontconfig names it: "TrueType", "CFF", "Type 1", ...
     int weight = 400;     // OpenType weight of the face
     bool slanted = false; // an italic or oblique face
-    std::shared_ptr<const std::string> bytes;  // the face as a font file of its own
-    QByteArray data;      // the same bytes for Qt (not a copy)
+    pdf::FontBytes bytes;  // the face as a font file of its own (mapped)
+    QByteArray data;       // the same bytes for Qt (not a copy)
+    // Qt's font of the file, loaded at its first use (the one time the font database is asked
+    // about it); every size is that font scaled (RawFontAt).
+    mutable QRawFont raw;
+    mutable bool rawLoaded = false;
 };
+
+// The face at a pixel size, hinted as the devices draw (not at all); invalid when Qt cannot
+// read the file.
+QRawFont RawFontAt(const FaceFile& face, double pixelSize);
 
 // The faces one font record draws with. The face is the record's preference resolved by
 // fontconfig: the Windows Japanese faces as the IPA fonts when installed, else the installed

@@ -2,6 +2,7 @@
 // a style's font resolves to, what the PDF embeds (pdffonts), what it gives back (pdftotext),
 // where its ink lies (pdftoppm), and what no installed face has.
 #include <cstdlib>
+#include <fstream>
 
 #include <map>
 
@@ -9,6 +10,7 @@
 #include <QFontDialog>
 #include <QListView>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -276,7 +278,7 @@ TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
     const uint32_t shift = 20 + 2 * directory;
     std::string ttc = "ttcf" + be32(0x00010000) + be32(2) + be32(20) + be32(20 + directory);
     for (int face = 0; face < 2; ++face) {
-        std::string dir = ttf->substr(0, directory);
+        std::string dir(ttf->substr(0, directory));
         for (uint32_t i = 0; i < count; ++i) {
             const size_t at = 12 + 16 * i + 8;
             uint32_t offset = 0;
@@ -295,6 +297,42 @@ TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
     EXPECT_FALSE(FaceOfCollection(ttc, 2));
     EXPECT_FALSE(FaceOfCollection(ttc.substr(0, 40), 1));
     EXPECT_FALSE(FaceOfCollection(*ttf, 0)) << "not a collection";
+
+    // Read from a file, a face is mapped: its own directory in front of the collection, with
+    // every table where the collection has it (the same bytes, and the same checksums).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/two.ttc";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << ttc;
+    }
+    auto tables = [](std::string_view sfnt) {
+        std::map<std::string, std::pair<std::string_view, std::string_view>> byTag;  // sum, data
+        auto get32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (int k = 0; k < 4; ++k) v = v << 8 | uint8_t(sfnt[at + k]);
+            return v;
+        };
+        const size_t count = (uint8_t(sfnt[4]) << 8) | uint8_t(sfnt[5]);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t entry = 12 + 16 * i;
+            byTag[std::string(sfnt.substr(entry, 4))] = {sfnt.substr(entry + 4, 4),
+                                                         sfnt.substr(get32(entry + 8), get32(entry + 12))};
+        }
+        return byTag;
+    };
+    for (int face : {0, 1}) {
+        auto mapped = ReadFace(path, face);
+        ASSERT_TRUE(mapped) << face;
+        EXPECT_EQ(pdf::OutlinesOf(*mapped), pdf::Outlines::TrueType);
+        EXPECT_EQ(tables(*mapped), tables(*ttf)) << face;
+        QRawFont raw(QByteArray::fromRawData(mapped->data(), qsizetype(mapped->size())), 50);
+        EXPECT_TRUE(raw.isValid()) << face;
+    }
+    EXPECT_FALSE(ReadFace(path, 2));
+    EXPECT_FALSE(ReadFace(path, -1));
+    EXPECT_FALSE(ReadFace(dir.path().toStdString() + "/none.ttc", 0));
 }
 
 // The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and

@@ -1,8 +1,13 @@
 // Font files for the devices and the PDF writer: whole files, or one face of a collection.
 #include "platform/qt/qt_pdf_fonts.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace lumeko {
@@ -66,18 +71,88 @@ std::shared_ptr<const std::string> FaceOfCollection(std::string_view file, int i
     return out;
 }
 
-std::shared_ptr<const std::string> ReadFace(const std::string& path, int index) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 12) return nullptr;
-    in.seekg(0);
-    auto bytes = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
-    if (!in.read(bytes->data(), size)) return nullptr;
-    if (Get32(*bytes, 0) == kCollectionTag) return FaceOfCollection(*bytes, index);
-    if (index != 0) return nullptr;
-    return bytes;
+namespace {
+
+// A mapping that is undone with its last holder.
+struct Mapping {
+    void* base = MAP_FAILED;
+    size_t length = 0;
+    std::string_view view;
+    Mapping() = default;
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+    ~Mapping() {
+        if (base != MAP_FAILED) ::munmap(base, length);
+    }
+};
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+pdf::FontBytes ReadFace(const std::string& path, int index) {
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 12) return nullptr;
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto whole = std::make_shared<Mapping>();
+    whole->base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+    if (whole->base == MAP_FAILED) return nullptr;
+    whole->length = size;
+    whole->view = std::string_view(static_cast<const char*>(whole->base), size);
+    const std::string_view bytes = whole->view;
+    if (Get32(bytes, 0) != kCollectionTag) {
+        if (index != 0) return nullptr;
+        return pdf::FontBytes(whole, &whole->view);
+    }
+
+    // A face of a collection: its directory, checked as FaceOfCollection does.
+    if (index < 0) return nullptr;
+    const uint32_t faces = Get32(bytes, 8);
+    if (static_cast<uint32_t>(index) >= faces || 12 + 4 * size_t(faces) > size) return nullptr;
+    const size_t face = Get32(bytes, 12 + 4 * size_t(index));
+    if (face + 12 > size) return nullptr;
+    const size_t count = Get16(bytes, face + 4);
+    if (face + 12 + 16 * count > size) return nullptr;
+    const size_t directory = 12 + 16 * count;
+    // Table offsets grow by the directory's size; they must still fit the directory's words.
+    if (size + directory > UINT32_MAX) return nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = face + 12 + 16 * i;
+        const size_t at = Get32(bytes, entry + 8), length = Get32(bytes, entry + 12);
+        if (at > size || length > size - at) return nullptr;
+    }
+    // Pages for the directory, then the collection mapped right after them: the directory
+    // ends where the collection begins, so the face is one run of bytes.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t head = (directory + page - 1) / page * page;
+    auto mapped = std::make_shared<Mapping>();
+    mapped->base = ::mmap(nullptr, head + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped->base == MAP_FAILED) return nullptr;
+    mapped->length = head + size;
+    char* base = static_cast<char*>(mapped->base);
+    if (::mmap(base + head, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.fd, 0) == MAP_FAILED) return nullptr;
+    std::string dir(directory, '\0');
+    dir.replace(0, 12, bytes.substr(face, 12));
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = face + 12 + 16 * i;
+        const size_t out = 12 + 16 * i;
+        Put32(dir, out, Get32(bytes, entry));
+        Put32(dir, out + 4, Get32(bytes, entry + 4));  // the table's own checksum
+        Put32(dir, out + 8, static_cast<uint32_t>(Get32(bytes, entry + 8) + directory));
+        Put32(dir, out + 12, Get32(bytes, entry + 12));
+    }
+    char* start = base + head - directory;
+    std::copy(dir.begin(), dir.end(), start);
+    ::mprotect(base, head, PROT_READ);
+    mapped->view = std::string_view(start, directory + size);
+    return pdf::FontBytes(mapped, &mapped->view);
 }
 
 }  // namespace lumeko
