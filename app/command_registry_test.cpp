@@ -176,8 +176,10 @@ TEST(CommandRegistryTest, ToolbarAsThePartListsIt) {
         EXPECT_EQ(widget->accessibleName(), button.command == 30 ? U("ズームアウト") : U(button.tip));
     }
     EXPECT_EQ(toolbar.Widget()->widgetForAction(toolbar.Action(700))->accessibleDescription(), U("印刷実行 (Ctrl+P)"));
+    // The keys as the desktop writes them (arrows may be drawn as arrows).
+    const auto native = [](const char* key) { return QKeySequence(key).toString(QKeySequence::NativeText); };
     EXPECT_EQ(toolbar.Widget()->widgetForAction(toolbar.Action(4023))->accessibleDescription(),
-              U("－１ページ (Up, Left)"));
+              U("－１ページ (") + native("Up") + ", " + native("Left") + ")");
 }
 
 }  // namespace

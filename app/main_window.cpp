@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -53,6 +55,14 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A path in a menu text: an ampersand stays an ampersand.
 QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
+
+// A screen reader meets the preview as the picture of a page (a plain widget would be an
+// unnamed filler to it).
+QAccessibleInterface* PreviewAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("lumeko::PreviewView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -126,6 +136,11 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
                                                    QSize(16, menuBar()->sizeHint().height() + 40));
     }
 
+    static const bool previewAccessible = [] {
+        QAccessible::installFactory(PreviewAccessible);
+        return true;
+    }();
+    (void)previewAccessible;
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.
     preview_->SetHeaderFooterOpener([this](bool footer) {
@@ -137,6 +152,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     // The context menu key (or Shift+F10) opens the preview's menu as the right button does.
     preview_->installEventFilter(this);
     setCentralWidget(preview_);
+    UpdateAccessibleNames(PageIndicatorText());
     pdfNotice_ = new PdfNotice(statusBar());
     statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ステータスバー"));
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });

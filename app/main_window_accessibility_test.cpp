@@ -150,6 +150,10 @@ TEST(MainWindowAccessibilityTest, EveryControlIsNamedAndDescribed) {
     const QString page = QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
     EXPECT_EQ(shell.CurrentPage, 2);
     EXPECT_EQ(w.Preview()->accessibleName(), QString::fromUtf8("プレビュー"));
+    QAccessibleInterface* preview = QAccessible::queryAccessibleInterface(w.Preview());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->role(), QAccessible::Graphic);  // a picture of the page, not a filler
+    EXPECT_EQ(preview->text(QAccessible::Name), QString::fromUtf8("プレビュー"));
     EXPECT_TRUE(w.Preview()->accessibleDescription().contains(page)) << w.Preview()->accessibleDescription().toStdString();
     EXPECT_TRUE(w.Preview()->accessibleDescription().contains("three.txt"));
     auto* indicator = qobject_cast<QLabel*>(w.menuBar()->cornerWidget(Qt::TopRightCorner));
