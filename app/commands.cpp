@@ -1,4 +1,4 @@
-// The command tables and the session the commands work on.
+// The open-file dialog's filters, the shell's messages and the session the commands work on.
 #include "app/commands.h"
 
 #include <algorithm>
@@ -18,64 +18,6 @@
 #include "platform/ini.h"
 
 namespace lumeko {
-
-const std::vector<MenuEntry>& MenuTable() {
-    static const std::vector<MenuEntry> table = {
-        {"ﾌｧｲﾙ(&F)",
-         {{kCmdOpen, "ファイル選択(&O)...\tCtrl+O"},
-          {kCmdClipboard, "クリップボード(&C)\tCtrl+C"},
-          {kCmdClipboardAdd, "クリップボード追加(&A)\tCtrl+A"},
-          {0, nullptr},
-          {kCmdLoadStyle, "スタイル呼出(&R)...\tCtrl+R"},
-          {kCmdSaveStyle, "スタイル保存(&W)...\tCtrl+W"},
-          {0, nullptr},
-          {kCmdExit, "終了(&Q)\tEsc"}}},
-        {"ｽﾀｲﾙ(&S)",
-         {{kCmdLayout, "レイアウト(&L)...\tCtrl+L"},
-          {0, nullptr},
-          {kCmdFont, "フォント(&F)...\tCtrl+F"},
-          {kCmdHeader, "ヘッダ・フッタ(&H)...\tCtrl+H"},
-          {kCmdFilter, "フィルタ(&T)...\tCtrl+T"},
-          {kCmdPrinterSetup, "プリンタ設定(&S)...\tCtrl+S"}}},
-        {"印刷(&P)",
-         {{kCmdEdit, "ファイル編集(&E)\tCtrl+E"}, {0, nullptr}, {kCmdPrint, "印刷実行(&P)...\tCtrl+P"}}},
-        {"ｵﾌﾟｼｮﾝ(&O)",
-         {{kCmdStartup, "起動時のオプション(&U)\tCtrl+U"},
-          {kCmdOptions, "その他のオプション(&G)...\tCtrl+G"},
-          {kCmdToolbar, "ツールバー(&B)...\tCtrl+B"}}},
-        {"ﾍﾙﾌﾟ(&H)",
-         {{kCmdHelpContents, "目次(&C)\tF1"},
-          {kCmdHelpSearch, "キーワードで検索(&K)..."},
-          {kCmdSupport, "サポート(&S)"},
-          {0, nullptr},
-          {kCmdAbout, "バージョン情報(&I)..."}}},
-    };
-    return table;
-}
-
-const std::vector<Accelerator>& AcceleratorTable() {
-    static const std::vector<Accelerator> table = {
-        {"Ctrl+A", kCmdClipboardAdd}, {"Ctrl+B", kCmdToolbar},     {"Ctrl+C", kCmdClipboard},
-        {"Ctrl+E", kCmdEdit},         {"Ctrl+F", kCmdFont},        {"Ctrl+G", kCmdOptions},
-        {"Ctrl+H", kCmdHeader},       {"Ctrl+L", kCmdLayout},      {"Ctrl+O", kCmdOpen},
-        {"Ctrl+P", kCmdPrint},        {"Ctrl+R", kCmdLoadStyle},   {"Ctrl+S", kCmdPrinterSetup},
-        {"F1", kCmdHelpContents},     {"Ctrl+T", kCmdFilter},      {"Ctrl+U", kCmdStartup},
-        {"Ctrl+W", kCmdSaveStyle},    {"Down", kCmdNextPage},      {"Right", kCmdNextPage},
-        {"Up", kCmdPreviousPage},     {"Left", kCmdPreviousPage},  {"PgDown", kCmdFivePagesOn},
-        {"PgUp", kCmdFivePagesBack},  {"Home", kCmdFirstPage},     {"End", kCmdLastPage},
-        {"Esc", kCmdExit},            {"Ctrl+J", kCmdGoToLine},
-    };
-    return table;
-}
-
-const std::vector<MenuItem>& ContextMenuTable() {
-    static const std::vector<MenuItem> table = {
-        {kCmdLayout, "レイアウト"},      {kCmdFont, "フォント"},         {kCmdHeader, "ヘッダ・フッタ"},
-        {kCmdFilter, "フィルタ"},        {kCmdPrinterSetup, "プリンタ設定"}, {kCmdEdit, "ファイル編集"},
-        {kCmdPrint, "印刷実行"},
-    };
-    return table;
-}
 
 const std::vector<StandardFilter>& StandardFileFilters() {
     // "*.*" means every file here, as it did where the label comes from.

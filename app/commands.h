@@ -1,4 +1,4 @@
-// The main window's commands: their numbers, the menu bar, accelerator and context-menu tables,
+// The main window's commands: their numbers (app/command_registry.h holds what each one is),
 // and the session they work on (context, settings store, printers, style catalogue) with the
 // steps shared by the window and the windowless quick mode.
 #pragma once
@@ -54,28 +54,6 @@ enum Command : int {
     kCmdLastPage = 4026,
     kCmdGoToLine = 4027,  // asks for a line and shows the sheet that holds it (as /j does)
 };
-
-// One menu item (command 0: a separator); texts are UTF-8, "\t" before the key shown.
-struct MenuItem {
-    int command;
-    const char* text;
-};
-struct MenuEntry {
-    const char* title;
-    std::vector<MenuItem> items;
-};
-// The menu bar, in order. The recent-file items go in front of the exit item at start-up.
-const std::vector<MenuEntry>& MenuTable();
-
-// The accelerator table: a key (QKeySequence text) and its command.
-struct Accelerator {
-    const char* key;
-    int command;
-};
-const std::vector<Accelerator>& AcceleratorTable();
-
-// The preview's context menu.
-const std::vector<MenuItem>& ContextMenuTable();
 
 // The open-file dialog's standard filters (UTF-8 labels as the program shows them, and their
 // patterns), and the dialog's title.

@@ -1,6 +1,9 @@
 // The help viewer: a browser over the bundled topics, with a keyword list beside it.
 #include "app/help_viewer.h"
 
+#include "app/command_registry.h"
+
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QHBoxLayout>
@@ -19,6 +22,20 @@ namespace lumeko {
 const char kHelpContentsPage[] = ":/help/index.html";
 
 namespace {
+
+// The pages name keys by their commands ("{key:700}"): the browser shows the keys the
+// command records give them.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource || !resource.isValid()) return resource;
+        const QString html = resource.typeId() == QMetaType::QByteArray ? QString::fromUtf8(resource.toByteArray())
+                                                                          : resource.toString();
+        return ExpandHelpKeys(html);
+    }
+};
 
 QString ReadPage(const QString& page) {
     QFile file(page);
@@ -66,6 +83,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* side = new QVBoxLayout;
     auto* contents = new QPushButton(QStringLiteral("目次(&C)"), this);
+    contents->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "ヘルプの目次を表示します"));
     connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
     side->addWidget(contents);
     auto* keywordLabel = new QLabel(QStringLiteral("キーワード(&K)："), this);
@@ -77,12 +95,18 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     side->addWidget(searchField_);
     keywordList_ = new QListWidget(this);
     keywordList_->setObjectName("HelpKeywords");
+    searchField_->setAccessibleDescription(
+        QCoreApplication::translate("lumeko::Commands", "入力した文字で始まるキーワードに一覧を絞ります"));
+    keywordList_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "キーワード一覧"));
+    keywordList_->setAccessibleDescription(
+        QCoreApplication::translate("lumeko::Commands", "選んだキーワードのページを表示します"));
     side->addWidget(keywordList_, 1);
 
-    browser_ = new QTextBrowser(this);
+    browser_ = new HelpBrowser(this);
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(true);
     browser_->setSearchPaths({QStringLiteral(":/help")});
+    browser_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ヘルプのページ"));
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(side, 0);

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 
 #include "app/command_line.h"
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "testsupport/test_dialog_host.h"
@@ -63,17 +64,20 @@ TEST(HelpViewerTest, LinksLeadToPages) {
     EXPECT_GT(links, 30);
 }
 
-// The key table names every key of the accelerator table, and no page shows a menu's mnemonic
-// marker: the help speaks of "1 ... 5", not of "&1 ... &5".
+// The key table names every key of every command, as the command records give them (no page
+// writes a key itself), and no page shows a menu's mnemonic marker: the help speaks of
+// "1 ... 5", not of "&1 ... &5".
 TEST(HelpViewerTest, KeyTableAsTheUserReadsIt) {
-    QTextBrowser browser;
-    browser.setSearchPaths({":/help"});
+    HelpViewer viewer;
+    QTextBrowser& browser = *viewer.Browser();
     browser.setSource(QUrl("qrc:/help/commands.html"));
     const QString keys = browser.toPlainText();
-    for (const Accelerator& a : AcceleratorTable()) {
-        const QString key = QString::fromUtf8(a.key);
-        if (key.startsWith("Ctrl+") || key.startsWith("F")) EXPECT_TRUE(keys.contains(key)) << a.key;
-    }
+    for (const char* key : {"Ctrl+A", "Ctrl+B", "Ctrl+C", "Ctrl+E", "Ctrl+F", "Ctrl+G", "Ctrl+H", "Ctrl+L",
+                            "Ctrl+O", "Ctrl+P", "Ctrl+R", "Ctrl+S", "Ctrl+T", "Ctrl+U", "Ctrl+W", "F1", "Esc",
+                            "↓ または →", "↑ または ←", "PageDown ／ PageUp", "Home ／ End", "Ctrl+J"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    for (const Accelerator& a : AcceleratorTable())
+        EXPECT_TRUE(keys.contains(HelpKeyText(a.command, "|").split('|').first())) << a.key;
     EXPECT_TRUE(keys.contains(QString::fromUtf8("1 … 5")));
     static const QRegularExpression mnemonic("&\\S");
     QDirIterator it(":/help", {"*.html"}, QDir::Files);
@@ -83,7 +87,16 @@ TEST(HelpViewerTest, KeyTableAsTheUserReadsIt) {
         const QString text = browser.toPlainText();
         EXPECT_FALSE(text.contains(mnemonic)) << page.toStdString() << ": "
                                               << text.mid(text.indexOf(mnemonic) - 20, 40).toStdString();
+        EXPECT_FALSE(text.contains("{key:")) << page.toStdString();
+        // The page's own source names no key the records hold (Ctrl+Z is a character there).
+        QFile source(page);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(QString::fromUtf8(source.readAll()).contains(QRegularExpression("Ctrl\\+[A-Y]\\b")))
+            << page.toStdString();
     }
+    // A key named in the prose comes from the records too.
+    browser.setSource(QUrl("qrc:/help/992.html"));
+    EXPECT_TRUE(browser.toPlainText().contains("Ctrl+P"));
 }
 
 TEST(HelpViewerTest, KeywordSearch) {

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QStatusBar>
 #include <QUrl>
@@ -51,6 +55,14 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // A path in a menu text: an ampersand stays an ampersand.
 QString MenuPath(const std::string& path) { return Q(path).replace("&", "&&"); }
+
+// A screen reader meets the preview as the picture of a page (a plain widget would be an
+// unnamed filler to it).
+QAccessibleInterface* PreviewAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("lumeko::PreviewView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -124,6 +136,11 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
                                                    QSize(16, menuBar()->sizeHint().height() + 40));
     }
 
+    static const bool previewAccessible = [] {
+        QAccessible::installFactory(PreviewAccessible);
+        return true;
+    }();
+    (void)previewAccessible;
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.
     preview_->SetHeaderFooterOpener([this](bool footer) {
@@ -132,8 +149,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         UpdatePageIndicator();
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
+    // The context menu key (or Shift+F10) opens the preview's menu as the right button does.
+    preview_->installEventFilter(this);
     setCentralWidget(preview_);
+    UpdateAccessibleNames(PageIndicatorText());
     pdfNotice_ = new PdfNotice(statusBar());
+    statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ステータスバー"));
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
 
     PlaceWindow();
@@ -150,38 +171,43 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == preview_ && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        ContextMenu()->popup(preview_->mapToGlobal(preview_->rect().center()));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
-    for (const MenuEntry& entry : MenuTable()) {
-        QMenu* menu = bar->addMenu(Q(entry.title));
-        QAction* exitAction = nullptr;
-        for (const MenuItem& item : entry.items) {
-            if (item.command == 0) {
+    for (const MenuLayout& layout : MenuBarLayout()) {
+        QMenu* menu = bar->addMenu(CommandText(layout.title));
+        for (int entry : layout.entries) {
+            if (entry == kSeparator) {
                 menu->addSeparator();
                 continue;
             }
-            // The text carries the key after its tab; the keys themselves are the
-            // accelerator table's.
-            QAction* action = menu->addAction(Q(item.text));
-            action->setData(item.command);
-            const int command = item.command;
-            connect(action, &QAction::triggered, this, [this, command] { Command(command); });
-            menuActions_[item.command] = action;
-            if (item.command == kCmdExit) exitAction = action;
-        }
-        if (exitAction) {
-            // The recent files, just above the exit item, then a separator.
-            for (int k = 1; k <= kRecentFileCount; ++k) {
-                const std::string& path = session_.context.app.RecentFile[k - 1];
-                QAction* action = new QAction(Q(RecentItemText(k, "")) + MenuPath(path), menu);
-                action->setData(kCmdRecent1 + k - 1);
-                action->setEnabled(!path.empty());
-                const int command = kCmdRecent1 + k - 1;
-                connect(action, &QAction::triggered, this, [this, command] { Command(command); });
-                menu->insertAction(exitAction, action);
-                menuActions_[command] = action;
+            if (entry == kRecentItems) {
+                for (int k = 1; k <= kRecentFileCount; ++k) {
+                    const std::string& path = session_.context.app.RecentFile[k - 1];
+                    QAction* action = menu->addAction(Q(RecentItemText(k, "")) + MenuPath(path));
+                    const int command = kCmdRecent1 + k - 1;
+                    action->setData(command);
+                    action->setEnabled(!path.empty());
+                    connect(action, &QAction::triggered, this, [this, command] { Command(command); });
+                    menuActions_[command] = action;
+                }
+                menu->addSeparator();
+                continue;
             }
-            menu->insertSeparator(exitAction);
+            // The text carries the key after its tab; the keys themselves are the window's.
+            const CommandRecord* record = FindCommand(entry);
+            QAction* action = menu->addAction(MenuItemText(*record));
+            action->setData(entry);
+            connect(action, &QAction::triggered, this, [this, entry] { Command(entry); });
+            menuActions_[entry] = action;
         }
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenuStates(); });
     }
@@ -192,15 +218,21 @@ void MainWindow::BuildMenus() {
     UpdatePageIndicator();
 }
 
+// One action per command holds all its keys; the menu is not opened by them.
 void MainWindow::BuildAccelerators() {
-    for (const Accelerator& accelerator : AcceleratorTable()) {
+    for (const CommandRecord& record : CommandRegistry()) {
+        QList<QKeySequence> keys;
+        for (const char* key : record.keys)
+            if (key) keys << QKeySequence(QString::fromLatin1(key));
+        if (keys.isEmpty()) continue;
         QAction* action = new QAction(this);
-        action->setShortcut(QKeySequence(Q(accelerator.key)));
+        action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setData(accelerator.command);
-        const int command = accelerator.command;
+        action->setData(record.number);
+        const int command = record.number;
         connect(action, &QAction::triggered, this, [this, command] { Command(command); });
         addAction(action);
+        keyActions_[command] = action;
     }
 }
 
@@ -224,9 +256,16 @@ void MainWindow::RefreshRecentItems() {
 void MainWindow::UpdateMenuStates() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const bool hasText = data && data->hasText();
-    MenuAction(kCmdClipboard)->setEnabled(hasText);
-    MenuAction(kCmdClipboardAdd)->setEnabled(hasText);
-    MenuAction(kCmdEdit)->setEnabled(CanOpenDocument(session_.context.shell.CurrentFile));
+    const bool opens = CanOpenDocument(session_.context.shell.CurrentFile);
+    for (const auto& [command, action] : menuActions_) {
+        const CommandRecord* record = FindCommand(command);
+        if (!record) continue;
+        switch (record->rule) {
+            case EnabledRule::ClipboardHasText: action->setEnabled(hasText); break;
+            case EnabledRule::DocumentOpens: action->setEnabled(opens); break;
+            default: break;  // the recent items keep what their entries gave them
+        }
+    }
 }
 
 QString MainWindow::PageIndicatorText() const {
@@ -239,6 +278,7 @@ QString MainWindow::PageIndicatorText() const {
 void MainWindow::UpdatePageIndicator() {
     if (!pageIndicator_) return;
     const QString text = PageIndicatorText();
+    UpdateAccessibleNames(text);
     if (pageIndicator_->text() == text) return;
     pageIndicator_->setText(text);
     // The menu bar lays its items out again around the indicator's new width (it does not
@@ -247,6 +287,29 @@ void MainWindow::UpdatePageIndicator() {
     QMenuBar* bar = menuBar();
     bar->setCornerWidget(pageIndicator_, Qt::TopRightCorner);
     if (placed_) KeepMenuBarWidth();
+}
+
+// What a screen reader says of the page shown: the indicator by its text, the preview by its
+// name with the page and the document's name, its scroll bar by the page.
+void MainWindow::UpdateAccessibleNames(const QString& page) {
+    const ShellState& shell = session_.context.shell;
+    const std::string_view shown = ShownPath(shell, shell.CurrentFile);
+    const size_t slash = shown.rfind('/');
+    const QString name = Q(std::string(slash == std::string_view::npos ? shown : shown.substr(slash + 1)));
+    const QString description = name.isEmpty() ? page : page + QStringLiteral(" ") + name;
+    if (pageIndicator_->accessibleName() != page) {
+        pageIndicator_->setAccessibleName(page);
+        pageIndicator_->setAccessibleDescription(
+            QCoreApplication::translate("lumeko::Commands", "表示中のページと全ページ数"));
+    }
+    if (preview_ && (preview_->accessibleDescription() != description || preview_->accessibleName().isEmpty())) {
+        preview_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "プレビュー"));
+        preview_->setAccessibleDescription(description);
+        if (auto* bar = preview_->findChild<QScrollBar*>(QStringLiteral("previewScrollBar"))) {
+            bar->setAccessibleName(page);
+            bar->setAccessibleDescription(description);
+        }
+    }
 }
 
 // A menu bar does not wrap to a second line here: the window is kept wide enough for all five
@@ -262,8 +325,31 @@ void MainWindow::KeepMenuBarWidth() {
     setMinimumWidth(menuBar()->sizeHint().width());
 }
 
+// The texts of the records in the language now installed: menus, context menu, toolbar.
+void MainWindow::RetranslateCommands() {
+    const QList<QAction*> menus = menuBar()->actions();
+    const std::vector<MenuLayout>& layout = MenuBarLayout();
+    for (qsizetype i = 0; i < menus.size() && i < qsizetype(layout.size()); ++i)
+        menus[i]->setText(CommandText(layout[size_t(i)].title));
+    for (const auto& [command, action] : menuActions_)
+        if (const CommandRecord* record = FindCommand(command); record && record->menuText)
+            action->setText(MenuItemText(*record));
+    for (QAction* action : ContextMenu()->actions())
+        if (const CommandRecord* record = FindCommand(action->data().toInt()); record && record->menuText)
+            action->setText(PlainText(CommandText(record->menuText)));
+    toolbar_->Retranslate();
+    if (pageIndicator_) {
+        pageIndicator_->setAccessibleName(QString());
+        UpdateAccessibleNames(PageIndicatorText());
+    }
+}
+
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && toolbar_) {
+        RetranslateCommands();
+        return;
+    }
     if (event->type() == QEvent::WindowStateChange && startingMinimised_ &&
         !(windowState() & Qt::WindowMinimized)) {
         startingMinimised_ = false;
@@ -326,133 +412,176 @@ HelpViewer* MainWindow::Help() {
 
 void MainWindow::ShowHelp(int topic) { Help()->ShowTopic(topic); }
 
-void MainWindow::HelpContents() {
-    if (!Help()->ShowContents())
-        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
-                              Buttons::Ok, Answer::Ok);
-}
-
-void MainWindow::HelpSearch() {
-    if (!Help()->ShowSearch())
-        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
-                              Buttons::Ok, Answer::Ok);
-}
-
 void MainWindow::Command(int id) {
     if (commandFilter_ && commandFilter_(id)) return;
-    Context& c = session_.context;
-    ShellState& shell = c.shell;
-    switch (id) {
-    case kCmdExit:
-        close();
-        if (closed_) return;
-        break;
-    case kCmdAbout: RunAboutDialog(*this); break;
-    case kCmdClipboard: ClipboardDocument(false); break;
-    case kCmdClipboardAdd: ClipboardDocument(true); break;
-    case kCmdRefresh: RefreshPreview(); break;
-    case kCmdEdit: StartEditor(); break;
-    case kCmdOpen: OpenFileDialog(); break;
-    case kCmdPrinterSetup:
-        RunPrinterSetupDialog(*this);
-        RefreshPreview();
-        break;
-    case kCmdLoadStyle: {
-        StyleCatalogue catalogue = session_.Catalogue();
-        if (!ConfirmStyleChanges(catalogue)) break;
-        RunLoadStyleDialog(*this);
-        UpdateTitle();
-        session_.Count();
-        shell.CurrentPage = 1;
-        RefreshPreview();
-        break;
-    }
-    case kCmdSaveStyle:
-        RunSaveStyleDialog(*this);
-        UpdateTitle();
-        break;
-    case kCmdHelpContents: HelpContents(); break;
-    case kCmdSupport: Help()->ShowTopic(kHelpSupport); break;
-    case kCmdHelpSearch: HelpSearch(); break;
-    case kCmdToolbar:
-        if (RunToolbarDialog(*this)) toolbar_->Rebuild();
-        break;
-    case kCmdFilter:
-        RunFilterDialog(*this);
-        Recount();
-        RefreshPreview();
-        break;
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-        if (id == kCmdZoomIn)
-            preview_->ZoomIn();
-        else
-            preview_->ZoomOut();
-        break;
-    case kCmdRecent1:
-    case kCmdRecent1 + 1:
-    case kCmdRecent1 + 2:
-    case kCmdRecent1 + 3:
-    case kCmdRecent1 + 4:
-        // Opened whether or not the file is still there.
-        OpenDocument(std::string(c.app.RecentFile[id - kCmdRecent1]));
-        break;
-    case kCmdLayout:
-        // The live preview composes the sheet shown from its start under the opening layout;
-        // the document is counted anew once, when the dialog closes.
-        preview_->BeginLayoutEdit();
-        RunLayoutDialog(*this);
-        preview_->EndLayoutEdit();
-        Recount();
-        RefreshPreview();
-        break;
-    case kCmdHeader:
-        RunHeaderDialog(*this);
-        RefreshPreview();
-        break;
-    case kCmdFont:
-        if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
-        RefreshPreview();
-        break;
-    case kCmdPrint: {
-        const int printed = RunPrint();
-        if (closeAfterJob_) {
-            // The close box stopped the job: the window closes now that it has ended.
-            closeAfterJob_ = false;
-            close();
-            if (closed_) return;
-        }
-        if (printed != 0) return;
-        break;
-    }
-    case kCmdOptions: RunOptionsDialog(*this); break;
-    case kCmdStartup: RunStartupDialog(*this); break;
-    case kCmdPageIndicator: break;
-    case kCmdNextPage:
-    case kCmdFivePagesOn:
-    case kCmdPreviousPage:
-    case kCmdFivePagesBack: {
-        static const std::map<int, int> codes = {{kCmdNextPage, kLineDown},
-                                                 {kCmdFivePagesOn, kPageDown},
-                                                 {kCmdPreviousPage, kLineUp},
-                                                 {kCmdFivePagesBack, kPageUp}};
-        preview_->ScrollPages(codes.at(id));
-        break;
-    }
-    case kCmdFirstPage:
-        shell.CurrentPage = 1;
-        ShowPage();
-        break;
-    case kCmdLastPage:
-        shell.CurrentPage = shell.PageCount;
-        ShowPage();
-        break;
-    case kCmdGoToLine: GoToLine(); break;
-    default:
-        return;
+    const CommandRecord* record = FindCommand(id);
+    if (!record) return;
+    const Outcome outcome = record->handler ? (this->*record->handler)(id) : Outcome::Done;
+    if (outcome == Outcome::Return) return;
+    if (outcome == Outcome::Done) {
+        const unsigned after = record->after;
+        if ((after & kCount) && (after & kClamp))
+            Recount();
+        else if (after & kCount)
+            session_.Count();
+        if (after & kFirstPage) session_.context.shell.CurrentPage = 1;
+        if (after & kRepaint) RefreshPreview();
     }
     UpdateTitle();
     UpdatePageIndicator();
+}
+
+Outcome MainWindow::OnExit(int) {
+    close();
+    return closed_ ? Outcome::Return : Outcome::Done;
+}
+
+Outcome MainWindow::OnAbout(int) {
+    RunAboutDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnClipboard(int command) {
+    ClipboardDocument(command == kCmdClipboardAdd);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnEdit(int) {
+    StartEditor();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnOpen(int) {
+    OpenFileDialog();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnPrinterSetup(int) {
+    RunPrinterSetupDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnLoadStyle(int) {
+    StyleCatalogue catalogue = session_.Catalogue();
+    if (!ConfirmStyleChanges(catalogue)) return Outcome::Dropped;
+    RunLoadStyleDialog(*this);
+    UpdateTitle();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnSaveStyle(int) {
+    RunSaveStyleDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnHelpContents(int) {
+    if (!Help()->ShowContents())
+        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+                              Buttons::Ok, Answer::Ok);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnSupport(int) {
+    Help()->ShowTopic(kHelpSupport);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnHelpSearch(int) {
+    if (!Help()->ShowSearch())
+        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+                              Buttons::Ok, Answer::Ok);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnToolbar(int) {
+    if (RunToolbarDialog(*this)) toolbar_->Rebuild();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnFilter(int) {
+    RunFilterDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnZoom(int command) {
+    if (command == kCmdZoomIn)
+        preview_->ZoomIn();
+    else
+        preview_->ZoomOut();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnRecent(int command) {
+    // Opened whether or not the file is still there.
+    OpenDocument(std::string(session_.context.app.RecentFile[command - kCmdRecent1]));
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnLayout(int) {
+    // The live preview composes the sheet shown from its start under the opening layout;
+    // the document is counted anew once, when the dialog closes.
+    preview_->BeginLayoutEdit();
+    RunLayoutDialog(*this);
+    preview_->EndLayoutEdit();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnHeader(int) {
+    RunHeaderDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnFont(int) {
+    Context& c = session_.context;
+    if (RunFontDialog(*this)) SelectPrinterTextFont(c.device, c.style.work);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnPrint(int) {
+    const int printed = RunPrint();
+    if (closeAfterJob_) {
+        // The close box stopped the job: the window closes now that it has ended.
+        closeAfterJob_ = false;
+        close();
+        if (closed_) return Outcome::Return;
+    }
+    return printed == 0 ? Outcome::Done : Outcome::Return;
+}
+
+Outcome MainWindow::OnOptions(int) {
+    RunOptionsDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnStartup(int) {
+    RunStartupDialog(*this);
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnScroll(int command) {
+    static const std::map<int, int> codes = {{kCmdNextPage, kLineDown},
+                                             {kCmdFivePagesOn, kPageDown},
+                                             {kCmdPreviousPage, kLineUp},
+                                             {kCmdFivePagesBack, kPageUp}};
+    preview_->ScrollPages(codes.at(command));
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnFirstPage(int) {
+    session_.context.shell.CurrentPage = 1;
+    ShowPage();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnLastPage(int) {
+    session_.context.shell.CurrentPage = session_.context.shell.PageCount;
+    ShowPage();
+    return Outcome::Done;
+}
+
+Outcome MainWindow::OnGoToLine(int) {
+    GoToLine();
+    return Outcome::Done;
 }
 
 // What /j does at start, in the window: the count moves the current sheet to the one that holds
@@ -587,9 +716,6 @@ void MainWindow::StartEditor() {
     // to the user; nothing else changes.
     const bool started = startEditor_ ? startEditor_(args) : StartDetached(args);
     if (!started) ShowError(session_.ui(), Utf8ToCp932(EditorFailedText(args)));
-    Recount();
-    UpdatePageIndicator();
-    RefreshPreview();
 }
 
 void MainWindow::ShowPdfWritten(const std::string& path) { pdfNotice_->Show(path); }

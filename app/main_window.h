@@ -1,6 +1,6 @@
 // The one top-level window: menu bar with the page indicator, accelerators, the preview as its
 // central widget, the toolbar, the recent-file items, drag and drop, and the command dispatch
-// that menus, keys, the toolbar and the context menu all go through.
+// that menus, keys, the toolbar and the context menu all go through (by the command records).
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include "app/command_line.h"
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "dialogs/dialog_host.h"
 
@@ -52,7 +53,7 @@ public:
     // Returns false when the window closed meanwhile (the program ends).
     bool StartUp(const CommandLine& line);
 
-    // Every command by number.
+    // Every command by number: its record's handler, then what follows it.
     void Command(int id);
 
     // OpenCommandLineFiles: opens (and with QuickMode or DropPrint prints) each file of the
@@ -119,6 +120,7 @@ signals:
     void ClosedForGood();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +131,34 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The records name the handlers.
+    friend std::span<const CommandRecord> CommandRegistry();
+    Outcome OnExit(int);
+    Outcome OnAbout(int);
+    Outcome OnClipboard(int command);
+    Outcome OnEdit(int);
+    Outcome OnOpen(int);
+    Outcome OnPrinterSetup(int);
+    Outcome OnLoadStyle(int);
+    Outcome OnSaveStyle(int);
+    Outcome OnHelpContents(int);
+    Outcome OnSupport(int);
+    Outcome OnHelpSearch(int);
+    Outcome OnToolbar(int);
+    Outcome OnFilter(int);
+    Outcome OnZoom(int command);
+    Outcome OnRecent(int command);
+    Outcome OnLayout(int);
+    Outcome OnHeader(int);
+    Outcome OnFont(int);
+    Outcome OnPrint(int);
+    Outcome OnOptions(int);
+    Outcome OnStartup(int);
+    Outcome OnScroll(int command);
+    Outcome OnFirstPage(int);
+    Outcome OnLastPage(int);
+    Outcome OnGoToLine(int);
+
     void BuildMenus();
     void BuildAccelerators();
     void RefreshRecentItems();
@@ -136,14 +166,14 @@ private:
     void PlaceWindow();
     void KeepWithinScreen();
     void KeepMenuBarWidth();
+    void UpdateAccessibleNames(const QString& page);
+    void RetranslateCommands();
     void ClipboardDocument(bool append);
     void OpenFileDialog();
     void StartEditor();
     int RunPrint();
     void ShowPage();
     void GoToLine();
-    void HelpContents();
-    void HelpSearch();
 
     Session& session_;
     QLabel* pageIndicator_ = nullptr;
@@ -152,6 +182,7 @@ private:
     HelpViewer* help_ = nullptr;
     PdfNotice* pdfNotice_ = nullptr;
     std::map<int, QAction*> menuActions_;
+    std::map<int, QAction*> keyActions_;  // one per command with keys, all its keys on it
     int filterIndex_ = 1;
     bool closed_ = false;
     bool placed_ = false;

@@ -57,6 +57,11 @@ void PdfNotice::Show(const std::string& path) {
     full_ = QStringLiteral("PDF を保存しました: %1").arg(PathText(path));
     text_->setToolTip(PathText(path));
     text_->setAccessibleName(full_);
+    // What each button acts on, for a screen reader.
+    text_->setAccessibleDescription(PathText(path));
+    openFile_->setAccessibleDescription(PathText(path));
+    openFolder_->setAccessibleDescription(PathText(FolderOf(path)));
+    close_->setAccessibleDescription(full_);
     bar_->show();
     Elide();
 }

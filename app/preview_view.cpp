@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "app/commands.h"
+#include "app/command_registry.h"
 #include "job/checkpoints.h"
 #include "job/composer.h"
 #include "job/context.h"
@@ -709,11 +710,11 @@ void PreviewView::DragStep(int x, int y) {
 QMenu* PreviewView::ContextMenu() {
     if (!contextMenu_) {
         contextMenu_ = new QMenu(this);
-        for (const MenuItem& item : ContextMenuTable()) {
-            QAction* action = contextMenu_->addAction(QString::fromUtf8(item.text));
-            action->setObjectName(QStringLiteral("c%1").arg(item.command));
-            action->setData(item.command);
-            const int command = item.command;
+        // The items' texts are the menu's, without mnemonic and dots.
+        for (const int command : ContextMenuLayout()) {
+            QAction* action = contextMenu_->addAction(PlainText(CommandText(FindCommand(command)->menuText)));
+            action->setObjectName(QStringLiteral("c%1").arg(command));
+            action->setData(command);
             connect(action, &QAction::triggered, this, [this, command] {
                 if (sendCommand_) sendCommand_(command);
             });

@@ -4,67 +4,31 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QCoreApplication>
 #include <QToolBar>
+#include <QToolButton>
 
+#include "app/command_registry.h"
+#include "app/commands.h"
 #include "app/preview_view.h"
 #include "job/context.h"
 
 namespace lumeko {
 
 const std::vector<ToolbarEntry>& ToolbarEntries() {
-    using F = ToolBarFlags;
-    static const std::vector<ToolbarEntry> entries = {
-        {},
-        {29, 0, &F::Zoom, "zoom-in"},
-        {30, 1, &F::Zoom, "zoom-out"},
-        {},
-        {8, 2, &F::FileOpen, "document-open"},
-        {4, 3, &F::ClipBoard, "edit-paste"},
-        {36, 4, &F::ClipBoardAdd, nullptr},
-        {21, 5, &F::StyleLoad, nullptr},
-        {22, 6, &F::StyleSave, nullptr},
-        {},
-        {400, 7, &F::Layout, nullptr},
-        {601, 8, &F::Font, "preferences-desktop-font"},
-        {500, 9, &F::Header, nullptr},
-        {28, 10, &F::Filter, nullptr},
-        {17, 11, &F::Setup, nullptr},
-        {},
-        {7, 12, &F::Edit, "accessories-text-editor"},
-        {700, 13, &F::Print, "document-print"},
-        {},
-        {24, 14, &F::Help, "help-browser"},
-        {},
-        {4024, 15, &F::Page, nullptr},
-        {4023, 16, &F::Page, "go-previous"},
-        {4021, 17, &F::Page, "go-next"},
-        {4022, 18, &F::Page, nullptr},
-    };
+    static const std::vector<ToolbarEntry> entries = [] {
+        std::vector<ToolbarEntry> list;
+        for (const int command : ToolbarLayout()) {
+            if (command == kSeparator) {
+                list.push_back({});
+                continue;
+            }
+            const CommandRecord* record = FindCommand(command);
+            list.push_back({command, record->picture, record->flag, record->themeIcon});
+        }
+        return list;
+    }();
     return entries;
-}
-
-QString ToolTipText(int command) {
-    switch (command) {
-        case 29: return QString::fromUtf8("ズームイン");
-        case 8: return QString::fromUtf8("ファイル選択");
-        case 4: return QString::fromUtf8("クリップボード");
-        case 36: return QString::fromUtf8("クリップボード追加");
-        case 21: return QString::fromUtf8("スタイル呼出");
-        case 22: return QString::fromUtf8("スタイル保存");
-        case 400: return QString::fromUtf8("レイアウト");
-        case 601: return QString::fromUtf8("フォント");
-        case 500: return QString::fromUtf8("ヘッダ･フッタ");
-        case 28: return QString::fromUtf8("フィルタ");
-        case 17: return QString::fromUtf8("プリンタ設定");
-        case 7: return QString::fromUtf8("ファイル編集");
-        case 700: return QString::fromUtf8("印刷実行");
-        case 24: return QString::fromUtf8("ヘルプ");
-        case 4024: return QString::fromUtf8("－５ページ");
-        case 4023: return QString::fromUtf8("－１ページ");
-        case 4021: return QString::fromUtf8("＋１ページ");
-        case 4022: return QString::fromUtf8("＋５ページ");
-        default: return QString();  // the string table has no entry (zoom out among them)
-    }
 }
 
 QIcon BundledToolbarIcon(int image) {
@@ -101,7 +65,6 @@ LumekoToolBar::LumekoToolBar(QMainWindow* window, Context& context, std::functio
         }
         QAction* action = new QAction(ToolbarIcon(entry), QString(), toolbar_);
         action->setObjectName(QStringLiteral("c%1").arg(entry.command));
-        action->setToolTip(ToolTipText(entry.command));
         const int command = entry.command;
         QObject::connect(action, &QAction::triggered, toolbar_, [this, command] {
             if (sendCommand_) sendCommand_(command);
@@ -113,6 +76,7 @@ LumekoToolBar::LumekoToolBar(QMainWindow* window, Context& context, std::functio
     for (QAction* action : actions_)
         if (QWidget* button = toolbar_->widgetForAction(action); button && !action->isSeparator())
             button->setFixedSize(24, 24);
+    Retranslate();
     if (window) window->addToolBar(Qt::TopToolBarArea, toolbar_);
     Rebuild();
     UpdateStates();
@@ -131,6 +95,26 @@ QAction* LumekoToolBar::Action(int command) const {
     return nullptr;
 }
 
+void LumekoToolBar::Retranslate() {
+    // A screen reader names the buttons by their tool tips.
+    const auto& entries = ToolbarEntries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].command == 0) continue;
+        const CommandRecord& record = *FindCommand(entries[i].command);
+        actions_[i]->setToolTip(ToolTipText(record.number));
+        if (QWidget* button = toolbar_->widgetForAction(actions_[i])) {
+            button->setAccessibleName(AccessibleCommandName(record));
+            button->setAccessibleDescription(AccessibleCommandDescription(record));
+        }
+    }
+    toolbar_->setAccessibleName(PlainText(CommandText(FindCommand(kCmdToolbar)->menuText)));
+    // The button that shows the buttons a narrow window has no room for.
+    if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ツールバーの続き"));
+        more->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "入りきらないボタンを表示します"));
+    }
+}
+
 void LumekoToolBar::Rebuild() {
     const auto& entries = ToolbarEntries();
     const ToolBarFlags& flags = context_.options.ToolBar;
@@ -144,8 +128,14 @@ void LumekoToolBar::Rebuild() {
 
 void LumekoToolBar::UpdateStates() {
     const int scale = PreviewZoom(context_.app);
-    EnableButton(29, scale < kMaxScaleNumber);
-    EnableButton(30, scale > kMinScaleNumber);
+    for (const ToolbarEntry& entry : ToolbarEntries()) {
+        if (entry.command == 0) continue;
+        switch (FindCommand(entry.command)->rule) {
+            case EnabledRule::BelowLargestZoom: EnableButton(entry.command, scale < kMaxScaleNumber); break;
+            case EnabledRule::AboveSmallestZoom: EnableButton(entry.command, scale > kMinScaleNumber); break;
+            default: break;  // the menu's rules leave the buttons as they are
+        }
+    }
 }
 
 void LumekoToolBar::EnableButton(int command, bool enable) {

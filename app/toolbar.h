@@ -1,5 +1,6 @@
 // The toolbar: 19 picture buttons in fixed order with separators, each sending its command,
-// shown by the toolbar flags of the options, with tool tips by command number.
+// shown by the toolbar flags of the options, with the tool tips and accessible names of the
+// command records.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,7 @@ namespace lumeko {
 struct Context;
 struct ToolBarFlags;
 
-// One entry of the toolbar: a separator (command 0) or a button.
+// One entry of the toolbar: a separator (command 0) or a button, as its command's record has it.
 struct ToolbarEntry {
     int command = 0;            // 0: separator
     int image = -1;             // the button's picture number, 0 to 18
@@ -25,11 +26,8 @@ struct ToolbarEntry {
     const char* themeIcon = nullptr;  // the desktop icon theme's name for it, when one fits
 };
 
-// The 25 entries in their order.
+// The 25 entries in their order (from the command records and the toolbar's layout).
 const std::vector<ToolbarEntry>& ToolbarEntries();
-
-// The tool tip of a command from the string table ("" when the table has none: command 30).
-QString ToolTipText(int command);
 
 // The bundled picture of a button (image 0 to 18), at 1x and 2x.
 QIcon BundledToolbarIcon(int image);
@@ -49,6 +47,8 @@ public:
     // The zoom buttons after a zoom and at start-up: zoom in disabled at ScaleNumber 8, zoom
     // out at 1.
     void UpdateStates();
+    // The tool tips and accessible names in the language now installed.
+    void Retranslate();
     // Enables or disables the button of a command (TB_ENABLEBUTTON).
     void EnableButton(int command, bool enable);
 
