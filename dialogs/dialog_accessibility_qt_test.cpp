@@ -1,6 +1,7 @@
 // What a screen reader finds in every settings dialog, through Qt's accessibility interfaces
 // offscreen: each control a user can act on has a name and a description, a list is named by
 // its label and not by its value, and Tab walks the controls in the order they are seen.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,6 +129,36 @@ TEST(DialogAccessibility, FieldsTakeTheirLabelsAndArrowsTheirField) {
         d->reject();
     });
     RunLayoutDialog(host);
+}
+
+// Tab goes down each column and then on to the next column on the right: from one stop to the
+// next it never goes both up and back to the left. Every control a user acts on is a stop.
+TEST(DialogAccessibility, TabFollowsTheOrderTheControlsAreSeenIn) {
+    for (const DialogCase& dialog : kDialogs) {
+        SCOPED_TRACE(dialog.name);
+        TestDialogHost host;
+        host.context().style.work.TextBorder = 1;
+        OnNextDialog([&](QDialog* d) {
+            std::vector<QWidget*> stops;
+            for (QWidget* w = d->nextInFocusChain(); w != d; w = w->nextInFocusChain())
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(d)) stops.push_back(w);
+            for (size_t i = 1; i < stops.size(); ++i) {
+                const QPoint a = stops[i - 1]->mapTo(d, QPoint(0, 0));
+                const QPoint b = stops[i]->mapTo(d, QPoint(0, 0));
+                EXPECT_FALSE(b.y() + 4 < a.y() && b.x() <= a.x() + 4)
+                    << stops[i - 1]->objectName().toStdString() << " (" << a.x() << ", " << a.y() << ") then "
+                    << stops[i]->objectName().toStdString() << " (" << b.x() << ", " << b.y() << ")";
+            }
+            for (QWidget* w : d->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(d) || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))) continue;
+                if (qobject_cast<QComboBox*>(w->parentWidget())) continue;
+                EXPECT_NE(std::find(stops.begin(), stops.end(), w), stops.end())
+                    << w->objectName().toStdString() << " is no tab stop";
+            }
+            d->reject();
+        });
+        dialog.run(host);
+    }
 }
 
 TEST(DialogAccessibility, ReadOutTextDropsMnemonicsAndColons) {
