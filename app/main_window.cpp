@@ -370,6 +370,8 @@ void MainWindow::UpdateTitle() {
 
 void MainWindow::RefreshPreview() { preview_->Refresh(); }
 
+void MainWindow::ShowDraft(const StyleValues* draft) { preview_->ShowDraft(draft); }
+
 void MainWindow::Recount() {
     session_.Count();
     session_.Clamp();

@@ -106,6 +106,7 @@ public:
     const StyleLoadHooks& loadHooks() override { return session_.hooks; }
     QWidget* window() override { return this; }
     void RefreshPreview() override;
+    void ShowDraft(const StyleValues* draft) override;
     void Recount() override;
     void UpdateTitle() override;
     void ShowHelp(int topic) override;

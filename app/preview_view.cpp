@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -139,7 +140,7 @@ void PreviewView::ComputePageRect() {
     Context& c = context_;
     // Read only: the preview measures the sheet as the pass lays it out, never by changing the
     // user's working style.
-    const StyleValues& s = c.style.work;
+    const StyleValues& s = draft_ ? *draft_ : c.style.work;
     DeviceState& device = c.device;
     const int scale = PreviewZoom(c.app);
 
@@ -324,6 +325,19 @@ void PreviewView::Render() {
         std::unique_ptr<DeviceContext> dc =
             MakePainterDevice(painter, logicalDpiX(), logicalDpiY(), 0, 0);
         ++composeCount_;
+        // The composer reads the working copy: a dialog's draft stands in it for this one pass
+        // and the working copy is back before anything else runs.
+        struct DraftInPlace {
+            StyleValues& work;
+            const StyleValues* draft;
+            StyleValues kept{};
+            DraftInPlace(StyleValues& w, const StyleValues* d) : work(w), draft(d) {
+                if (draft) kept = std::exchange(work, *draft);
+            }
+            ~DraftInPlace() {
+                if (draft) work = kept;
+            }
+        } drafted(c.style.work, draft_);
         if (!editStart_ || !PaintFromEditStart(*dc)) PaintPreviewSheet(c, *dc, c.shell.CurrentPage);
         // The mark is in the sheet's own units, not the text area's scale.
         painter.restore();

@@ -18,6 +18,7 @@ namespace lumeko {
 
 struct Context;
 struct PageCheckpoints;
+struct StyleValues;
 class DeviceContext;
 
 // Scroll codes of the page navigation (the values of the Windows scroll-bar codes).
@@ -74,6 +75,9 @@ public:
     // file's first byte. The exact count of the new layout follows when the dialog closes.
     void BeginLayoutEdit();
     void EndLayoutEdit();
+    // A settings dialog's draft, shown instead of the working copy while the dialog is open
+    // (none: the working copy). The preview keeps the pointer; the dialog ends it.
+    void ShowDraft(const StyleValues* draft) { draft_ = draft; }
     // While a print job runs nothing is composed: the composer's state belongs to the job.
     void SetPrinting(bool printing);
     bool Printing() const;
@@ -152,6 +156,7 @@ private:
     QPoint ClientPoint(const QPoint& widgetPoint) const;
 
     Context& context_;
+    const StyleValues* draft_ = nullptr;
     std::function<void(int)> sendCommand_;
     std::function<void(bool)> openHeaderFooter_;
     QMenu* contextMenu_ = nullptr;

@@ -27,6 +27,7 @@
 #include "app/commands.h"
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -75,6 +76,7 @@ void MakeSpin(QScrollBar* bar, std::function<void(bool up)> step) {
 PrintDialog::PrintDialog(Context& context, QWidget* parent)
     : QDialog(parent), context_(context), ui_(std::make_unique<::Ui::PrintDialog>()) {
     ui_->setupUi(this);
+    NameControlsForAccessibility(this);
     OneTabStopPerRadioGroup(this);
     const PrintSettings& p = context_.print;
     setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
@@ -82,27 +84,27 @@ PrintDialog::PrintDialog(Context& context, QWidget* parent)
         ShowNumber(702, p.FromPage);
         ShowNumber(703, p.ToPage);
     }
-    QRadioButton* radios[] = {ui_->c704, ui_->c705, ui_->c706, ui_->c707, ui_->c708};
+    QRadioButton* radios[] = {ui_->allPages, ui_->currentPage, ui_->toCurrentPage, ui_->fromCurrentPage, ui_->pageRange};
     for (int kind = 0; kind < 5; ++kind) {
         radios[kind]->setChecked(p.RangeKind == kind);
         connect(radios[kind], &QRadioButton::clicked, this, [this, kind] { SetRangeKind(kind); });
     }
     ShowNumber(701, p.FirstPageNumber);
-    ui_->c709->setText(QString::number(uint32_t(p.Copies)));
-    ui_->c1067->setChecked(p.Collate);
-    ui_->c711->setChecked(p.NumberWithinRange);
+    ui_->copies->setText(QString::number(uint32_t(p.Copies)));
+    ui_->collate->setChecked(p.Collate);
+    ui_->numberWithinRange->setChecked(p.NumberWithinRange);
     // A printer that makes no copies itself leaves collation on: the box cannot be cleared.
     if (!p.PrinterMakesCopies) {
-        ui_->c1067->setChecked(true);
-        ui_->c1067->setEnabled(false);
+        ui_->collate->setChecked(true);
+        ui_->collate->setEnabled(false);
     }
-    MakeSpin(ui_->c1061, [this](bool up) { Spin(1061, up); });
-    MakeSpin(ui_->c1023, [this](bool up) { Spin(1023, up); });
-    MakeSpin(ui_->c1026, [this](bool up) { Spin(1026, up); });
-    MakeSpin(ui_->c1030, [this](bool up) { Spin(1030, up); });
-    connect(ui_->c1, &QPushButton::clicked, this, &PrintDialog::Accept);
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c9, &QPushButton::clicked, this, [this] {
+    MakeSpin(ui_->fromPageArrows, [this](bool up) { Spin(1061, up); });
+    MakeSpin(ui_->toPageArrows, [this](bool up) { Spin(1023, up); });
+    MakeSpin(ui_->firstPageNumberArrows, [this](bool up) { Spin(1026, up); });
+    MakeSpin(ui_->copiesArrows, [this](bool up) { Spin(1030, up); });
+    connect(ui_->okButton, &QPushButton::clicked, this, &PrintDialog::Accept);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->helpButton, &QPushButton::clicked, this, [this] {
         if (help_) help_(kHelpPrint);
     });
 }
@@ -110,7 +112,7 @@ PrintDialog::PrintDialog(Context& context, QWidget* parent)
 PrintDialog::~PrintDialog() = default;
 
 void PrintDialog::ShowNumber(int field, int32_t value) {
-    QLineEdit* edit = field == 702 ? ui_->c702 : field == 703 ? ui_->c703 : ui_->c701;
+    QLineEdit* edit = field == 702 ? ui_->fromPage : field == 703 ? ui_->toPage : ui_->firstPageNumber;
     edit->setText(QString::number(value));
 }
 
@@ -121,8 +123,8 @@ void PrintDialog::SetRangeKind(int kind) {
         ShowNumber(702, p.FromPage);
         ShowNumber(703, p.ToPage);
     } else {
-        ui_->c702->clear();
-        ui_->c703->clear();
+        ui_->fromPage->clear();
+        ui_->toPage->clear();
     }
 }
 
@@ -157,7 +159,7 @@ void PrintDialog::Spin(int spin, bool up) {
                 p.Copies = ClampToInt(int64_t(p.Copies) + 1);
             else if (p.Copies > 1)
                 --p.Copies;
-            ui_->c709->setText(QString::number(p.Copies));
+            ui_->copies->setText(QString::number(p.Copies));
             break;
         default: break;
     }
@@ -166,12 +168,12 @@ void PrintDialog::Spin(int spin, bool up) {
 void PrintDialog::Accept() {
     PrintSettings& p = context_.print;
     p.PrintCancelled = false;
-    p.FirstPageNumber = ReadSignedField(ui_->c701->text());
-    p.NumberWithinRange = ui_->c711->isChecked();
-    ApplyPrintRange(p, p.RangeKind, ReadSignedField(ui_->c702->text()), ReadSignedField(ui_->c703->text()),
+    p.FirstPageNumber = ReadSignedField(ui_->firstPageNumber->text());
+    p.NumberWithinRange = ui_->numberWithinRange->isChecked();
+    ApplyPrintRange(p, p.RangeKind, ReadSignedField(ui_->fromPage->text()), ReadSignedField(ui_->toPage->text()),
                     context_.shell.CurrentPage, context_.shell.PageCount, context_.style.work.Fukurotoji);
-    p.Collate = ui_->c1067->isChecked();
-    p.Copies = ReadUnsignedField(ui_->c709->text());
+    p.Collate = ui_->collate->isChecked();
+    p.Copies = ReadUnsignedField(ui_->copies->text());
     accept();
 }
 
@@ -181,6 +183,7 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     : QDialog(mainWindow), context_(context), mainWindow_(mainWindow),
       ui_(std::make_unique<::Ui::PrintStopWindow>()) {
     ui_->setupUi(this);
+    NameControlsForAccessibility(this);
     setModal(false);
     setFixedSize(size());
     setWindowTitle(Text("読込み中 - ") + PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile))));
@@ -188,9 +191,9 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     bar_ = QRect(QPoint(w / 10, (h / 10) * 4), QPoint((w / 10) * 9, (h / 10) * 6));
     barRight_ = bar_.left();
     lastShownPage_ = 0;
-    pageText_ = ui_->c4018->text();
-    ui_->c710->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "印刷を途中で止めます"));
-    connect(ui_->c710, &QPushButton::clicked, this, &PrintStopWindow::Stop);
+    pageText_ = ui_->pageProgress->text();
+    ui_->stopButton->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "印刷を途中で止めます"));
+    connect(ui_->stopButton, &QPushButton::clicked, this, &PrintStopWindow::Stop);
 }
 
 PrintStopWindow::~PrintStopWindow() = default;
@@ -225,7 +228,7 @@ void PrintStopWindow::Command(int command) {
             const int32_t page = c.composer.SheetNumber;
             if (page != lastShownPage_) {
                 pageText_ = QStringLiteral("  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
-                ui_->c4018->setText(pageText_);
+                ui_->pageProgress->setText(pageText_);
                 lastShownPage_ = page;
             }
             const int64_t lines = c.shell.LineCount > 0 ? c.shell.LineCount : 1;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/field_text.h"
 #include "app/print_job_ui.h"
 #include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
@@ -186,7 +187,7 @@ TEST_F(CupsPrintTest, AStoppedJobDeliversNothing) {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "PrintStop" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("c710")) stop->click();
+                if (auto* stop = Find<QPushButton>(w, 710)) stop->click();
     });
     EXPECT_EQ(RunPrintCommand(host, nullptr, true), 1);
     ASSERT_EQ(host.ui.asked.size(), 1u);
@@ -211,7 +212,7 @@ TEST_F(RealPrintTest, TheStoppedPdfLeavesNoFile) {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "PrintStop" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("c710")) stop->click();
+                if (auto* stop = Find<QPushButton>(w, 710)) stop->click();
     });
     EXPECT_EQ(RunPrintCommand(host, nullptr, true), 1);
     EXPECT_TRUE(QDir(QString::fromStdString(out.Path())).entryList(QDir::Files).isEmpty());

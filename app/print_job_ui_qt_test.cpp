@@ -28,6 +28,7 @@
 
 #include "app/headless.h"
 #include "app/print_job_ui.h"
+#include "dialogs/field_text.h"
 #include "testsupport/modal_script.h"
 #include "testsupport/test_dialog_host.h"
 #include "job/composer.h"
@@ -473,7 +474,7 @@ void ClickStopWhenPrinting() {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "PrintStop" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("c710")) stop->click();
+                if (auto* stop = Find<QPushButton>(w, 710)) stop->click();
     });
 }
 
@@ -526,7 +527,7 @@ TEST_F(PrintJobTest, TheMainWindowWaitsWhileTheStopButtonWorks) {
         mainEnabled = windowed.main.isEnabled();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "PrintStop" && w->isVisible())
-                if (auto* stop = w->findChild<QPushButton*>("c710")) {
+                if (auto* stop = Find<QPushButton>(w, 710)) {
                     stopEnabled = stop->isEnabled() && w->isEnabled();
                     stop->click();
                 }

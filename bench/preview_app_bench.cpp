@@ -88,20 +88,23 @@ void EditLayout(benchmark::State& state, bool fromEditStart) {
         return;
     }
     Context& c = f.context;
-    const int32_t width = c.style.work.Width;
     CountPages(c, c.shell.CurrentFile);  // the opening layout's sheet starts
     const int sheet = c.shell.PageCount;
     f.view->ShowPage(sheet);
     if (fromEditStart) f.view->BeginLayoutEdit();
+    // As the layout dialog edits: a draft of the style, shown by the preview.
+    StyleValues draft = c.style.work;
+    const int32_t width = draft.Width;
+    f.view->ShowDraft(&draft);
     int step = 0;
     for (auto _ : state) {
-        c.style.work.Width = width + (++step % 2);
+        draft.Width = width + (++step % 2);
         f.view->Refresh();
         f.view->repaint();
         QApplication::processEvents();
     }
+    f.view->ShowDraft(nullptr);
     f.view->EndLayoutEdit();
-    c.style.work.Width = width;
     CountPages(c, c.shell.CurrentFile);
     state.counters["sheet"] = sheet;
 }

@@ -8,4 +8,13 @@ namespace lumeko {
 
 int DialogHost::SaveOptions(bool) { return lumeko::SaveOptions(store(), context().options); }
 
+const StyleValues& DialogHost::CurrentValues() { return context().style.work; }
+
+void DialogHost::Commit(const StyleValues& draft) {
+    context().style.work = draft;
+    UpdateTitle();
+}
+
+void DraftHost::Commit(const StyleValues& draft) { draft_ = draft; }
+
 }  // namespace lumeko

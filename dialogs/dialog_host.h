@@ -13,6 +13,7 @@ namespace lumeko {
 struct Context;
 struct SettingsStore;
 struct StyleLoadHooks;
+struct StyleValues;
 
 class DialogHost {
 public:
@@ -41,9 +42,59 @@ public:
     // showed them (startupShown, the start-up options dialog); every other dialog writes them
     // as they were stored. This host has no command line: it writes the options as they stand.
     virtual int SaveOptions(bool startupShown);
+    // The style values a dialog opened over this host starts its draft from: the working copy,
+    // or the draft of the dialog that opened it.
+    virtual const StyleValues& CurrentValues();
+    // A confirmed dialog hands over its draft: the working copy becomes it and the title shows
+    // the change mark. A dialog opened from another one gives it to that one's draft instead,
+    // so the outer dialog's Cancel still drops it.
+    virtual void Commit(const StyleValues& draft);
+    // The preview shows `draft` instead of the working copy until told otherwise (none: the
+    // working copy again); hosts without a preview ignore it.
+    virtual void ShowDraft(const StyleValues* draft) { (void)draft; }
     // The PDF printer wrote the job's file `path`: the window says where it went (and offers to
     // open it); hosts without a status line say nothing.
     virtual void ShowPdfWritten(const std::string& path) { (void)path; }
+};
+
+// The host a dialog's sub-dialogs run over: the same context and follow-ups, the dialog as
+// their parent window, and the dialog's draft as what they start from and commit into.
+class DraftHost final : public DialogHost {
+public:
+    DraftHost(DialogHost& host, QWidget* window, StyleValues& draft)
+        : host_(host), window_(window), draft_(draft) {}
+    Context& context() override { return host_.context(); }
+    SettingsStore& store() override { return host_.store(); }
+    const StyleLoadHooks& loadHooks() override { return host_.loadHooks(); }
+    QWidget* window() override { return window_; }
+    void RefreshPreview() override { host_.RefreshPreview(); }
+    void Recount() override { host_.Recount(); }
+    void UpdateTitle() override { host_.UpdateTitle(); }
+    void ShowHelp(int topic) override { host_.ShowHelp(topic); }
+    int NotBuilt(std::string_view what) override { return host_.NotBuilt(what); }
+    int SaveOptions(bool startupShown) override { return host_.SaveOptions(startupShown); }
+    void ShowPdfWritten(const std::string& path) override { host_.ShowPdfWritten(path); }
+    const StyleValues& CurrentValues() override { return draft_; }
+    void Commit(const StyleValues& draft) override;
+    // A sub-dialog that stops showing its own draft leaves the preview on this dialog's.
+    void ShowDraft(const StyleValues* draft) override { host_.ShowDraft(draft ? draft : &draft_); }
+
+private:
+    DialogHost& host_;
+    QWidget* window_;
+    StyleValues& draft_;
+};
+
+// Shows a dialog's draft in the preview for as long as it lives.
+class ShownDraft {
+public:
+    ShownDraft(DialogHost& host, const StyleValues& draft) : host_(host) { host_.ShowDraft(&draft); }
+    ~ShownDraft() { host_.ShowDraft(nullptr); }
+    ShownDraft(const ShownDraft&) = delete;
+    ShownDraft& operator=(const ShownDraft&) = delete;
+
+private:
+    DialogHost& host_;
 };
 
 }  // namespace lumeko

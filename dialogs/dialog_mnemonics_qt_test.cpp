@@ -157,10 +157,10 @@ TEST(DialogTabOrder, TheFilterListsAreReachedAndRadioGroupsStopOnTheirChoice) {
         d->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
         const std::vector<std::string> walk = TabWalk(d, Control<QAbstractButton>(d, 504));
-        EXPECT_EQ(PositionOf(walk, "lineBreakRule"), PositionOf(walk, "c505") + 1);
-        EXPECT_EQ(PositionOf(walk, "inputEncoding"), PositionOf(walk, "c511") + 1);
-        EXPECT_EQ(PositionOf(walk, "c502"), walk.size()) << "the group's other choices are no tab stops";
-        EXPECT_EQ(PositionOf(walk, "c503"), walk.size());
+        EXPECT_EQ(PositionOf(walk, "lineBreakRule"), PositionOf(walk, "kinsoku") + 1);
+        EXPECT_EQ(PositionOf(walk, "inputEncoding"), PositionOf(walk, "kanjiTransform") + 1);
+        EXPECT_EQ(PositionOf(walk, "noLineNumbers"), walk.size()) << "the group's other choices are no tab stops";
+        EXPECT_EQ(PositionOf(walk, "logicalLineNumbers"), walk.size());
         auto* label = d->findChild<QLabel*>("inputEncodingLabel");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->buddy(), d->findChild<QWidget*>("inputEncoding"));
@@ -169,7 +169,7 @@ TEST(DialogTabOrder, TheFilterListsAreReachedAndRadioGroupsStopOnTheirChoice) {
         QTest::keyClick(Control<QAbstractButton>(d, 504), Qt::Key_Up);
         EXPECT_TRUE(Control<QAbstractButton>(d, 503)->isChecked());
         const std::vector<std::string> again = TabWalk(d, Control<QAbstractButton>(d, 503));
-        EXPECT_EQ(PositionOf(again, "c504"), again.size());
+        EXPECT_EQ(PositionOf(again, "printedLineNumbers"), again.size());
         d->reject();
     });
     RunFilterDialog(host);

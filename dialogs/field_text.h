@@ -26,10 +26,19 @@ std::string Utf8Cut(const QString& text, int maxBytes);
 // The caption (UTF-8) with the working style's name in brackets: "caption [name]".
 QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work);
 
-// The control numbered `number` of a dialog (its objectName "c<number>"), or nullptr.
+// Every control of a dialog template carries its number (the numbers the help topics and the
+// tests use) as this property; its objectName says what it holds.
+inline constexpr char kControlId[] = "controlId";
+
+// The number of a control (its kControlId property), or 0 for a widget without one.
+inline int ControlNumber(const QObject* control) { return control->property(kControlId).toInt(); }
+
+// The control numbered `number` of a dialog, or nullptr.
 template <typename T>
 T* Find(QWidget* dialog, int number) {
-    return dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
+    for (T* control : dialog->findChildren<T*>())
+        if (ControlNumber(control) == number) return control;
+    return nullptr;
 }
 
 // A value the style holds in 32 bits shown as unsigned.

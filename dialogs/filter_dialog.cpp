@@ -1,11 +1,12 @@
 // The filter dialog: line numbers, continuous keisen and its widths, kinsoku and its rules, word
-// wrapping, justification, the input encoding and filters and the form-feed string. The style
-// changes only on OK.
+// wrapping, justification, the input encoding and filters and the form-feed string, on a draft
+// of the style that OK commits.
 #include <array>
 
 #include <QDialog>
 #include <QPushButton>
 
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -22,22 +23,24 @@ constexpr int kFilterHelpTopic = 993;
 
 class FilterDialog final : public QDialog {
 public:
-    FilterDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+    FilterDialog(DialogHost& host, QWidget* parent)
+        : QDialog(parent), host_(host), draft_(host.CurrentValues()) {
         ui_.setupUi(this);
+        NameControlsForAccessibility(this);
         OneTabStopPerRadioGroup(this);
-        StyleValues& work = host_.context().style.work;
+        const StyleValues& work = draft_;
 
         setWindowTitle(CaptionWithStyle("フィルタ", work));
 
         lineNumber_ = work.LineNumber;
-        QRadioButton* lineNumberButtons[] = {ui_.c502, ui_.c503, ui_.c504};
+        QRadioButton* lineNumberButtons[] = {ui_.noLineNumbers, ui_.logicalLineNumbers, ui_.printedLineNumbers};
         for (int i = 0; i < 3; ++i) {
             lineNumberButtons[i]->setChecked(lineNumber_ == i);
             connect(lineNumberButtons[i], &QRadioButton::clicked, this, [this, i] { lineNumber_ = i; });
         }
 
         for (const Flag& f : Flags()) f.box->setChecked(work.*f.value != 0);
-        ui_.c1039->setText(QString::fromStdString(FullText(work, &StyleValues::FormFeedString)));
+        ui_.formFeedString->setText(QString::fromStdString(FullText(work, &StyleValues::FormFeedString)));
         // Codes the lists do not hold were replaced at load; a value set past them shows the
         // default choice.
         ui_.inputEncoding->setCurrentIndex(
@@ -47,14 +50,14 @@ public:
         ui_.lineBreakRule->setCurrentIndex(work.LineBreakRules == kLineBreakJlreq ? 1 : 0);
         RefreshKeisenWidths();
 
-        ui_.c1025->SetBuddy(ui_.c906);
-        ui_.c1029->SetBuddy(ui_.c911);
-        connect(ui_.c519, &QCheckBox::clicked, this, [this] { RefreshKeisenWidths(); });
-        connect(ui_.c1025, &UpDownArrows::Stepped, this, [this](int d) { Spin(ui_.c906, d); });
-        connect(ui_.c1029, &UpDownArrows::Stepped, this, [this](int d) { Spin(ui_.c911, d); });
-        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
-        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
-        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kFilterHelpTopic); });
+        ui_.thinKeisenWidthArrows->SetBuddy(ui_.thinKeisenWidth);
+        ui_.thickKeisenWidthArrows->SetBuddy(ui_.thickKeisenWidth);
+        connect(ui_.continuousKeisen, &QCheckBox::clicked, this, [this] { RefreshKeisenWidths(); });
+        connect(ui_.thinKeisenWidthArrows, &UpDownArrows::Stepped, this, [this](int d) { Spin(ui_.thinKeisenWidth, d); });
+        connect(ui_.thickKeisenWidthArrows, &UpDownArrows::Stepped, this, [this](int d) { Spin(ui_.thickKeisenWidth, d); });
+        connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kFilterHelpTopic); });
     }
 
 private:
@@ -63,48 +66,53 @@ private:
         int32_t StyleValues::*value;
     };
     std::array<Flag, 7> Flags() const {
-        return {{{ui_.c505, &StyleValues::Kinsoku},
-                 {ui_.c506, &StyleValues::WordWrapping},
-                 {ui_.c507, &StyleValues::Justification},
-                 {ui_.c509, &StyleValues::SkipCtrlZ},
-                 {ui_.c511, &StyleValues::KanjiTransform},
-                 {ui_.c512, &StyleValues::CGIDecode},
-                 {ui_.c519, &StyleValues::KeisenRenzoku}}};
+        return {{{ui_.kinsoku, &StyleValues::Kinsoku},
+                 {ui_.wordWrapping, &StyleValues::WordWrapping},
+                 {ui_.justification, &StyleValues::Justification},
+                 {ui_.skipCtrlZ, &StyleValues::SkipCtrlZ},
+                 {ui_.kanjiTransform, &StyleValues::KanjiTransform},
+                 {ui_.urlDecode, &StyleValues::CGIDecode},
+                 {ui_.continuousKeisen, &StyleValues::KeisenRenzoku}}};
     }
 
     // The width fields show the style's widths only while continuous keisen is ticked; without
     // it they are empty and neither they nor their arrows take input.
     void RefreshKeisenWidths() {
-        const StyleValues& work = host_.context().style.work;
-        const bool on = ui_.c519->isChecked();
-        ui_.c906->setText(on ? Unsigned(work.KeisenThinWidth) : QString());
-        ui_.c911->setText(on ? Unsigned(work.KeisenThickWidth) : QString());
-        for (QWidget* w : {static_cast<QWidget*>(ui_.c906), static_cast<QWidget*>(ui_.c911),
-                           static_cast<QWidget*>(ui_.c1025), static_cast<QWidget*>(ui_.c1029),
+        const StyleValues& work = draft_;
+        const bool on = ui_.continuousKeisen->isChecked();
+        ui_.thinKeisenWidth->setText(on ? Unsigned(work.KeisenThinWidth) : QString());
+        ui_.thickKeisenWidth->setText(on ? Unsigned(work.KeisenThickWidth) : QString());
+        for (QWidget* w : {static_cast<QWidget*>(ui_.thinKeisenWidth), static_cast<QWidget*>(ui_.thickKeisenWidth),
+                           static_cast<QWidget*>(ui_.thinKeisenWidthArrows), static_cast<QWidget*>(ui_.thickKeisenWidthArrows),
                            static_cast<QWidget*>(ui_.thinLabel), static_cast<QWidget*>(ui_.thickLabel)})
             w->setEnabled(on);
     }
 
     void Spin(QLineEdit* field, int delta) {
-        if (!ui_.c519->isChecked()) return;
+        if (!ui_.continuousKeisen->isChecked()) return;
         field->setText(QString::number(StepValue(ReadUnsignedField(field->text()), delta, true)));
     }
 
     void Accept() {
-        StyleValues& work = host_.context().style.work;
+        StyleValues& work = draft_;
         work.LineNumber = lineNumber_;
         for (const Flag& f : Flags()) work.*f.value = f.box->isChecked() ? 1 : 0;
-        if (ui_.c519->isChecked()) {
-            work.KeisenThinWidth = ReadUnsignedField(ui_.c906->text());
-            work.KeisenThickWidth = ReadUnsignedField(ui_.c911->text());
+        if (ui_.continuousKeisen->isChecked()) {
+            work.KeisenThinWidth = ReadUnsignedField(ui_.thinKeisenWidth->text());
+            work.KeisenThickWidth = ReadUnsignedField(ui_.thickKeisenWidth->text());
         }
-        SetFullText(work, &StyleValues::FormFeedString, ui_.c1039->text().toStdString());
+        SetFullText(work, &StyleValues::FormFeedString, ui_.formFeedString->text().toStdString());
         work.InputEncoding = ui_.inputEncoding->currentIndex();
         work.LineBreakRules = ui_.lineBreakRule->currentIndex() == 1 ? kLineBreakJlreq : kLineBreakTable;
         accept();
     }
 
+public:
+    const StyleValues& Draft() const { return draft_; }
+
+private:
     DialogHost& host_;
+    StyleValues draft_;
     ::Ui::Filter ui_;
     int32_t lineNumber_ = 0;
 };
@@ -113,7 +121,9 @@ private:
 
 int RunFilterDialog(DialogHost& host) {
     FilterDialog dialog(host, host.window());
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    host.Commit(dialog.Draft());
+    return 1;
 }
 
 }  // namespace lumeko

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "decor/macros.h"
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -84,79 +85,90 @@ TwinValues ValuesOf(StyleValues& w, bool footer) {
 // ---- Header -------------------------------------------------------------------------------
 
 HeaderDialog::HeaderDialog(DialogHost& host, QWidget* parent)
-    : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::Header>()), chooseFont_(ChooseFontInDialog) {
+    : QDialog(parent), host_(host), draft_(host.CurrentValues()), shown_(host, draft_),
+      ui_(std::make_unique<::Ui::Header>()), chooseFont_(ChooseFontInDialog) {
     ui_->setupUi(this);
-    const StyleValues& w = host_.context().style.work;
+    NameControlsForAccessibility(this);
+    const StyleValues& w = draft_;
     setWindowTitle(CaptionWithStyle("ヘッダ・フッタ", w));
-    ui_->c508->setChecked(w.HeaderPrint == 1);
-    ui_->c510->setChecked(w.FooterPrint == 1);
-    ui_->c1063->setChecked(w.EvenPageHeader == 1);
-    ui_->c3001->setChecked(w.TextBorder == 1);
+    ui_->printHeader->setChecked(w.HeaderPrint == 1);
+    ui_->printFooter->setChecked(w.FooterPrint == 1);
+    ui_->evenPageHeader->setChecked(w.EvenPageHeader == 1);
+    ui_->textBorder->setChecked(w.TextBorder == 1);
     marginCounter_ = w.TextBorderMargin;
     widthCounter_ = w.TextBorderWidth;
-    ui_->c1035->SetBuddy(ui_->c3007);
-    ui_->c1021->SetBuddy(ui_->c3003);
+    ui_->textBorderMarginArrows->SetBuddy(ui_->textBorderMargin);
+    ui_->textBorderWidthArrows->SetBuddy(ui_->textBorderWidth);
     RefreshFrame();
 
-    connect(ui_->c3001, &QCheckBox::clicked, this, [this] { RefreshFrame(); });
+    connect(ui_->textBorder, &QCheckBox::clicked, this, [this] { RefreshFrame(); });
     // While the frame is off the corner box only shows that, in its third state.
-    connect(ui_->c3005, &QCheckBox::clicked, this, [this] {
-        if (!ui_->c3001->isChecked()) ui_->c3005->setCheckState(Qt::PartiallyChecked);
+    connect(ui_->roundCorners, &QCheckBox::clicked, this, [this] {
+        if (!ui_->textBorder->isChecked()) ui_->roundCorners->setCheckState(Qt::PartiallyChecked);
     });
-    connect(ui_->c1035, &UpDownArrows::Stepped, this,
-            [this](int delta) { StepFrame(ui_->c3007, marginCounter_, delta); });
-    connect(ui_->c1021, &UpDownArrows::Stepped, this,
-            [this](int delta) { StepFrame(ui_->c3003, widthCounter_, delta); });
-    connect(ui_->c517, &QPushButton::clicked, this, [this] { RunTwin(false); });
-    connect(ui_->c518, &QPushButton::clicked, this, [this] { RunTwin(true); });
-    connect(ui_->c1, &QPushButton::clicked, this, [this] { Accept(); });
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kHeaderHelpTopic); });
+    connect(ui_->textBorderMarginArrows, &UpDownArrows::Stepped, this,
+            [this](int delta) { StepFrame(ui_->textBorderMargin, marginCounter_, delta); });
+    connect(ui_->textBorderWidthArrows, &UpDownArrows::Stepped, this,
+            [this](int delta) { StepFrame(ui_->textBorderWidth, widthCounter_, delta); });
+    connect(ui_->headerSettings, &QPushButton::clicked, this, [this] { RunTwin(false); });
+    connect(ui_->footerSettings, &QPushButton::clicked, this, [this] { RunTwin(true); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] { Accept(); });
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kHeaderHelpTopic); });
     resize(sizeHint());
 }
 
 HeaderDialog::~HeaderDialog() = default;
 
 void HeaderDialog::RefreshFrame() {
-    const StyleValues& w = host_.context().style.work;
-    if (ui_->c3001->isChecked()) {
-        ui_->c3005->setTristate(false);
-        ui_->c3005->setChecked(w.TextBorderRound == 1);
-        ui_->c3007->setText(Unsigned(marginCounter_));
-        ui_->c3003->setText(Unsigned(widthCounter_));
+    const StyleValues& w = draft_;
+    if (ui_->textBorder->isChecked()) {
+        ui_->roundCorners->setTristate(false);
+        ui_->roundCorners->setChecked(w.TextBorderRound == 1);
+        ui_->textBorderMargin->setText(Unsigned(marginCounter_));
+        ui_->textBorderWidth->setText(Unsigned(widthCounter_));
     } else {
-        ui_->c3005->setTristate(true);
-        ui_->c3005->setCheckState(Qt::PartiallyChecked);
-        ui_->c3007->clear();
-        ui_->c3003->clear();
+        ui_->roundCorners->setTristate(true);
+        ui_->roundCorners->setCheckState(Qt::PartiallyChecked);
+        ui_->textBorderMargin->clear();
+        ui_->textBorderWidth->clear();
     }
 }
 
 void HeaderDialog::StepFrame(QLineEdit* field, int32_t& counter, int delta) {
-    if (!ui_->c3001->isChecked()) return;
+    if (!ui_->textBorder->isChecked()) return;
     counter = StepValue(counter, delta, true);
     field->setText(Unsigned(counter));
 }
 
 void HeaderDialog::RunTwin(bool footer) {
-    SetHeaderDialog twin(host_, footer, this);
+    DraftHost twinHost(host_, this, draft_);
+    SetHeaderDialog twin(twinHost, footer, this);
     twin.SetFontChooser(chooseFont_);
     twin.exec();
     host_.RefreshPreview();
 }
 
 void HeaderDialog::Accept() {
-    StyleValues& w = host_.context().style.work;
-    w.HeaderPrint = ui_->c508->isChecked() ? 1 : 0;
-    w.FooterPrint = ui_->c510->isChecked() ? 1 : 0;
-    w.EvenPageHeader = ui_->c1063->isChecked() ? 1 : 0;
-    w.TextBorder = ui_->c3001->isChecked() ? 1 : 0;
+    StyleValues& w = draft_;
+    w.HeaderPrint = ui_->printHeader->isChecked() ? 1 : 0;
+    w.FooterPrint = ui_->printFooter->isChecked() ? 1 : 0;
+    w.EvenPageHeader = ui_->evenPageHeader->isChecked() ? 1 : 0;
+    w.TextBorder = ui_->textBorder->isChecked() ? 1 : 0;
     if (w.TextBorder) {
-        w.TextBorderRound = ui_->c3005->checkState() == Qt::Checked ? 1 : 0;
-        w.TextBorderMargin = ReadUnsignedField(ui_->c3007->text());
-        w.TextBorderWidth = ReadUnsignedField(ui_->c3003->text());
+        w.TextBorderRound = ui_->roundCorners->checkState() == Qt::Checked ? 1 : 0;
+        w.TextBorderMargin = ReadUnsignedField(ui_->textBorderMargin->text());
+        w.TextBorderWidth = ReadUnsignedField(ui_->textBorderWidth->text());
     }
+    host_.Commit(draft_);
     accept();
+}
+
+// A font chosen in the header or footer dialog was measured on the printer: the heights go
+// back to those of the style kept.
+void HeaderDialog::reject() {
+    RebuildStyleFonts(host_.context().device, host_.CurrentValues());
+    QDialog::reject();
 }
 
 int RunHeaderDialog(DialogHost& host) {
@@ -190,14 +202,16 @@ struct SetHeaderDialog::Controls {
 };
 
 SetHeaderDialog::SetHeaderDialog(DialogHost& host, bool footer, QWidget* parent)
-    : QDialog(parent), host_(host), footer_(footer), c_(std::make_unique<Controls>()),
+    : QDialog(parent), host_(host), draft_(host.CurrentValues()), footer_(footer), c_(std::make_unique<Controls>()),
       chooseFont_(ChooseFontInDialog) {
     if (footer_) {
         footerUi_ = std::make_unique<::Ui::SetFooter>();
         footerUi_->setupUi(this);
+        NameControlsForAccessibility(this);
     } else {
         headerUi_ = std::make_unique<::Ui::SetHeader>();
         headerUi_->setupUi(this);
+        NameControlsForAccessibility(this);
     }
     OneTabStopPerRadioGroup(this);
     SetUpControls();
@@ -228,7 +242,7 @@ void SetHeaderDialog::SetUpControls() {
     c.confirm = Find<QPushButton>(this, s.confirm);
 
     Context& context = host_.context();
-    StyleValues& w = context.style.work;
+    StyleValues& w = draft_;
     TwinValues v = ValuesOf(w, footer_);
     setWindowTitle(CaptionWithStyle(s.caption, w));
 
@@ -358,7 +372,7 @@ void SetHeaderDialog::UpdateLetter() {
 
 void SetHeaderDialog::ChooseFont() {
     Context& context = host_.context();
-    StyleValues& w = context.style.work;
+    StyleValues& w = draft_;
     StyleFont& font = ValuesOf(w, footer_).font;
     std::optional<LogFont> chosen = chooseFont_(this, font, context);
     if (!chosen) return;
@@ -397,6 +411,7 @@ std::string SetHeaderDialog::ConfirmationText() {
     PrepareDateFields(context.macroFields);
     PrepareFileFields(context.macroFields, context.shell.CurrentFile);
 
+    // The page numbers are those of the count, which is of the working copy.
     const StyleValues& w = context.style.work;
     const int32_t sheet = context.shell.CurrentPage;
     ExpansionValues values;
@@ -413,13 +428,20 @@ std::string SetHeaderDialog::ConfirmationText() {
 }
 
 void SetHeaderDialog::Accept() {
-    StyleValues& w = host_.context().style.work;
+    StyleValues& w = draft_;
     TwinValues v = ValuesOf(w, footer_);
     SetFullText(w, FormField(footer_), c_->form->text().toStdString());
     v.margin = ReadSignedField(c_->margin->text());
     v.keisen = ruleKind_;
     if (ruleKind_ != 0) v.keisenWidth = ReadUnsignedField(c_->width->text());
+    host_.Commit(draft_);
     accept();
+}
+
+// A font chosen here was measured on the printer: the heights go back to the style kept.
+void SetHeaderDialog::reject() {
+    RebuildStyleFonts(host_.context().device, host_.CurrentValues());
+    QDialog::reject();
 }
 
 int RunSetHeaderDialog(DialogHost& host, bool footer) {
@@ -433,11 +455,12 @@ int RunSetHeaderDialog(DialogHost& host, bool footer) {
 
 int RunFontDialog(DialogHost& host, const FontChooser& choose) {
     Context& context = host.context();
-    StyleValues& w = context.style.work;
-    std::optional<LogFont> chosen = choose(host.window(), w.TextFont, context);
+    StyleValues draft = host.CurrentValues();
+    std::optional<LogFont> chosen = choose(host.window(), draft.TextFont, context);
     if (!chosen) return 0;
-    w.TextFont = *chosen;
-    SelectPrinterTextFont(context.device, w);
+    draft.TextFont = *chosen;
+    SelectPrinterTextFont(context.device, draft);
+    host.Commit(draft);
     host.UpdateTitle();
     return 1;
 }

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+#include "dialogs/dialog_host.h"
 #include "dialogs/header_font.h"
+#include "model/style.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,12 +24,13 @@ class SetFooter;
 
 namespace lumeko {
 
-class DialogHost;
 class UpDownArrows;
 
-// "Header" ("ヘッダ・フッタ [style]"). OK stores the four switches and, while the frame is on,
-// its corner, margin and width. The frame arrows step from the working values but, like
-// every other field, store nothing before OK.
+// "Header" ("ヘッダ・フッタ [style]"), on a draft of the style that the preview shows. OK stores
+// the four switches and, while the frame is on, its corner, margin and width, and commits the
+// draft; Cancel drops it, with what the header and footer dialogs opened from here put in it.
+// The frame arrows step from the draft's values but, like every other field, store nothing
+// before OK.
 class HeaderDialog : public QDialog {
     Q_OBJECT
 
@@ -38,6 +41,8 @@ public:
     // The chooser the header and footer dialogs opened from here use for their fonts.
     void SetFontChooser(FontChooser chooser) { chooseFont_ = std::move(chooser); }
 
+    void reject() override;
+
 private:
     void RefreshFrame();
     void StepFrame(QLineEdit* field, int32_t& counter, int delta);
@@ -45,6 +50,8 @@ private:
     void Accept();
 
     DialogHost& host_;
+    StyleValues draft_;
+    ShownDraft shown_;
     std::unique_ptr<::Ui::Header> ui_;
     FontChooser chooseFont_;
     int32_t marginCounter_ = 0;
@@ -52,9 +59,9 @@ private:
 };
 
 // "SetHeader" ("ヘッダ設定 [style]") and, with footer set, "SetFooter" ("フッタ設定 [style]").
-// OK stores the format (127 bytes), the margin, the rule and (with a rule) its width. "更新"
-// stores the letter's body reference and writes the options at once; a chosen font is in the
-// working copy at once. Cancel undoes neither.
+// They edit a draft of the style: OK stores the format (127 bytes), the margin, the rule and
+// (with a rule) its width and commits the draft, a chosen font with it; Cancel drops it. "更新"
+// stores the letter's body reference and writes the options at once; Cancel does not undo that.
 class SetHeaderDialog : public QDialog {
     Q_OBJECT
 
@@ -72,6 +79,8 @@ public:
     // parts, ten blanks between them, two after (UTF-8). Counts the document first.
     std::string ConfirmationText();
 
+    void reject() override;
+
 private:
     struct Controls;
     void SetUpControls();
@@ -83,6 +92,7 @@ private:
     void Accept();
 
     DialogHost& host_;
+    StyleValues draft_;
     const bool footer_;
     std::unique_ptr<::Ui::SetHeader> headerUi_;
     std::unique_ptr<::Ui::SetFooter> footerUi_;

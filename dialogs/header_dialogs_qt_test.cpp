@@ -478,33 +478,43 @@ TEST(SetHeaderDialog, TheConfirmationPutsTheThreePartsTenBlanksApart) {
     EXPECT_EQ(host.ui.asked[0].caption, "フッタ確認");
 }
 
-TEST(SetHeaderDialog, AChosenFontIsKeptEvenWhenTheDialogIsCancelled) {
-    TestDialogHost host;
-    StyleValues& w = host.context().style.work;
-    const int heightBefore = host.context().device.HeaderFooterHeightCache[1][0];
-    SetHeaderDialog dialog(host, true, nullptr);
-    LogFont seen;
-    dialog.SetFontChooser([&](QWidget*, const LogFont& initial, const Context&) {
-        seen = initial;
-        LogFont big = initial;
-        big.lfHeight = -40;
-        return std::optional<LogFont>(big);
-    });
-    dialog.show();
-    Click(&dialog, 2032);
-    Click(&dialog, 2);
-    EXPECT_EQ(seen.lfHeight, -13);  // the working FooterFont
-    EXPECT_EQ(w.FooterFont.lfHeight, -40);
-    EXPECT_EQ(w.HeaderFont.lfHeight, -13);
-    EXPECT_GT(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
-    EXPECT_TRUE(StyleChanged(host.context().style));
+TEST(SetHeaderDialog, AChosenFontGoesWithTheDraftAndCancelDropsIt) {
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        TestDialogHost host;
+        StyleValues& w = host.context().style.work;
+        const int heightBefore = host.context().device.HeaderFooterHeightCache[1][0];
+        SetHeaderDialog dialog(host, true, nullptr);
+        LogFont seen;
+        dialog.SetFontChooser([&](QWidget*, const LogFont& initial, const Context&) {
+            seen = initial;
+            LogFont big = initial;
+            big.lfHeight = -40;
+            return std::optional<LogFont>(big);
+        });
+        dialog.show();
+        Click(&dialog, 2032);
+        EXPECT_EQ(seen.lfHeight, -13);  // the working FooterFont
+        // Measured on the printer at once, kept in the draft only.
+        EXPECT_GT(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
+        EXPECT_EQ(w.FooterFont.lfHeight, -13);
+        Click(&dialog, ok ? 1 : 2);
+        EXPECT_EQ(w.FooterFont.lfHeight, ok ? -40 : -13);
+        EXPECT_EQ(w.HeaderFont.lfHeight, -13);
+        EXPECT_EQ(StyleChanged(host.context().style), ok);
+        if (!ok) {
+            EXPECT_EQ(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
+        }
+    }
 
     // A cancelled choice changes nothing.
+    TestDialogHost host;
     SetHeaderDialog again(host, false, nullptr);
     again.SetFontChooser([](QWidget*, const LogFont&, const Context&) { return std::optional<LogFont>(); });
     again.show();
     Click(&again, 1069);
-    EXPECT_EQ(w.HeaderFont.lfHeight, -13);
+    Click(&again, 1);
+    EXPECT_EQ(host.context().style.work.HeaderFont.lfHeight, -13);
 }
 
 // ---- Fonts --------------------------------------------------------------------------------

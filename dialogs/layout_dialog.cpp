@@ -1,4 +1,4 @@
-// The layout dialog: edits the page layout of the working style while the preview follows,
+// The layout dialog: edits the page layout on a draft of the style while the preview follows,
 // shows the bottom and right margins that the values leave on the paper, centres the text, and
 // opens the font, header/footer, filter, printer and print-position dialogs.
 #include <array>
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -32,69 +33,24 @@ constexpr int kLayoutHelpTopic = 997;
 // The dialog was closed by its close box: the values stay as edited.
 constexpr int kClosedByWindow = 2;
 
-// The host the sub-dialogs run over: the same context and follow-ups, with the layout
-// dialog as their parent window so that they stack above it.
-class SubDialogHost final : public DialogHost {
-public:
-    SubDialogHost(DialogHost& host, QWidget* window) : host_(host), window_(window) {}
-    Context& context() override { return host_.context(); }
-    SettingsStore& store() override { return host_.store(); }
-    const StyleLoadHooks& loadHooks() override { return host_.loadHooks(); }
-    QWidget* window() override { return window_; }
-    void RefreshPreview() override { host_.RefreshPreview(); }
-    void Recount() override { host_.Recount(); }
-    void UpdateTitle() override { host_.UpdateTitle(); }
-    void ShowHelp(int topic) override { host_.ShowHelp(topic); }
-    int NotBuilt(std::string_view what) override { return host_.NotBuilt(what); }
-    int SaveOptions(bool startupShown) override { return host_.SaveOptions(startupShown); }
-
-private:
-    DialogHost& host_;
-    QWidget* window_;
-};
-
-// The twelve values Cancel puts back.
-struct OpeningValues {
-    int32_t Width, TopMargin, LeftMargin, Dangumi, DankanMargin, Fukurotoji, DoubleSide,
-        LetterSpace, EvenPageMargin, Length, LineSpace, TabStop;
-
-    static OpeningValues Of(const StyleValues& s) {
-        return {s.Width,      s.TopMargin,   s.LeftMargin,     s.Dangumi, s.DankanMargin,
-                s.Fukurotoji, s.DoubleSide,  s.LetterSpace,    s.EvenPageMargin,
-                s.Length,     s.LineSpace,   s.TabStop};
-    }
-    void PutBack(StyleValues& s) const {
-        s.Width = Width;
-        s.TopMargin = TopMargin;
-        s.LeftMargin = LeftMargin;
-        s.Dangumi = Dangumi;
-        s.DankanMargin = DankanMargin;
-        s.Fukurotoji = Fukurotoji;
-        s.DoubleSide = DoubleSide;
-        s.LetterSpace = LetterSpace;
-        s.EvenPageMargin = EvenPageMargin;
-        s.Length = Length;
-        s.LineSpace = LineSpace;
-        s.TabStop = TabStop;
-    }
-};
-
 class LayoutDialog final : public QDialog {
 public:
     LayoutDialog(DialogHost& host, QWidget* parent)
-        : QDialog(parent), host_(host), subHost_(host, this) {
+        : QDialog(parent), host_(host), draft_(host.CurrentValues()), subHost_(host, this, draft_),
+          shown_(host, draft_), openingSettings_(host.context().printerSettings) {
         ui_.setupUi(this);
+        NameControlsForAccessibility(this);
         OneTabStopPerRadioGroup(this);
         filling_ = true;
         StyleValues& work = Work();
         setWindowTitle(CaptionWithStyle("印刷レイアウト", work));
 
-        ui_.c3014->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
-        ui_.c3013->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
-        ui_.c3014->setCurrentIndex(work.EvenPageMargin >= 0 && work.EvenPageMargin < 3 ? work.EvenPageMargin : -1);
-        ui_.c3013->setCurrentIndex(work.Fukurotoji >= 0 && work.Fukurotoji < 3 ? work.Fukurotoji : -1);
+        ui_.evenPageMargin->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
+        ui_.bagBinding->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
+        ui_.evenPageMargin->setCurrentIndex(work.EvenPageMargin >= 0 && work.EvenPageMargin < 3 ? work.EvenPageMargin : -1);
+        ui_.bagBinding->setCurrentIndex(work.Fukurotoji >= 0 && work.Fukurotoji < 3 ? work.Fukurotoji : -1);
         CheckColumns();
-        QRadioButton* sides[] = {ui_.c421, ui_.c422, ui_.c423};
+        QRadioButton* sides[] = {ui_.singleSided, ui_.oddPagesFirst, ui_.evenPagesFirst};
         for (int i = 0; i < 3; ++i) sides[i]->setChecked(work.DoubleSide == i);
 
         for (const Field& f : Fields()) {
@@ -104,54 +60,59 @@ public:
         RefreshLetterSpace();
         RefreshGap();
         FillPaper();
-        opening_ = OpeningValues::Of(work);
-        openingPaper_ = {work.PaperSize, work.PaperOrient};
 
         for (const Field& f : Fields()) {
             f.arrows->SetBuddy(f.edit);
             connect(f.edit, &QLineEdit::textEdited, this, [this, f] { Typed(f); });
             connect(f.arrows, &UpDownArrows::Stepped, this, [this, f](int delta) { Spin(f, delta); });
         }
-        QRadioButton* columns[] = {ui_.c415, ui_.c416, ui_.c417, ui_.c418};
+        QRadioButton* columns[] = {ui_.oneColumn, ui_.twoColumns, ui_.threeColumns, ui_.fourColumns};
         for (int i = 0; i < 4; ++i)
             connect(columns[i], &QRadioButton::clicked, this, [this, i] { ChooseColumns(i); });
         for (int i = 0; i < 3; ++i)
             connect(sides[i], &QRadioButton::clicked, this, [this, i] { Work().DoubleSide = i; });
-        connect(ui_.c3013, &QComboBox::activated, this, [this](int i) { ChooseBagBinding(i); });
-        connect(ui_.c3014, &QComboBox::activated, this, [this](int i) { ChooseEvenPageMargin(i); });
-        connect(ui_.c1049, &QPushButton::clicked, this, [this] { Centre(ui_.c407, &StyleValues::TopMargin, bottom_); });
-        connect(ui_.c1054, &QPushButton::clicked, this, [this] { Centre(ui_.c409, &StyleValues::LeftMargin, right_); });
-        connect(ui_.c3020, &QComboBox::activated, this, [this](int i) {
-            ChoosePaper(int16_t(ui_.c3020->itemData(i).toInt()), Work().PaperOrient);
+        connect(ui_.bagBinding, &QComboBox::activated, this, [this](int i) { ChooseBagBinding(i); });
+        connect(ui_.evenPageMargin, &QComboBox::activated, this, [this](int i) { ChooseEvenPageMargin(i); });
+        connect(ui_.centreVertically, &QPushButton::clicked, this, [this] { Centre(ui_.topMargin, &StyleValues::TopMargin, bottom_); });
+        connect(ui_.centreHorizontally, &QPushButton::clicked, this, [this] { Centre(ui_.leftMargin, &StyleValues::LeftMargin, right_); });
+        connect(ui_.paperSize, &QComboBox::activated, this, [this](int i) {
+            ChoosePaper(int16_t(ui_.paperSize->itemData(i).toInt()), Work().PaperOrient);
         });
-        connect(ui_.c3021, &QComboBox::activated, this, [this](int i) {
+        connect(ui_.paperOrientation, &QComboBox::activated, this, [this](int i) {
             ChoosePaper(Work().PaperSize, i == 1 ? kLandscape : kPortrait);
         });
-        connect(ui_.c3022, &QPushButton::clicked, this, [this] { FitToPaper(); });
-        connect(ui_.c3002, &QPushButton::clicked, this, [this] { ChooseFont(); });
-        connect(ui_.c3004, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
-        connect(ui_.c3008, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
-        connect(ui_.c3006, &QPushButton::clicked, this, [this] { RunSubDialog(RunPrinterSetupDialog, true); });
-        connect(ui_.c3000, &QPushButton::clicked, this, [this] { RunSubDialog(RunInjihoseiDialog, false); });
-        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
-        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
-        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLayoutHelpTopic); });
+        connect(ui_.fitToPaper, &QPushButton::clicked, this, [this] { FitToPaper(); });
+        connect(ui_.fontButton, &QPushButton::clicked, this, [this] { ChooseFont(); });
+        connect(ui_.headerFooterButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
+        connect(ui_.filterButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
+        connect(ui_.printerButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunPrinterSetupDialog, true); });
+        connect(ui_.printPositionButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunInjihoseiDialog, false); });
+        connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLayoutHelpTopic); });
 
         filling_ = false;
         Recompute();
     }
 
-    // Cancel and Esc put the opening values back; what the sub-dialogs changed stays.
+    // What OK and the close box leave: the draft, with the fields as typed.
+    const StyleValues& Draft() const { return draft_; }
+
+    // Cancel and Esc drop the draft, with what the sub-dialogs committed into it. The printer
+    // takes back the sheet it had (the paper list and the printer setup change it at once), and
+    // its fonts are made again from the style the window keeps.
     void reject() override {
-        opening_.PutBack(Work());
-        // The paper and a fitted font chosen here go back too (a font chosen in the font
-        // dialog stays, as that dialog's own choice).
-        if (fontBeforeFit_) Work().TextFont = *fontBeforeFit_;
-        const auto [size, orient] = openingPaper_;
-        if (size != Work().PaperSize || orient != Work().PaperOrient)
-            ApplyPaper(size, orient);
-        else if (fontBeforeFit_)
-            RebuildStyleFonts(host_.context().device, Work());
+        Context& c = host_.context();
+        const StyleValues& kept = host_.CurrentValues();
+        if (!(c.printerSettings == openingSettings_) || draft_.PaperSize != kept.PaperSize ||
+            draft_.PaperOrient != kept.PaperOrient) {
+            StyleValues scratch = kept;
+            if (openingSettings_.dmDeviceName.empty())
+                ApplyPaper(scratch, kept.PaperSize, kept.PaperOrient);
+            else
+                ApplySettings(scratch, openingSettings_);
+        }
+        RebuildStyleFonts(c.device, kept);
         QDialog::reject();
     }
 
@@ -169,17 +130,17 @@ private:
         bool isUnsigned;
     };
     std::array<Field, 8> Fields() const {
-        return {{{ui_.c401, ui_.c1019, &StyleValues::Width, true},
-                 {ui_.c402, ui_.c1020, &StyleValues::Length, true},
-                 {ui_.c399, ui_.c1028, &StyleValues::LetterSpace, false},
-                 {ui_.c404, ui_.c1033, &StyleValues::LineSpace, false},
-                 {ui_.c410, ui_.c1040, &StyleValues::TabStop, true},
-                 {ui_.c407, ui_.c1047, &StyleValues::TopMargin, false},
-                 {ui_.c409, ui_.c1065, &StyleValues::LeftMargin, false},
-                 {ui_.c420, ui_.c1024, &StyleValues::DankanMargin, false}}};
+        return {{{ui_.charsPerLine, ui_.charsPerLineArrows, &StyleValues::Width, true},
+                 {ui_.linesPerPage, ui_.linesPerPageArrows, &StyleValues::Length, true},
+                 {ui_.letterSpace, ui_.letterSpaceArrows, &StyleValues::LetterSpace, false},
+                 {ui_.lineSpace, ui_.lineSpaceArrows, &StyleValues::LineSpace, false},
+                 {ui_.tabStop, ui_.tabStopArrows, &StyleValues::TabStop, true},
+                 {ui_.topMargin, ui_.topMarginArrows, &StyleValues::TopMargin, false},
+                 {ui_.leftMargin, ui_.leftMarginArrows, &StyleValues::LeftMargin, false},
+                 {ui_.columnGap, ui_.columnGapArrows, &StyleValues::DankanMargin, false}}};
     }
 
-    StyleValues& Work() { return host_.context().style.work; }
+    StyleValues& Work() { return draft_; }
 
     static QString ValueText(const Field& f, int32_t value) {
         return f.isUnsigned ? Unsigned(value) : QString::number(value);
@@ -213,7 +174,7 @@ private:
     }
 
     void CheckColumns() {
-        QRadioButton* columns[] = {ui_.c415, ui_.c416, ui_.c417, ui_.c418};
+        QRadioButton* columns[] = {ui_.oneColumn, ui_.twoColumns, ui_.threeColumns, ui_.fourColumns};
         for (int i = 0; i < 4; ++i) columns[i]->setChecked(Work().Dangumi == i);
     }
 
@@ -226,9 +187,9 @@ private:
     // Letter spacing is not in use while the text is justified. The filter dialog can switch
     // justification while this dialog is open, so the field follows after it.
     void RefreshLetterSpace() {
-        RefreshOptional(ui_.c399, ui_.c1028, ui_.letterLabel, Work().LetterSpace, Work().Justification == 0);
+        RefreshOptional(ui_.letterSpace, ui_.letterSpaceArrows, ui_.letterLabel, Work().LetterSpace, Work().Justification == 0);
     }
-    void RefreshGap() { RefreshOptional(ui_.c420, ui_.c1024, ui_.gapLabel, Work().DankanMargin, Work().Dangumi != 0); }
+    void RefreshGap() { RefreshOptional(ui_.columnGap, ui_.columnGapArrows, ui_.gapLabel, Work().DankanMargin, Work().Dangumi != 0); }
 
     void ChooseColumns(int index) {
         StyleValues& work = Work();
@@ -236,7 +197,7 @@ private:
         // Bag binding lays out two halves, so it stays only with two columns.
         if (index != 1) {
             work.Fukurotoji = 0;
-            ui_.c3013->setCurrentIndex(0);
+            ui_.bagBinding->setCurrentIndex(0);
         }
         RefreshGap();
         Recompute();
@@ -273,86 +234,91 @@ private:
         setEnabled(false);
         const int chosen = RunFontDialog(subHost_);
         setEnabled(true);
-        if (chosen) {
-            fontBeforeFit_.reset();
-            Recompute();
-        }
+        if (chosen) Recompute();
     }
 
     // The paper list: the sheets the dialog knows, and the style's own when it is another.
     void FillPaper() {
         const StyleValues& work = Work();
-        ui_.c3020->clear();
+        ui_.paperSize->clear();
         for (const PaperChoice& p : kPaperChoices)
-            ui_.c3020->addItem(QString::fromUtf8(p.name), int(p.code));
+            ui_.paperSize->addItem(QString::fromUtf8(p.name), int(p.code));
         if (!FindPaperChoice(work.PaperSize)) {
             const QString other = work.PaperSize == kPaperUser
                                       ? QStringLiteral("ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)
                                       : QStringLiteral("その他 (%1)").arg(work.PaperSize);
-            ui_.c3020->addItem(other, int(work.PaperSize));
+            ui_.paperSize->addItem(other, int(work.PaperSize));
         }
-        ui_.c3020->setCurrentIndex(ui_.c3020->findData(int(work.PaperSize)));
-        if (ui_.c3021->count() == 0) ui_.c3021->addItems({QStringLiteral("縦"), QStringLiteral("横")});
-        ui_.c3021->setCurrentIndex(work.PaperOrient == kLandscape ? 1 : 0);
+        ui_.paperSize->setCurrentIndex(ui_.paperSize->findData(int(work.PaperSize)));
+        if (ui_.paperOrientation->count() == 0) ui_.paperOrientation->addItems({QStringLiteral("縦"), QStringLiteral("横")});
+        ui_.paperOrientation->setCurrentIndex(work.PaperOrient == kLandscape ? 1 : 0);
     }
 
     // Another sheet or orientation: the printer takes it at once, as the printer setup would,
     // and the derived margins and the preview follow.
     void ChoosePaper(int16_t size, int16_t orient) {
         if (size == Work().PaperSize && orient == Work().PaperOrient) return;
-        ApplyPaper(size, orient);
+        ApplyPaper(Work(), size, orient);
         FillPaper();
         Recompute();
         host_.UpdateTitle();
     }
 
-    void ApplyPaper(int16_t size, int16_t orient) {
+    void ApplyPaper(StyleValues& style, int16_t size, int16_t orient) {
+        PrinterSettings settings = host_.context().printerSettings;
+        if (settings.dmDeviceName.empty()) {
+            const StyleValues& work = style;
+            settings.dmDeviceName = std::string(CutAtComma(FixedText(work.PrinterName)));
+            settings.dmDefaultSource = work.PaperBin;
+            settings.dmPaperLength = work.PaperLength;
+            settings.dmPaperWidth = work.PaperWidth;
+        }
+        settings.dmPaperSize = size;
+        settings.dmOrientation = orient;
+        ApplySettings(style, settings);
+    }
+
+    // The printer takes `settings`, and `style` the paper and printer values that follow.
+    void ApplySettings(StyleValues& style, const PrinterSettings& settings) {
         Context& c = host_.context();
-        StyleValues& work = c.style.work;
+        Style scratch{style, c.style.saved};
         PrinterSetupResult result;
-        result.settings = c.printerSettings;
-        if (result.settings.dmDeviceName.empty()) {
-            result.settings.dmDeviceName = std::string(CutAtComma(FixedText(work.PrinterName)));
-            result.settings.dmDefaultSource = work.PaperBin;
-            result.settings.dmPaperLength = work.PaperLength;
-            result.settings.dmPaperWidth = work.PaperWidth;
-        }
-        result.settings.dmPaperSize = size;
-        result.settings.dmOrientation = orient;
-        if (PrinterSetup(c, std::move(result)) != 0) {
+        result.settings = settings;
+        if (PrinterSetup(PrinterContext{scratch, c.device, c.printers, c.printerSettings, UiOf(c)},
+                         std::move(result)) != 0) {
             // No printer to take it: the style keeps the choice for the next load.
-            work.PaperSize = size;
-            work.PaperOrient = orient;
+            scratch.work.PaperSize = settings.dmPaperSize;
+            scratch.work.PaperOrient = settings.dmOrientation;
         }
-        RebuildStyleFonts(c.device, work);
+        style = scratch.work;
+        RebuildStyleFonts(c.device, style);
     }
 
     // Fit to paper: the largest font (and spacing) at which the lines and characters fit.
     void FitToPaper() {
         Context& c = host_.context();
-        StyleValues& work = c.style.work;
+        StyleValues& work = Work();
         // The fields as typed are the values fitted.
-        work.Width = ReadUnsigned(ui_.c401);
-        work.Length = ReadUnsigned(ui_.c402);
-        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.c399);
-        work.LineSpace = ReadSigned(ui_.c404);
-        work.TopMargin = ReadSigned(ui_.c407);
-        work.LeftMargin = ReadSigned(ui_.c409);
-        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.c420);
-        const StyleFont before = work.TextFont;
+        work.Width = ReadUnsigned(ui_.charsPerLine);
+        work.Length = ReadUnsigned(ui_.linesPerPage);
+        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.letterSpace);
+        work.LineSpace = ReadSigned(ui_.lineSpace);
+        work.TopMargin = ReadSigned(ui_.topMargin);
+        work.LeftMargin = ReadSigned(ui_.leftMargin);
+        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.columnGap);
         if (!FitStyleToPaper(c.device, UiOf(c), work)) {
             ShowError(UiOf(c), Utf8ToCp932(kNoFittingSizeMessage));
             return;
         }
-        if (!fontBeforeFit_) fontBeforeFit_ = before;
-        if (work.Justification == 0) ui_.c399->setText(QString::number(work.LetterSpace));
-        ui_.c404->setText(QString::number(work.LineSpace));
+        if (work.Justification == 0) ui_.letterSpace->setText(QString::number(work.LetterSpace));
+        ui_.lineSpace->setText(QString::number(work.LineSpace));
         Recompute();
         host_.UpdateTitle();
     }
 
     void RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {
         run(subHost_);
+        FillPaper();  // the printer setup may have changed the sheet
         if (changesMargins) {
             RefreshLetterSpace();
             Recompute();
@@ -364,22 +330,22 @@ private:
     void Recompute() {
         if (filling_) return;
         Context& c = host_.context();
-        StyleValues& work = c.style.work;
-        const int32_t letterSpace = work.Justification == 0 ? ReadSigned(ui_.c399) : 0;
+        StyleValues& work = Work();
+        const int32_t letterSpace = work.Justification == 0 ? ReadSigned(ui_.letterSpace) : 0;
         if (c.device.PrinterDC) {
             Ui& ui = UiOf(c);
             DeviceContext& dc = *c.device.PrinterDC;
-            const int32_t gap = ReadSigned(ui_.c420);
-            bottom_ = ComputeBottomMargin(dc, work, c.device, ui, ReadSigned(ui_.c407),
-                                          ReadUnsigned(ui_.c402), ReadSigned(ui_.c404), gap);
-            right_ = ComputeRightMargin(dc, work, c.device, ui, ReadSigned(ui_.c409),
-                                        ReadUnsigned(ui_.c401), letterSpace, work.Dangumi, gap);
+            const int32_t gap = ReadSigned(ui_.columnGap);
+            bottom_ = ComputeBottomMargin(dc, work, c.device, ui, ReadSigned(ui_.topMargin),
+                                          ReadUnsigned(ui_.linesPerPage), ReadSigned(ui_.lineSpace), gap);
+            right_ = ComputeRightMargin(dc, work, c.device, ui, ReadSigned(ui_.leftMargin),
+                                        ReadUnsigned(ui_.charsPerLine), letterSpace, work.Dangumi, gap);
         } else {
             bottom_.reset();
             right_.reset();
         }
-        ShowDerived(ui_.c412, ui_.bottomWarning, bottom_);
-        ShowDerived(ui_.c411, ui_.rightWarning, right_);
+        ShowDerived(ui_.bottomMargin, ui_.bottomWarning, bottom_);
+        ShowDerived(ui_.rightMargin, ui_.rightWarning, right_);
         host_.RefreshPreview();
     }
 
@@ -401,24 +367,25 @@ private:
 
     void Accept() {
         StyleValues& work = Work();
-        work.Length = ReadUnsigned(ui_.c402);
-        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.c399);
-        work.TopMargin = ReadSigned(ui_.c407);
-        work.LeftMargin = ReadSigned(ui_.c409);
-        work.TabStop = ReadUnsigned(ui_.c410);
-        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.c420);
+        work.Length = ReadUnsigned(ui_.linesPerPage);
+        if (work.Justification == 0) work.LetterSpace = ReadSigned(ui_.letterSpace);
+        work.TopMargin = ReadSigned(ui_.topMargin);
+        work.LeftMargin = ReadSigned(ui_.leftMargin);
+        work.TabStop = ReadUnsigned(ui_.tabStop);
+        if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.columnGap);
         accept();
     }
 
     DialogHost& host_;
-    SubDialogHost subHost_;
+    StyleValues draft_;
+    DraftHost subHost_;
+    ShownDraft shown_;
+    // The printer's settings record as the dialog found it, for Cancel.
+    const PrinterSettings openingSettings_;
     ::Ui::Layout ui_;
-    OpeningValues opening_{};
     std::optional<int> bottom_;
     std::optional<int> right_;
     bool filling_ = false;
-    std::pair<int16_t, int16_t> openingPaper_{};  // PaperSize, PaperOrient
-    std::optional<StyleFont> fontBeforeFit_;
 };
 
 }  // namespace
@@ -428,7 +395,9 @@ const char kNoFittingSizeMessage[] = "どの文字の大きさでも、この行
 int RunLayoutDialog(DialogHost& host) {
     LayoutDialog dialog(host, host.window());
     const int result = dialog.exec();
-    return result == QDialog::Accepted || result == kClosedByWindow ? 1 : 0;
+    if (result != QDialog::Accepted && result != kClosedByWindow) return 0;
+    host.Commit(dialog.Draft());
+    return 1;
 }
 
 }  // namespace lumeko

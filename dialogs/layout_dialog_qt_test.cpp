@@ -1,4 +1,4 @@
-// The layout dialog driven by its control numbers: live write-through, the derived margins,
+// The layout dialog driven by its control numbers: the draft the preview shows, the derived margins,
 // centring, the column and bag-binding interplay, Cancel, and the sub-dialogs.
 #include <cstdlib>
 
@@ -84,10 +84,11 @@ TEST(LayoutDialog, OpensWithTheStyleValuesAndTheMarginsTheyLeave) {
 TEST(LayoutDialog, DerivedMarginsFollowWidthLengthSpacingAndFont) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         EXPECT_EQ(Shown(d, 412), "74");  // 297 - 10 - 213
         EXPECT_EQ(Shown(d, 411), "58");  // 210 - 10 - 142
         Type(Control<QLineEdit>(d, 401), "100");
-        EXPECT_EQ(host.context().style.work.Width, 100);
+        EXPECT_EQ(draft.Width, 100);
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(100 * 42)));
         Type(Control<QLineEdit>(d, 402), "70");
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - DotsToMm(70 * 84)));
@@ -142,31 +143,32 @@ TEST(LayoutDialog, SpinControlsStepByOneAndUnsignedValuesStopAtZero) {
     work.Width = 1;
     work.TabStop = 0;
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         StepArrows(d, 1019, false, 3);
-        EXPECT_EQ(work.Width, 0);
+        EXPECT_EQ(draft.Width, 0);
         EXPECT_EQ(Control<QLineEdit>(d, 401)->text(), "0");
         StepArrows(d, 1040, false);
-        EXPECT_EQ(work.TabStop, 0);
+        EXPECT_EQ(draft.TabStop, 0);
         StepArrows(d, 1020, true, 2);
-        EXPECT_EQ(work.Length, 62);
+        EXPECT_EQ(draft.Length, 62);
         // Signed values go below zero.
         StepArrows(d, 1033, false, 2);
-        EXPECT_EQ(work.LineSpace, -2);
+        EXPECT_EQ(draft.LineSpace, -2);
         StepArrows(d, 1047, false, 12);
-        EXPECT_EQ(work.TopMargin, -2);
+        EXPECT_EQ(draft.TopMargin, -2);
         EXPECT_EQ(Control<QLineEdit>(d, 407)->text(), "-2");
         StepArrows(d, 1065, true);
-        EXPECT_EQ(work.LeftMargin, 11);
+        EXPECT_EQ(draft.LeftMargin, 11);
         // The arrow keys in a field step it too.
         QLineEdit* length = Control<QLineEdit>(d, 402);
         length->setFocus();
         QTest::keyClick(length, Qt::Key_Up);
-        EXPECT_EQ(work.Length, 63);
+        EXPECT_EQ(draft.Length, 63);
         // A field that is not a number steps from 0.
         Type(Control<QLineEdit>(d, 410), "x");
-        EXPECT_EQ(work.TabStop, 0);
+        EXPECT_EQ(draft.TabStop, 0);
         StepArrows(d, 1040, true);
-        EXPECT_EQ(work.TabStop, 1);
+        EXPECT_EQ(draft.TabStop, 1);
         ClickControl(d, 1);
     });
     RunLayoutDialog(host);
@@ -202,7 +204,7 @@ TEST(LayoutDialog, CancelPutsBackAllTwelveValuesAfterSpinsTypingChoicesAndCentri
             Choose(Control<QComboBox>(d, 3014), 2);
             ClickControl(d, 422);
             // Every one of the twelve has moved.
-            const std::vector<int32_t> edited = Twelve(work);
+            const std::vector<int32_t> edited = Twelve(*host.shownDraft);
             for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(edited[i], before[i]) << "value " << i;
             if (byEscape)
                 QTest::keyClick(d, Qt::Key_Escape);
@@ -231,6 +233,7 @@ TEST(LayoutDialog, ColumnsAndBagBindingFollowEachOther) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         auto* gap = Control<QLineEdit>(d, 420);
         auto* bag = Control<QComboBox>(d, 3013);
         // One column: no gap.
@@ -238,36 +241,36 @@ TEST(LayoutDialog, ColumnsAndBagBindingFollowEachOther) {
         EXPECT_FALSE(gap->isEnabled());
 
         ClickControl(d, 417);  // 3段
-        EXPECT_EQ(work.Dangumi, 2);
+        EXPECT_EQ(draft.Dangumi, 2);
         EXPECT_EQ(gap->text(), "5");
         EXPECT_TRUE(gap->isEnabled());
 
         Choose(bag, 1);  // 縦割り: two columns
-        EXPECT_EQ(work.Fukurotoji, 1);
-        EXPECT_EQ(work.Dangumi, 1);
+        EXPECT_EQ(draft.Fukurotoji, 1);
+        EXPECT_EQ(draft.Dangumi, 1);
         EXPECT_TRUE(Control<QRadioButton>(d, 416)->isChecked());
         EXPECT_EQ(gap->text(), "5");
 
         ClickControl(d, 416);  // 2段 again: bag binding stays
-        EXPECT_EQ(work.Fukurotoji, 1);
+        EXPECT_EQ(draft.Fukurotoji, 1);
 
         ClickControl(d, 418);  // 4段: bag binding off
-        EXPECT_EQ(work.Dangumi, 3);
-        EXPECT_EQ(work.Fukurotoji, 0);
+        EXPECT_EQ(draft.Dangumi, 3);
+        EXPECT_EQ(draft.Fukurotoji, 0);
         EXPECT_EQ(bag->currentText(), "しない");
 
         Choose(bag, 2);  // 横割り: two columns, halves stacked
-        EXPECT_EQ(work.Dangumi, 1);
+        EXPECT_EQ(draft.Dangumi, 1);
         // Stacked halves: the right margin counts one column, the bottom two halves and the gap.
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 42)));
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (5 + 2 * DotsToMm(60 * 84))));
 
         ClickControl(d, 415);  // 1段: no bag binding, no gap
-        EXPECT_EQ(work.Dangumi, 0);
-        EXPECT_EQ(work.Fukurotoji, 0);
+        EXPECT_EQ(draft.Dangumi, 0);
+        EXPECT_EQ(draft.Fukurotoji, 0);
         EXPECT_TRUE(gap->text().isEmpty());
         Choose(bag, 0);  // しない keeps the columns
-        EXPECT_EQ(work.Dangumi, 0);
+        EXPECT_EQ(draft.Dangumi, 0);
         ClickControl(d, 1);
     });
     RunLayoutDialog(host);
@@ -279,21 +282,22 @@ TEST(LayoutDialog, CentringMakesBothMarginsEqualUpToRounding) {
     StyleValues& work = host.context().style.work;
     work.Length = 73;  // 73 lines of 84 dots: 259 mm, bottom 28 with the top at 10
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         EXPECT_EQ(Shown(d, 412), "28");
         ClickControl(d, 1049);
-        EXPECT_EQ(work.TopMargin, 19);  // (10 + 28) / 2
+        EXPECT_EQ(draft.TopMargin, 19);  // (10 + 28) / 2
         EXPECT_EQ(Control<QLineEdit>(d, 407)->text(), "19");
         EXPECT_EQ(Shown(d, 412), "19");
         EXPECT_EQ(Shown(d, 411), "58");
         ClickControl(d, 1054);
-        EXPECT_EQ(work.LeftMargin, 34);  // (10 + 58) / 2
+        EXPECT_EQ(draft.LeftMargin, 34);  // (10 + 58) / 2
         EXPECT_EQ(Shown(d, 411), "34");
         // A negative sum halves toward zero.
         Type(Control<QLineEdit>(d, 407), "-50");
         const int bottom = Shown(d, 412).toInt();
         ClickControl(d, 1049);
-        EXPECT_EQ(work.TopMargin, (-50 + bottom) / 2);
-        EXPECT_LE(std::abs(Shown(d, 412).toInt() - work.TopMargin), 1);
+        EXPECT_EQ(draft.TopMargin, (-50 + bottom) / 2);
+        EXPECT_LE(std::abs(Shown(d, 412).toInt() - draft.TopMargin), 1);
         ClickControl(d, 1);
     });
     RunLayoutDialog(host);
@@ -305,10 +309,11 @@ TEST(LayoutDialog, JustifiedTextHasNoLetterSpacing) {
     work.Justification = 1;
     work.LetterSpace = 4;
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         auto* letter = Control<QLineEdit>(d, 399);
         EXPECT_TRUE(letter->text().isEmpty());
         StepArrows(d, 1028, true);
-        EXPECT_EQ(work.LetterSpace, 4);
+        EXPECT_EQ(draft.LetterSpace, 4);
         EXPECT_TRUE(letter->text().isEmpty());
         EXPECT_EQ(Shown(d, 411), "58");
         ClickControl(d, 1);
@@ -322,9 +327,10 @@ TEST(LayoutDialog, EvenPageMarginsRepaintOnlyAnEvenSheet) {
         TestDialogHost host;
         host.context().shell.CurrentPage = page;
         OnNextDialog([&](QDialog* d) {
+            const StyleValues& draft = *host.shownDraft;  // what the preview shows
             const int before = host.refreshes;
             Choose(Control<QComboBox>(d, 3014), 2);
-            EXPECT_EQ(host.context().style.work.EvenPageMargin, 2);
+            EXPECT_EQ(draft.EvenPageMargin, 2);
             EXPECT_EQ(host.refreshes - before, page == 2 ? 1 : 0) << "sheet " << page;
             ClickControl(d, 1);
         });
@@ -332,10 +338,13 @@ TEST(LayoutDialog, EvenPageMarginsRepaintOnlyAnEvenSheet) {
     }
 }
 
-TEST(LayoutDialog, FilterSubDialogChangesStayAfterCancel) {
+// The filter dialog opened here commits into the layout dialog's draft: the fields follow,
+// and Cancel drops it with the rest.
+TEST(LayoutDialog, FilterSubDialogChangesGoIntoTheDraftAndCancelDropsThem) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
     work.LetterSpace = 2;
+    host.context().style.saved.LetterSpace = 2;
     OnNextDialog([&](QDialog* d) {
         Type(Control<QLineEdit>(d, 401), "60");
         const int titles = host.titleUpdates;
@@ -350,19 +359,24 @@ TEST(LayoutDialog, FilterSubDialogChangesStayAfterCancel) {
         // Justified now: the letter spacing leaves the field and the right margin.
         EXPECT_TRUE(Control<QLineEdit>(d, 399)->text().isEmpty());
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(60 * 42)));
+        EXPECT_EQ(host.shownDraft->Justification, 1);
+        EXPECT_EQ(host.shownDraft->Kinsoku, 1);
+        EXPECT_EQ(work.Justification, 0);
         ClickControl(d, 2);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.Width, 80);
-    EXPECT_EQ(work.Justification, 1);
-    EXPECT_EQ(work.Kinsoku, 1);
+    EXPECT_EQ(work.Justification, 0);
+    EXPECT_EQ(work.Kinsoku, 0);
     EXPECT_EQ(work.LetterSpace, 2);
+    EXPECT_FALSE(StyleChanged(host.context().style));
 }
 
-TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
+TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndCancelDropsThem) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
     OnNextDialog([&](QDialog* d) {
+        const StyleValues& draft = *host.shownDraft;  // what the preview shows
         // A header: its line (83 dots, the header font at printer size unrounded) and its
         // 10 mm distance leave the bottom margin.
         OnNextDialog([&](QDialog* header) {
@@ -371,7 +385,7 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
             ClickControl(header, 1);
         });
         ClickControl(d, 3004);
-        EXPECT_EQ(work.HeaderPrint, 1);
+        EXPECT_EQ(draft.HeaderPrint, 1);
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 84 + 83) + 10)));
 
         // A 12-point text font: 16 pixels at 96 dpi, 100 dots on the printer, cells of 50.
@@ -387,7 +401,7 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
         });
         ClickControl(d, 3002);
         EXPECT_TRUE(d->isEnabled());
-        EXPECT_EQ(work.TextFont.lfHeight, -16);
+        EXPECT_EQ(draft.TextFont.lfHeight, -16);
         EXPECT_GT(host.titleUpdates, titles);
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 50)));
         EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 100 + 83) + 10)));
@@ -395,7 +409,7 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
         // A font dialog cancelled changes nothing.
         OnNextDialog([](QDialog* fonts) { fonts->reject(); });
         ClickControl(d, 3002);
-        EXPECT_EQ(work.TextFont.lfHeight, -16);
+        EXPECT_EQ(draft.TextFont.lfHeight, -16);
 
         // The print-position correction.
         OnNextDialog([&](QDialog* position) {
@@ -403,14 +417,23 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
             ClickControl(position, 1);
         });
         ClickControl(d, 3000);
-        EXPECT_EQ(work.HoseiTopMargin, -3);
+        EXPECT_EQ(draft.HoseiTopMargin, -3);
         ClickControl(d, 2);
     });
     RunLayoutDialog(host);
-    EXPECT_EQ(work.HeaderPrint, 1);
-    EXPECT_EQ(work.TextFont.lfHeight, -16);
-    EXPECT_EQ(work.HoseiTopMargin, -3);
-    EXPECT_TRUE(StyleChanged(host.context().style));
+    EXPECT_EQ(work.HeaderPrint, 0);
+    EXPECT_EQ(work.TextFont.lfHeight, -13);
+    EXPECT_EQ(work.HoseiTopMargin, 0);
+    EXPECT_FALSE(StyleChanged(host.context().style));
+    // The printer's fonts are those of the style kept again.
+    StyleValues same = work;
+    RebuildStyleFonts(host.context().device, same);
+    OnNextDialog([&](QDialog* d) {
+        EXPECT_EQ(Shown(d, 411), "58");
+        EXPECT_EQ(Shown(d, 412), "74");
+        ClickControl(d, 2);
+    });
+    RunLayoutDialog(host);
 }
 
 TEST(LayoutDialog, HelpOpensItsTopicAndTheDialogStays) {
@@ -441,17 +464,18 @@ TEST(LayoutDialog, PaperSizeAndOrientationChosenInTheDialog) {
         c.style.work.PaperSize = kPaperA4;
         c.style.work.PaperOrient = kPortrait;
         OnNextDialog([&](QDialog* d) {
+            const StyleValues& draft = *host.shownDraft;  // what the preview shows
             auto* paper = Control<QComboBox>(d, 3020);
             auto* orient = Control<QComboBox>(d, 3021);
             EXPECT_EQ(paper->currentText(), "A4");
             EXPECT_EQ(orient->currentText(), "縦");
             Choose(paper, paper->findText("A5"));
-            EXPECT_EQ(c.style.work.PaperSize, 11);
+            EXPECT_EQ(draft.PaperSize, 11);
             EXPECT_EQ(c.device.PaperWidthMM, 148);
             EXPECT_EQ(c.device.PaperHeightMM, 210);
             EXPECT_EQ(Shown(d, 411), QString::number(148 - 10 - DotsToMm(80 * 42)));
             Choose(orient, 1);
-            EXPECT_EQ(c.style.work.PaperOrient, kLandscape);
+            EXPECT_EQ(draft.PaperOrient, kLandscape);
             EXPECT_EQ(c.device.PaperWidthMM, 210);
             EXPECT_EQ(c.device.PaperHeightMM, 148);
             EXPECT_EQ(Shown(d, 412), QString::number(148 - 10 - DotsToMm(60 * 84)));
@@ -493,9 +517,10 @@ TEST(LayoutDialog, FitToPaperForEachSheetAndOrientation) {
             c.style.work.LineSpace = 10;
             RebuildStyleFonts(c.device, c.style.work);
             OnNextDialog([&](QDialog* d) {
+                const StyleValues& draft = *host.shownDraft;  // what the preview shows
                 Type(Control<QLineEdit>(d, 402), "90");
                 ClickControl(d, 3022);
-                const StyleValues& w = c.style.work;
+                const StyleValues& w = draft;
                 EXPECT_EQ(w.Length, 90);
                 EXPECT_GE(Shown(d, 412).toInt(), w.TopMargin);
                 EXPECT_GE(Shown(d, 411).toInt(), w.LeftMargin);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include "decor/macros.h"
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -78,11 +79,12 @@ class StartupDialog final : public QDialog {
 public:
     StartupDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
         ui_.setupUi(this);
+        NameControlsForAccessibility(this);
         const ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) b.box->setChecked(options.*b.value != 0);
-        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
-        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
-        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kStartupHelpTopic); });
+        connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kStartupHelpTopic); });
     }
 
 private:
@@ -91,11 +93,11 @@ private:
         int32_t ProgramOptions::*value;
     };
     std::array<Box, 5> Boxes() const {
-        return {{{ui_.c904, &ProgramOptions::IconStart},
-                 {ui_.c907, &ProgramOptions::ClipStart},
-                 {ui_.c913, &ProgramOptions::StyleSelect},
-                 {ui_.c905, &ProgramOptions::DropPrint},
-                 {ui_.c912, &ProgramOptions::QuickMode}}};
+        return {{{ui_.iconStart, &ProgramOptions::IconStart},
+                 {ui_.clipStart, &ProgramOptions::ClipStart},
+                 {ui_.styleSelect, &ProgramOptions::StyleSelect},
+                 {ui_.dropPrint, &ProgramOptions::DropPrint},
+                 {ui_.quickMode, &ProgramOptions::QuickMode}}};
     }
 
     void Accept() {
@@ -113,21 +115,22 @@ class OptionsDialog final : public QDialog {
 public:
     OptionsDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
         ui_.setupUi(this);
+        NameControlsForAccessibility(this);
         const ProgramOptions& options = host_.context().options;
-        ui_.c902->setText(QString::fromStdString(options.Editor));
-        ui_.c903->setText(Unsigned(options.MaxStyleNumber));
-        ui_.c909->setChecked(options.AutoResize != 0);
-        connect(ui_.c922, &QPushButton::clicked, this, [this] { Browse(); });
-        connect(ui_.c1, &QPushButton::clicked, this, [this] { Accept(); });
-        connect(ui_.c2, &QPushButton::clicked, this, &QDialog::reject);
-        connect(ui_.c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kOptionsHelpTopic); });
+        ui_.editor->setText(QString::fromStdString(options.Editor));
+        ui_.maxStyleNumber->setText(Unsigned(options.MaxStyleNumber));
+        ui_.autoResize->setChecked(options.AutoResize != 0);
+        connect(ui_.browseEditor, &QPushButton::clicked, this, [this] { Browse(); });
+        connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
+        connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+        connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kOptionsHelpTopic); });
     }
 
 private:
     // The file chooser starts in the folder of the program the command names now; a command
     // without a folder (the default "xdg-open") leaves it in its own default folder.
     void Browse() {
-        const std::string program = FirstCommandWord(ui_.c902->text().toStdString());
+        const std::string program = FirstCommandWord(ui_.editor->text().toStdString());
         const QString folder = QString::fromStdString(FolderPart(program));
         ProgramIcons icons;
         QFileDialog chooser(this, QStringLiteral("起動エディタの登録"), folder);
@@ -142,24 +145,24 @@ private:
         chooser.setIconProvider(&icons);
         chooser.setProxyModel(new ProgramsFirst(&chooser));
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-        ui_.c902->setText(QString::fromStdString(QuoteCommandWord(chooser.selectedFiles().first().toStdString())));
+        ui_.editor->setText(QString::fromStdString(QuoteCommandWord(chooser.selectedFiles().first().toStdString())));
     }
 
     void Accept() {
         ProgramOptions& options = host_.context().options;
-        const int32_t styles = ReadUnsignedField(ui_.c903->text());
+        const int32_t styles = ReadUnsignedField(ui_.maxStyleNumber->text());
         if (styles > kMaxStyleCount) {
             // Each slot is a row of the style lists: the count stays within what they can show.
             ShowError(UiOf(host_.context()),
                       Utf8ToCp932("スタイル数は " + std::to_string(kMaxStyleCount) + " までです。"));
-            ui_.c903->setText(Unsigned(kMaxStyleCount));
-            ui_.c903->setFocus();
-            ui_.c903->selectAll();
+            ui_.maxStyleNumber->setText(Unsigned(kMaxStyleCount));
+            ui_.maxStyleNumber->setFocus();
+            ui_.maxStyleNumber->selectAll();
             return;
         }
-        options.Editor = Utf8Cut(ui_.c902->text(), kEditorBytes);
+        options.Editor = Utf8Cut(ui_.editor->text(), kEditorBytes);
         options.MaxStyleNumber = styles;
-        options.AutoResize = ui_.c909->isChecked() ? 1 : 0;
+        options.AutoResize = ui_.autoResize->isChecked() ? 1 : 0;
         host_.SaveOptions(false);
         accept();
     }
@@ -172,9 +175,10 @@ class AboutDialog final : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent) : QDialog(parent) {
         ui_.setupUi(this);
+        NameControlsForAccessibility(this);
         // The build's one version, the one `lumeko --version` gives.
-        ui_.c998->setText(QStringLiteral("Version " LUMEKO_VERSION));
-        connect(ui_.c1, &QPushButton::clicked, this, &QDialog::accept);
+        ui_.versionText->setText(QStringLiteral("Version " LUMEKO_VERSION));
+        connect(ui_.okButton, &QPushButton::clicked, this, &QDialog::accept);
     }
     // Esc closes the box as OK does.
     void reject() override { accept(); }

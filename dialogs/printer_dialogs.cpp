@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "job/context.h"
@@ -178,7 +179,15 @@ int RunPrinterSetupDialog(DialogHost& host, const PrinterChooser& choose) {
     Context& context = host.context();
     std::optional<PrinterSetupResult> chosen = choose(host.window(), context);
     if (!chosen) return 0;
-    const int applied = PrinterSetup(context, std::move(chosen)) == 0 ? 1 : 0;
+    // The printer takes the choice at once; the style's printer and paper values go into the
+    // draft of whoever opened the setup (the working copy from the window).
+    Style draft{host.CurrentValues(), context.style.saved};
+    const int applied = PrinterSetup(PrinterContext{draft, context.device, context.printers,
+                                                    context.printerSettings, UiOf(context)},
+                                     std::move(chosen)) == 0
+                            ? 1
+                            : 0;
+    if (applied) host.Commit(draft.work);
     host.UpdateTitle();
     return applied;
 }
@@ -190,20 +199,23 @@ int RunPrinterSetupDialog(DialogHost& host) { return RunPrinterSetupDialog(host,
 InjihoseiDialog::InjihoseiDialog(DialogHost& host, QWidget* parent)
     : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::Injihosei>()) {
     ui_->setupUi(this);
+    NameControlsForAccessibility(this);
     Context& c = host_.context();
-    const PrintPositionFields fields = OpenPrintPosition(c.style.work, c.device);
-    ui_->c908->setText(QString::fromStdString(fields.HoseiTop));
-    ui_->c910->setText(QString::fromStdString(fields.HoseiLeft));
-    ui_->c1077->setText(QString::fromStdString(fields.PaperWidth));
-    ui_->c1080->setText(QString::fromStdString(fields.PaperHeight));
-    connect(ui_->c1, &QPushButton::clicked, this, [this] {
+    const PrintPositionFields fields = OpenPrintPosition(host_.CurrentValues(), c.device);
+    ui_->topCorrection->setText(QString::fromStdString(fields.HoseiTop));
+    ui_->leftCorrection->setText(QString::fromStdString(fields.HoseiLeft));
+    ui_->paperWidth->setText(QString::fromStdString(fields.PaperWidth));
+    ui_->paperHeight->setText(QString::fromStdString(fields.PaperHeight));
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] {
         PrintPositionFields read;
-        read.HoseiTop = ui_->c908->text().toStdString();
-        read.HoseiLeft = ui_->c910->text().toStdString();
-        AcceptPrintPosition(host_.context().style.work, read);
+        read.HoseiTop = ui_->topCorrection->text().toStdString();
+        read.HoseiLeft = ui_->leftCorrection->text().toStdString();
+        StyleValues draft = host_.CurrentValues();
+        AcceptPrintPosition(draft, read);
+        host_.Commit(draft);
         accept();
     });
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(sizeHint());
 }
 

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -53,21 +54,22 @@ void SelectRow(QListWidget* list, int row) {
 LoadStyleDialog::LoadStyleDialog(DialogHost& host, QWidget* parent)
     : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::LoadStyle>()) {
     ui_->setupUi(this);
-    FillStyleList(ui_->c804, host_);
+    NameControlsForAccessibility(this);
+    FillStyleList(ui_->styleList, host_);
     chosen_ = host_.context().app.CurrentStyle;
     const StyleSummaryText summary = ReadStyleSummaryText(host_.store(), chosen_);
-    ui_->c802->setText(QString::fromStdString(summary.name));
-    ui_->c806->setText(QString::fromStdString(summary.patterns));
-    SelectRow(ui_->c804, chosen_);
-    ui_->c804->setFocus();
+    ui_->styleName->setText(QString::fromStdString(summary.name));
+    ui_->filePatterns->setText(QString::fromStdString(summary.patterns));
+    SelectRow(ui_->styleList, chosen_);
+    ui_->styleList->setFocus();
 
-    connect(ui_->c804, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ui_->styleList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) ShowSlot(row);
     });
-    connect(ui_->c804, &QListWidget::itemDoubleClicked, this, [this] { Load(); });
-    connect(ui_->c1, &QPushButton::clicked, this, [this] { Load(); });
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLoadStyleHelpTopic); });
+    connect(ui_->styleList, &QListWidget::itemDoubleClicked, this, [this] { Load(); });
+    connect(ui_->okButton, &QPushButton::clicked, this, [this] { Load(); });
+    connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kLoadStyleHelpTopic); });
     resize(sizeHint());
 }
 
@@ -75,8 +77,8 @@ LoadStyleDialog::~LoadStyleDialog() = default;
 
 void LoadStyleDialog::ShowSlot(int row) {
     chosen_ = row;
-    ui_->c802->setText(ui_->c804->item(row)->text());
-    ui_->c806->setText(QString::fromStdString(ReadStyleSummaryText(host_.store(), row).patterns));
+    ui_->styleName->setText(ui_->styleList->item(row)->text());
+    ui_->filePatterns->setText(QString::fromStdString(ReadStyleSummaryText(host_.store(), row).patterns));
 }
 
 void LoadStyleDialog::Load() {
@@ -90,29 +92,30 @@ void LoadStyleDialog::Load() {
 SaveStyleDialog::SaveStyleDialog(DialogHost& host, QWidget* parent)
     : QDialog(parent), host_(host), ui_(std::make_unique<::Ui::SaveStyle>()) {
     ui_->setupUi(this);
+    NameControlsForAccessibility(this);
     const StyleValues& work = host_.context().style.work;
-    ui_->c801->setText(QString::fromStdString(FullText(work, &StyleValues::StyleName)));
-    ui_->c805->setText(QString::fromStdString(FullText(work, &StyleValues::Extension)));
+    ui_->styleName->setText(QString::fromStdString(FullText(work, &StyleValues::StyleName)));
+    ui_->filePatterns->setText(QString::fromStdString(FullText(work, &StyleValues::Extension)));
     chosen_ = host_.context().app.CurrentStyle;
     FillList();
 
-    connect(ui_->c803, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ui_->styleList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) chosen_ = row;
     });
-    connect(ui_->c803, &QListWidget::itemDoubleClicked, this, [this] { Save(); });
-    connect(ui_->c1, &QPushButton::clicked, this, [this] { Save(); });
-    connect(ui_->c2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui_->c9, &QPushButton::clicked, this, [this] { host_.ShowHelp(kSaveStyleHelpTopic); });
-    connect(ui_->c1053, &QPushButton::clicked, this, [this] { Move(-1); });
-    connect(ui_->c1056, &QPushButton::clicked, this, [this] { Move(+1); });
+    connect(ui_->styleList, &QListWidget::itemDoubleClicked, this, [this] { Save(); });
+    connect(ui_->saveButton, &QPushButton::clicked, this, [this] { Save(); });
+    connect(ui_->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kSaveStyleHelpTopic); });
+    connect(ui_->moveUp, &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(ui_->moveDown, &QPushButton::clicked, this, [this] { Move(+1); });
     resize(sizeHint());
 }
 
 SaveStyleDialog::~SaveStyleDialog() = default;
 
 void SaveStyleDialog::FillList() {
-    FillStyleList(ui_->c803, host_);
-    SelectRow(ui_->c803, chosen_);
+    FillStyleList(ui_->styleList, host_);
+    SelectRow(ui_->styleList, chosen_);
 }
 
 void SaveStyleDialog::Save() {
@@ -122,8 +125,8 @@ void SaveStyleDialog::Save() {
         // The full texts go into the working copy; the catalogue then sets the same CP932
         // fields, which they still give.
         StyleValues& work = host_.context().style.work;
-        SetFullText(work, &StyleValues::StyleName, ui_->c801->text().toStdString());
-        SetFullText(work, &StyleValues::Extension, ui_->c805->text().toStdString());
+        SetFullText(work, &StyleValues::StyleName, ui_->styleName->text().toStdString());
+        SetFullText(work, &StyleValues::Extension, ui_->filePatterns->text().toStdString());
         const std::string name(FixedText(work.StyleName)), patterns(FixedText(work.Extension));
         SaveChosenStyle(catalogue, chosen_, name, patterns);
         saved_ = true;

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "dialogs/accessible_names.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/field_text.h"
@@ -40,12 +41,13 @@ int RunToolbarDialog(DialogHost& host) {
     QDialog dialog(host.window());
     ::Ui::ToolbarDialog form;
     form.setupUi(&dialog);
+    NameControlsForAccessibility(&dialog);
     for (const FlagBox& box : kBoxes)
         if (QCheckBox* check = Find<QCheckBox>(&dialog, box.control))
             check->setChecked(c.options.ToolBar.*box.flag != 0);
-    QObject::connect(form.c1, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(form.c2, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(form.c9, &QPushButton::clicked, &dialog, [&host] { host.ShowHelp(kToolbarHelpTopic); });
+    QObject::connect(form.okButton, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(form.cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(form.helpButton, &QPushButton::clicked, &dialog, [&host] { host.ShowHelp(kToolbarHelpTopic); });
     if (dialog.exec() != QDialog::Accepted) return 0;
     for (const FlagBox& box : kBoxes)
         if (QCheckBox* check = Find<QCheckBox>(&dialog, box.control))

@@ -3,10 +3,10 @@
 // answers from a script and keeps what it was asked, and counters of the shell follow-ups.
 //
 // How tests find controls: every control of a dialog template (resources/ui/*.ui) carries
-// its number as its objectName, "c" followed by the number in decimal: "c802" is the name
-// text of "LoadStyle", "c1053" the "上へ" button of "SaveStyle". The standard buttons are
-// c1 (OK), c2 (Cancel) and c9 (help). Labels that have no number of their own carry none of
-// this form. Control<QLineEdit>(dialog, 908) finds one; a missing control fails the test.
+// its number in the property "controlId" (and a name that says what it holds as its
+// objectName): 802 is the name text of "LoadStyle", 1053 the "上へ" button of "SaveStyle". The
+// standard buttons are 1 (OK), 2 (Cancel) and 9 (help). Labels that have no number of their
+// own carry none. Control<QLineEdit>(dialog, 908) finds one; a missing control fails the test.
 //
 // The dialog tests run offscreen with the application font IPAPGothic 10 pt (the dialog
 // font of the Windows templates, "ＭＳ Ｐゴシック" 10 pt, on this desktop), set by
@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_host.h"
+#include "dialogs/field_text.h"
 #include "dialogs/updown_arrows.h"
 #include "job/passes.h"
 #include "job/context.h"
@@ -115,6 +116,12 @@ public:
         return 0;
     }
     void ShowPdfWritten(const std::string& path) override { pdfWritten.push_back(path); }
+    // Counts the drafts committed to the working copy, and keeps the draft the preview shows.
+    void Commit(const StyleValues& draft) override {
+        ++commits;
+        DialogHost::Commit(draft);
+    }
+    void ShowDraft(const StyleValues* draft) override { shownDraft = draft; }
 
     // A catalogue over this host's store, style and state.
     StyleCatalogue Catalogue() {
@@ -163,6 +170,8 @@ public:
     int refreshes = 0;
     int recounts = 0;
     int titleUpdates = 0;
+    int commits = 0;
+    const StyleValues* shownDraft = nullptr;  // what the preview would show; none: the working copy
     std::string title;  // as the main window would show it after the last UpdateTitle
     std::vector<int> helpTopics;
     std::vector<std::string> notBuilt;
@@ -175,11 +184,11 @@ private:
     StyleLoadHooks hooks_;
 };
 
-// The control numbered `number` of a dialog (objectName "c<number>"), or nullptr after a
-// failed expectation naming it.
+// The control numbered `number` of a dialog (its "controlId"), or nullptr after a failed
+// expectation naming it.
 template <typename T>
 T* Control(QWidget* dialog, int number) {
-    T* control = dialog->findChild<T*>(QStringLiteral("c%1").arg(number));
+    T* control = Find<T>(dialog, number);
     EXPECT_NE(control, nullptr) << "control " << number;
     return control;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/field_text.h"
 #include "testsupport/pdf_words.h"
 
 namespace lumeko::test {
@@ -33,11 +34,11 @@ inline std::string HundredNumberedLines(const char* lineEnd) {
 // What the user does in the layout dialog: 2段, a width of 40 (two columns of 40 characters
 // fit on A4), OK.
 inline void ChooseTwoColumnsOfForty(QDialog* d) {
-    d->findChild<QAbstractButton*>("c416")->click();  // 2段
-    QLineEdit* width = d->findChild<QLineEdit*>("c401");
+    Find<QAbstractButton>(d, 416)->click();  // 2段
+    QLineEdit* width = Find<QLineEdit>(d, 401);
     width->selectAll();
     QTest::keyClicks(width, "40");
-    d->findChild<QAbstractButton*>("c1")->click();
+    Find<QAbstractButton>(d, 1)->click();
 }
 
 // The printed lines of HundredNumberedLines stand in two columns on one A4 sheet.
