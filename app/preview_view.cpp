@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -710,7 +711,7 @@ QMenu* PreviewView::ContextMenu() {
     if (!contextMenu_) {
         contextMenu_ = new QMenu(this);
         for (const MenuItem& item : ContextMenuTable()) {
-            QAction* action = contextMenu_->addAction(QString::fromUtf8(item.text));
+            QAction* action = contextMenu_->addAction(QCoreApplication::translate("lumeko::Commands", item.text));
             action->setObjectName(QStringLiteral("c%1").arg(item.command));
             action->setData(item.command);
             const int command = item.command;

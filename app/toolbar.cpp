@@ -2,6 +2,7 @@
 // where one fits and from the bundled images otherwise.
 #include "app/toolbar.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QMainWindow>
 #include <QToolBar>
@@ -101,7 +102,7 @@ LumekoToolBar::LumekoToolBar(QMainWindow* window, Context& context, std::functio
         }
         QAction* action = new QAction(ToolbarIcon(entry), QString(), toolbar_);
         action->setObjectName(QStringLiteral("c%1").arg(entry.command));
-        action->setToolTip(ToolTipText(entry.command));
+        action->setToolTip(QCoreApplication::translate("lumeko::Commands", ToolTipText(entry.command).toUtf8().constData()));
         const int command = entry.command;
         QObject::connect(action, &QAction::triggered, toolbar_, [this, command] {
             if (sendCommand_) sendCommand_(command);

@@ -27,7 +27,7 @@ public:
         OneTabStopPerRadioGroup(this);
         StyleValues& work = host_.context().style.work;
 
-        setWindowTitle(CaptionWithStyle("フィルタ", work));
+        setWindowTitle(CaptionWithStyle(LUMEKO_TEXT("lumeko::Dialogs", "フィルタ"), work));
 
         lineNumber_ = work.LineNumber;
         QRadioButton* lineNumberButtons[] = {ui_.c502, ui_.c503, ui_.c504};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -119,7 +120,7 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     QPrinter printer(QPrinter::HighResolution);
     PrepareSetupPrinter(printer, current);
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+    dialog.setWindowTitle(QCoreApplication::translate("lumeko::Dialogs", "プリンタの設定"));
     // Setting up the printer prints nothing: no page range, selection or copies to choose.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
