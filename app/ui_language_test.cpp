@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/help_viewer.h"
 #include "app/main_window.h"
 #include "app/toolbar.h"
 #include "dialogs/dialogs.h"
@@ -235,6 +237,36 @@ TEST(UiLanguage, TheStartupDialogStoresTheChosenLanguage) {
     stored.Language = -1;
     LoadOptions(host.store(), stored);
     EXPECT_EQ(stored.Language, kLanguageEnglish);
+}
+
+// The help speaks the installed language: every Japanese page has its English one under the
+// same name, and the topics, the contents and the keywords lead there.
+TEST(UiLanguage, TheHelpPagesAreTheInstalledLanguages) {
+    QStringList japanese = QDir(QStringLiteral(":/help")).entryList({QStringLiteral("*.html")}, QDir::Files);
+    QStringList english = QDir(QStringLiteral(":/help/en")).entryList({QStringLiteral("*.html")}, QDir::Files);
+    japanese.sort();
+    english.sort();
+    EXPECT_EQ(english, japanese);
+    EXPECT_EQ(HelpTopicPage(987), QStringLiteral(":/help/987.html"));
+    {
+        LanguageInstalled installed(UiLanguage::English);
+        EXPECT_EQ(HelpTopicPage(987), QStringLiteral(":/help/en/987.html"));
+        EXPECT_TRUE(HelpTopicPage(12345).isEmpty());
+        const std::vector<HelpKeyword> keywords = HelpKeywords();
+        ASSERT_FALSE(keywords.empty());
+        bool language = false;
+        for (const HelpKeyword& k : keywords) {
+            EXPECT_TRUE(k.page.startsWith(QStringLiteral(":/help/en/"))) << k.page.toStdString();
+            for (QChar ch : k.title) EXPECT_LT(ch.unicode(), 0x3000) << k.title.toStdString();
+            language = language || k.keyword == QStringLiteral("language");
+        }
+        EXPECT_TRUE(language);
+        HelpViewer viewer(nullptr);
+        ASSERT_TRUE(viewer.ShowContents());
+        EXPECT_EQ(viewer.CurrentPage(), QStringLiteral(":/help/en/index.html"));
+        EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Lumeko Help"));
+        viewer.close();
+    }
 }
 
 // lumeko /q without a display tells what it could not print in the locale's language.
