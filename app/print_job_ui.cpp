@@ -220,7 +220,7 @@ void PrintStopWindow::Command(int command) {
         case kProgressRowDone: {
             const int32_t page = c.composer.SheetNumber;
             if (page != lastShownPage_) {
-                pageText_ = QStringLiteral("  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
+                pageText_ = QCoreApplication::translate("lumeko::PrintJob", "  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
                 ui_->c4018->setText(pageText_);
                 lastShownPage_ = page;
             }

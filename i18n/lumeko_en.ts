@@ -1637,6 +1637,10 @@ Example: lumeko /q report.txt   (prints report.txt)
         <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>lumeko::Engine</name>
@@ -1880,6 +1884,10 @@ Print as it is, or change the character size to fit the paper and then print?</t
 置き換えますか？</source>
         <translation>&quot;%1&quot; already exists.
 Replace it?</translation>
+    </message>
+    <message>
+        <source>  Page %1 / %2  </source>
+        <translation>  Page %1 / %2  </translation>
     </message>
 </context>
 <context>
