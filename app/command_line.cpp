@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <QCoreApplication>
+
 namespace lumeko {
 
 namespace {
@@ -184,7 +186,9 @@ std::string AbsolutePath(std::string_view path) {
 }
 
 std::string UsageText() {
-    return "Usage: lumeko [OPTIONS] [FILE]...\n"
+    return QCoreApplication::translate(
+               "lumeko::CommandLine",
+               "Usage: lumeko [OPTIONS] [FILE]...\n"
            "Prints plain-text files with the page layout of a style: in its window after a\n"
            "preview, or at once without a window (/q).\n"
            "\n"
@@ -210,14 +214,24 @@ std::string UsageText() {
            "\n"
            "Settings: in $LUMEKO_HOME when it is set, else in $XDG_CONFIG_HOME/Ondrilo/Lumeko\n"
            "(~/.config/Ondrilo/Lumeko).\n"
-           "Example: lumeko /q report.txt   (prints report.txt)\n";
+           "Language: the locale's (LC_ALL, LC_MESSAGES, LANG: Japanese for ja*, else English),\n"
+           "unless the start-up options or LUMEKO_LANGUAGE=ja|en choose one.\n"
+           "Example: lumeko /q report.txt   (prints report.txt)\n")
+        .toStdString();
+}
+
+std::string UnknownOptionText(const std::string& option) {
+    return QCoreApplication::translate("lumeko::CommandLine", "unknown option %1")
+        .arg(QString::fromStdString(option))
+        .toStdString();
 }
 
 std::string WithoutDisplayError(const CommandLine& line) {
-    if (!line.Ignored.empty()) return "unknown option " + line.Ignored.front();
+    if (!line.Ignored.empty()) return UnknownOptionText(line.Ignored.front());
     if (!line.FileList.empty()) return "";
-    if (line.QuickMode == 1) return "no file to print";
-    return "no display, and no file to print (lumeko /q FILE...)";
+    if (line.QuickMode == 1) return QCoreApplication::translate("lumeko::CommandLine", "no file to print").toStdString();
+    return QCoreApplication::translate("lumeko::CommandLine", "no display, and no file to print (lumeko /q FILE...)")
+        .toStdString();
 }
 
 }  // namespace lumeko

@@ -74,6 +74,9 @@ std::string AbsolutePath(std::string_view path);
 // the configuration folder.
 std::string UsageText();
 
+// "unknown option OPTION", for the usage errors.
+std::string UnknownOptionText(const std::string& option);
+
 // Without a display only `lumeko /q FILE...` can run. The usage error of a command line that
 // cannot (an unknown option, or no file named), or empty when it may go on: with files, the
 // quick mode, stored or given, decides.

@@ -22,15 +22,15 @@ namespace lumeko {
 const std::vector<StandardFilter>& StandardFileFilters() {
     // "*.*" means every file here, as it did where the label comes from.
     static const std::vector<StandardFilter> table = {
-        {"すべてのﾌｧｲﾙ(*.*)", "*"},
-        {"ﾃｷｽﾄﾌｧｲﾙ(*.txt)", "*.txt"},
-        {"ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)", "*.doc"},
-        {"C++ｿｰｽ(*.c *.cpp *.h)", "*.c;*.cpp;*.h"},
+        {LUMEKO_TEXT("lumeko::Shell", "すべてのﾌｧｲﾙ(*.*)"), "*"},
+        {LUMEKO_TEXT("lumeko::Shell", "ﾃｷｽﾄﾌｧｲﾙ(*.txt)"), "*.txt"},
+        {LUMEKO_TEXT("lumeko::Shell", "ﾄﾞｷｭﾒﾝﾄﾌｧｲﾙ(*.doc)"), "*.doc"},
+        {LUMEKO_TEXT("lumeko::Shell", "C++ｿｰｽ(*.c *.cpp *.h)"), "*.c;*.cpp;*.h"},
     };
     return table;
 }
 
-const char kOpenFileTitle[] = "印刷ファイルの選択";
+const char kOpenFileTitle[] = LUMEKO_TEXT("lumeko::Shell", "印刷ファイルの選択");
 
 OpenFilters OpenFileFilters(const StyleValues& work, int& filterIndex) {
     OpenFilters result;
@@ -45,7 +45,7 @@ OpenFilters OpenFileFilters(const StyleValues& work, int& filterIndex) {
         std::string patterns = f.patterns;
         std::replace(patterns.begin(), patterns.end(), ';', ' ');
         // The label ends in parentheses of its own; Qt reads the patterns from the last ones.
-        result.filters.push_back(std::string(f.label) + " (" + patterns + ")");
+        result.filters.push_back(UiText("lumeko::Shell", f.label) + " (" + patterns + ")");
     }
     const int count = static_cast<int>(result.filters.size());
     result.selected = std::clamp(result.styleFilter ? filterIndex : filterIndex - 1, 0, count - 1);
@@ -63,27 +63,27 @@ std::string FolderOf(std::string_view path) {
     return std::string(path.substr(0, slash));
 }
 
-const char kCannotOpenFormat[] = "[%s] がオープンできません。";
-const char kClipboardWriteFailed[] = "クリップボードの内容がファイルに書き込めません";
-const char kHelpFailed[] = "ヘルプを実行できません";
+const char kCannotOpenFormat[] = LUMEKO_TEXT("lumeko::Shell", "[%s] がオープンできません。");
+const char kClipboardWriteFailed[] = LUMEKO_TEXT("lumeko::Shell", "クリップボードの内容がファイルに書き込めません");
+const char kHelpFailed[] = LUMEKO_TEXT("lumeko::Shell", "ヘルプを実行できません");
 
 std::string OpenFailureReason(const std::string& path) {
-    if (path.empty()) return "ファイル名がありません。";
+    if (path.empty()) return UiText("lumeko::Shell", "ファイル名がありません。");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         switch (error) {
             case ENOENT:
-            case ENOTDIR: return "そのようなファイルはありません。";
+            case ENOTDIR: return UiText("lumeko::Shell", "そのようなファイルはありません。");
             case EACCES:
-            case EPERM: return "読む権限がありません。";
-            default: return std::string(std::strerror(error)) + "。";
+            case EPERM: return UiText("lumeko::Shell", "読む権限がありません。");
+            default: return std::string(std::strerror(error)) + UiText("lumeko::Shell", "。");
         }
     }
     struct stat st {};
     const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
-    return folder ? "フォルダです。ファイルを指定してください。" : "";
+    return folder ? UiText("lumeko::Shell", "フォルダです。ファイルを指定してください。") : "";
 }
 
 namespace {
@@ -96,7 +96,8 @@ std::string WithReason(std::string text, const std::string& path) {
 }  // namespace
 
 std::string CannotOpenMessage(std::string_view name, const std::string& path, std::string_view reason) {
-    const std::string_view format = kCannotOpenFormat;
+    const std::string translated = UiText("lumeko::Shell", kCannotOpenFormat);
+    const std::string_view format = translated;
     const size_t at = format.find("%s");
     std::string text(format.substr(0, at));
     text.append(name).append(format.substr(at + 2));
@@ -105,7 +106,7 @@ std::string CannotOpenMessage(std::string_view name, const std::string& path, st
 }
 
 std::string CannotOpenDocumentMessage(const std::string& path) {
-    return WithReason(Cp932ToUtf8(kCannotOpenFileMessage), path);
+    return WithReason(UiText("lumeko::Job", "ファイルがオープンできません"), path);
 }
 
 bool LooksBinary(std::string_view sample) {
@@ -148,8 +149,10 @@ bool ConfirmPrintingBinary(Context& c, const std::string& path) {
     const std::string_view shown = ShownPath(c.shell, path);
     const size_t slash = shown.rfind('/');
     const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
-    const std::string text = "[" + name + "] はテキストではないようです（文字として読めないバイトを含みます）。\n"
-                             "このまま印刷しますか?";
+    const std::string text = FillIn(UiText("lumeko::Shell",
+                                           "[%1] はテキストではないようです（文字として読めないバイトを含みます）。\n"
+                                           "このまま印刷しますか?"),
+                                    {name});
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Warning);
     return ui.Message(Utf8ToCp932(text), kProductName, MessageIcon::Warning, Buttons::YesNo,

@@ -1,6 +1,8 @@
 // The external editor's command line and its start.
 #include "app/editor.h"
 
+#include "platform/ui.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -125,8 +127,8 @@ bool StartDetached(const std::vector<std::string>& arguments) {
 
 std::string EditorFailedText(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0].empty())
-        return "起動エディタ名が設定されていません（「その他のオプション」で設定します）";
-    return "エディタ「" + arguments[0] + "」を起動できません";
+        return UiText("lumeko::Shell", "起動エディタ名が設定されていません（「その他のオプション」で設定します）");
+    return FillIn(UiText("lumeko::Shell", "エディタ「%1」を起動できません"), {arguments[0]});
 }
 
 }  // namespace lumeko

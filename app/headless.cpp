@@ -62,7 +62,7 @@ public:
         if (result > 0) {
             // The PDF printer's output noted its file when it reserved it; a queue's job goes
             // to the queue.
-            if (log_->size() == before) log_->push_back({std::string(name), "printer " + printerName_, false, ""});
+            if (log_->size() == before) log_->push_back({std::string(name), FillIn(UiText("lumeko::Headless", "printer %1"), {printerName_}), false, ""});
             open_ = static_cast<int>(log_->size()) - 1;
             textCalls_ = textOnSheet_ = 0;
         } else {
@@ -79,7 +79,7 @@ public:
             // Sheets without a character of the text that was laid out on them are no
             // printout: the document is dropped and reported as not printed.
             inner_->AbortDoc();
-            if (doc) doc->error = "no text lies on the paper";
+            if (doc) doc->error = UiText("lumeko::Headless", "no text lies on the paper");
             return -1;
         }
         const int result = inner_->EndDoc();
@@ -187,18 +187,22 @@ std::vector<PrintedDocument> ReportingPrinterService::Take() {
 }
 
 std::string PrintFailedMessage(std::string_view document, std::string_view reason) {
-    return "[" + NameOf(document) + "] を印刷できませんでした。\n" + std::string(reason);
+    return FillIn(UiText("lumeko::Headless", "[%1] を印刷できませんでした。\n%2"), {NameOf(document), reason});
 }
 
 std::string NothingToPrintMessage(std::string_view path) {
-    return "[" + NameOf(path) + "] には印刷する内容がありません。";
+    return FillIn(UiText("lumeko::Headless", "[%1] には印刷する内容がありません。"), {NameOf(path)});
 }
 
 std::string OverflowMessage(int rightMM, int bottomMM) {
     std::string where;
-    if (rightMM > 0) where += "右に " + std::to_string(rightMM) + " ミリ";
-    if (bottomMM > 0) where += (where.empty() ? "" : "、") + std::string("下に ") + std::to_string(bottomMM) + " ミリ";
-    return "レイアウトが用紙から" + where + "はみ出しています。はみ出した部分は印刷されません。";
+    if (rightMM > 0) where += FillIn(UiText("lumeko::Headless", "右に %1 ミリ"), {std::to_string(rightMM)});
+    if (bottomMM > 0) {
+        if (!where.empty()) where += UiText("lumeko::Headless", "、");
+        where += FillIn(UiText("lumeko::Headless", "下に %1 ミリ"), {std::to_string(bottomMM)});
+    }
+    return FillIn(UiText("lumeko::Headless", "レイアウトが用紙から%1はみ出しています。はみ出した部分は印刷されません。"),
+                  {where});
 }
 
 Overflow LayoutOverflow(Context& c) {
@@ -254,21 +258,24 @@ int RunQuickPrint(Session& session, ReportingPrinterService& reporting, const Co
         reporting.Take();
         int result = PrintWithoutDialog(session);
         const std::vector<PrintedDocument> documents = reporting.Take();
-        const char* name = standardInput ? "standard input" : item.path.c_str();
+        const std::string name = standardInput ? UiText("lumeko::Headless", "standard input") : item.path;
         for (const PrintedDocument& doc : documents) {
             if (!doc.finished) result = 1;
             // The printer's reason, when it gave one: a folder that may not be written, a full
             // disk, a queue that refused the job.
             const std::string why = doc.error.empty() ? "" : ": " + doc.error;
+            std::string line;
             if (doc.destination.empty())
-                std::fprintf(stderr, "lumeko: %s: not printed%s\n", name, why.c_str());
+                line = FillIn(UiText("lumeko::Headless", "%1: not printed%2"), {name, why});
+            else if (doc.finished)
+                line = FillIn(UiText("lumeko::Headless", "%1: printed to %2"), {name, doc.destination});
             else
-                std::fprintf(stderr, "lumeko: %s: %s %s%s\n", name,
-                             doc.finished ? "printed to" : "could not be printed to",
-                             doc.destination.c_str(), doc.finished ? "" : why.c_str());
+                line = FillIn(UiText("lumeko::Headless", "%1: could not be printed to %2%3"), {name, doc.destination, why});
+            std::fprintf(stderr, "lumeko: %s\n", line.c_str());
         }
         if (result != 0) {
-            if (documents.empty()) std::fprintf(stderr, "lumeko: %s: not printed\n", name);
+            if (documents.empty())
+                std::fprintf(stderr, "lumeko: %s\n", FillIn(UiText("lumeko::Headless", "%1: not printed%2"), {name, ""}).c_str());
             status = 1;
         }
     }

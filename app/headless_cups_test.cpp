@@ -83,6 +83,7 @@ TEST(HeadlessSpoolTest, AStoppedJobLeavesNoJobFileAndLeftoversGoAtStart) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
         env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+        env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
         env.insert("TEMP", QString::fromStdString(temp.Path()));
         env.insert("TMPDIR", QString::fromStdString(temp.Path()));
         p.setProcessEnvironment(env);
@@ -126,6 +127,7 @@ TEST(HeadlessCupsTest, TheStylesPrinterOptionsReachTheQueue) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(variable);
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.Path()));
     p.start(QStringLiteral(LUMEKO_EXE), {QStringLiteral("/q"), QString::fromStdString(name)});

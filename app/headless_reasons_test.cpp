@@ -38,6 +38,7 @@ QuickRun QuickPrint(const std::string& cwd, const std::string& home, const QStri
     env.remove("QT_QPA_PLATFORM");
     env.remove("XDG_RUNTIME_DIR");
     env.insert("LUMEKO_HOME", QString::fromStdString(home));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(cwd));
     QStringList args = prefix;

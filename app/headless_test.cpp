@@ -45,6 +45,7 @@ ProgramRun RunProgram(const QString& cwd, const std::string& home, const QString
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("LUMEKO_HOME", QString::fromStdString(home));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(cwd);
     p.start(LUMEKO_EXE, args);
@@ -161,6 +162,7 @@ TEST(HeadlessTest, EmptyStandardInputIsNamedForIt) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.Path()));
     p.start(LUMEKO_EXE, {"/q", "-"});
@@ -221,6 +223,7 @@ TEST(HeadlessTest, WithADisplayQuickPrintWaitsForNobody) {
     env.remove("QT_QPA_PLATFORM");
     env.remove("WAYLAND_DISPLAY");
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.Path()));
     p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", LUMEKO_EXE, "/q", "a.txt"});
@@ -248,6 +251,7 @@ TEST(HeadlessTest, TerminatedWhilePrintingLeavesNoBrokenPdf) {
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder.path());
     p.start(LUMEKO_EXE, {"/q", "big.txt"});
@@ -303,6 +307,7 @@ TEST(HeadlessTest, StandardInputIsReadOnceAndPrinted) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(dir.Path()));
     p.start(LUMEKO_EXE, {"/q", "-"});
@@ -336,6 +341,7 @@ TEST(HeadlessTest, StandardInputPdfIsNamedForStandardInput) {
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
         env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+        env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(folder);
         p.start(LUMEKO_EXE, {"/q", "-"});
@@ -535,6 +541,7 @@ TEST(HeadlessTest, UsageErrors) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
         env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+        env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(dir.Path()));
         p.start(LUMEKO_EXE, c.args);

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include "app/qt_translations.h"
+
 namespace lumeko {
 
 const char kHelpContentsPage[] = ":/help/index.html";
@@ -43,7 +45,19 @@ QString ReadPage(const QString& page) {
     return QString::fromUtf8(file.readAll());
 }
 
+// A page of the UI's language; the Japanese one where no translation is bundled.
+QString LocalPage(const QString& name) {
+    const QString page = HelpFolder() + QLatin1Char('/') + name;
+    if (QFile::exists(page)) return page;
+    const QString japanese = QStringLiteral(":/help/") + name;
+    return QFile::exists(japanese) ? japanese : QString();
+}
+
 }  // namespace
+
+QString HelpFolder() {
+    return CurrentUiLanguage() == UiLanguage::English ? QStringLiteral(":/help/en") : QStringLiteral(":/help");
+}
 
 std::vector<HelpKeyword> HelpKeywords() {
     std::vector<HelpKeyword> keywords;
@@ -52,7 +66,7 @@ std::vector<HelpKeyword> HelpKeywords() {
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"),
                                           QRegularExpression::CaseInsensitiveOption);
-    QDirIterator it(QStringLiteral(":/help"), {QStringLiteral("*.html")}, QDir::Files);
+    QDirIterator it(HelpFolder(), {QStringLiteral("*.html")}, QDir::Files);
     while (it.hasNext()) {
         const QString page = it.next();
         const QString html = ReadPage(page);
@@ -72,21 +86,20 @@ std::vector<HelpKeyword> HelpKeywords() {
 }
 
 QString HelpTopicPage(int topic) {
-    const QString page = QStringLiteral(":/help/%1.html").arg(topic);
-    return QFile::exists(page) ? page : QString();
+    return LocalPage(QStringLiteral("%1.html").arg(topic));
 }
 
 HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName("LumekoHelp");
-    setWindowTitle(QStringLiteral("Lumeko ヘルプ"));
+    setWindowTitle(QCoreApplication::translate("lumeko::HelpViewer", "Lumeko ヘルプ"));
     resize(820, 600);
 
     auto* side = new QVBoxLayout;
-    auto* contents = new QPushButton(QStringLiteral("目次(&C)"), this);
+    auto* contents = new QPushButton(QCoreApplication::translate("lumeko::HelpViewer", "目次(&C)"), this);
     contents->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "ヘルプの目次を表示します"));
     connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
     side->addWidget(contents);
-    auto* keywordLabel = new QLabel(QStringLiteral("キーワード(&K)："), this);
+    auto* keywordLabel = new QLabel(QCoreApplication::translate("lumeko::HelpViewer", "キーワード(&K)："), this);
     side->addWidget(keywordLabel);
     searchField_ = new QLineEdit(this);
     searchField_->setObjectName("HelpSearch");
@@ -105,7 +118,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     browser_ = new HelpBrowser(this);
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(true);
-    browser_->setSearchPaths({QStringLiteral(":/help")});
+    browser_->setSearchPaths({HelpFolder()});
     browser_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ヘルプのページ"));
 
     auto* layout = new QHBoxLayout(this);
@@ -142,7 +155,7 @@ bool HelpViewer::Open(const QString& page) {
     return true;
 }
 
-bool HelpViewer::ShowContents() { return Open(kHelpContentsPage); }
+bool HelpViewer::ShowContents() { return Open(LocalPage(QStringLiteral("index.html"))); }
 
 bool HelpViewer::ShowTopic(int topic) { return Open(HelpTopicPage(topic)); }
 

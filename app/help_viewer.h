@@ -1,6 +1,6 @@
-// The in-program help: HTML topics bundled under :/help/, addressed by topic number
-// (":/help/<number>.html"), with the contents page and a keyword search over the keywords each
-// topic names.
+// The in-program help: HTML topics bundled under :/help/ (English ones under :/help/en/),
+// addressed by topic number (":/help/<number>.html"), with the contents page and a keyword
+// search over the keywords each topic names, in the UI's language.
 #pragma once
 
 #include <QString>
@@ -35,6 +35,10 @@ std::vector<HelpKeyword> HelpKeywords();
 QString HelpTopicPage(int topic);
 // The contents page.
 extern const char kHelpContentsPage[];  // ":/help/index.html"
+
+// The folder of the topics in the UI's language: ":/help" (Japanese) or ":/help/en" (English,
+// the same file names).
+QString HelpFolder();
 
 class HelpViewer : public QWidget {
     Q_OBJECT

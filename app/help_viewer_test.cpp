@@ -47,21 +47,24 @@ TEST(HelpViewerTest, TheEncodingsReadAreNamedWhereUsersLookFirst) {
 
 TEST(HelpViewerTest, LinksLeadToPages) {
     static const QRegularExpression link("href=\"([^\"#:]+)\"");
-    int links = 0;
-    QDirIterator it(":/help", {"*.html"}, QDir::Files);
-    while (it.hasNext()) {
-        const QString page = it.next();
-        QFile file(page);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(file.readAll());
-        EXPECT_TRUE(html.contains("<meta name=\"keywords\"")) << page.toStdString();
-        for (auto m = link.globalMatch(html); m.hasNext();) {
-            ++links;
-            const QString target = ":/help/" + m.next().captured(1);
-            EXPECT_TRUE(QFile::exists(target)) << page.toStdString() << " -> " << target.toStdString();
+    // The Japanese pages and the English ones beside them, each linking within its language.
+    for (const QString folder : {QStringLiteral(":/help"), QStringLiteral(":/help/en")}) {
+        int links = 0;
+        QDirIterator it(folder, {"*.html"}, QDir::Files);
+        while (it.hasNext()) {
+            const QString page = it.next();
+            QFile file(page);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString html = QString::fromUtf8(file.readAll());
+            EXPECT_TRUE(html.contains("<meta name=\"keywords\"")) << page.toStdString();
+            for (auto m = link.globalMatch(html); m.hasNext();) {
+                ++links;
+                const QString target = folder + "/" + m.next().captured(1);
+                EXPECT_TRUE(QFile::exists(target)) << page.toStdString() << " -> " << target.toStdString();
+            }
         }
+        EXPECT_GT(links, 30) << folder.toStdString();
     }
-    EXPECT_GT(links, 30);
 }
 
 // The key table names every key of every command, as the command records give them (no page

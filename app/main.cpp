@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFont>
 
@@ -27,6 +28,9 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     if (message.startsWith(QLatin1String("QStandardPaths: "))) return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
+
+// A message of the program on the standard error stream, after its name.
+void Tell(const QString& message) { std::fprintf(stderr, "lumeko: %s\n", qPrintable(message)); }
 
 bool HaveDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stderr);
         return kUsageExitStatus;
     };
-    if (!line.Unknown.empty()) return usageError("unknown option " + line.Unknown.front());
+    if (!line.Unknown.empty()) return usageError(UnknownOptionText(line.Unknown.front()));
 
     // Without a display the quick mode still prints; the window itself needs one.
     const bool quickRequested = line.QuickMode == 1 && !line.FileList.empty();
@@ -76,11 +80,12 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMEKO_APP_ID));
     // The desktop's font, with the installed Japanese face for the Japanese texts it lacks.
     QApplication::setFont(UiFont(QApplication::font()));
-    InstallQtTranslations(app);
+    // The UI's language: the locale's until the settings say whether the user forced one.
+    InstallTranslations(app, ChooseUiLanguage(kLanguageFollowLocale));
 
     const std::string configDir = ConfigDir();
     if (configDir.empty()) {
-        std::fprintf(stderr, "lumeko: no configuration folder (set LUMEKO_HOME or HOME)\n");
+        Tell(QCoreApplication::translate("lumeko::Main", "no configuration folder (set LUMEKO_HOME or HOME)"));
         return 1;
     }
 
@@ -93,7 +98,7 @@ int main(int argc, char** argv) {
         // The running instance kept its window (its user cancelled the save question): this
         // start opens nothing.
         if (quickRequested) {
-            std::fprintf(stderr, "lumeko: another Lumeko stayed open; nothing was printed\n");
+            Tell(QCoreApplication::translate("lumeko::Main", "another Lumeko stayed open; nothing was printed"));
             return 1;
         }
         return 0;
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
     Session session(configDir, ui, printers);
     session.LoadState();
     ProgramOptions& options = session.context.options;
+    if (const UiLanguage language = ChooseUiLanguage(options.Language); language != CurrentUiLanguage())
+        InstallTranslations(app, language);
     session.StyleFromCommandLine = ApplyCommandLine(line, session.context.app, options);
 
     if (options.QuickMode && !line.FileList.empty()) {
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
     }
     ui.SetBatch(false);
     if (noDisplay) {
-        std::fprintf(stderr, "lumeko: no display; to print without one: lumeko /q FILE...\n");
+        Tell(QCoreApplication::translate("lumeko::Main", "no display; to print without one: lumeko /q FILE..."));
         return 1;
     }
 

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -84,7 +85,7 @@ QIcon ProgramIcon() {
 
 std::unique_ptr<QFileDialog> MakeOpenFileDialog(QWidget* parent, const std::vector<std::string>& filters,
                                                 int selected, const std::string& folder) {
-    auto dialog = std::make_unique<QFileDialog>(parent, Q(kOpenFileTitle), Q(folder));
+    auto dialog = std::make_unique<QFileDialog>(parent, QCoreApplication::translate("lumeko::Shell", kOpenFileTitle), Q(folder));
     dialog->setFileMode(QFileDialog::ExistingFile);
     // Each filter is its label and then the patterns Qt reads; the label names its patterns
     // itself, so only the label is shown.
@@ -271,8 +272,9 @@ void MainWindow::UpdateMenuStates() {
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
     // A document without a sheet (none open, an empty file) has no page to be on.
-    if (shell.PageCount <= 0) return QStringLiteral("Page 0/0");
-    return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
+    const QString format = QCoreApplication::translate("lumeko::MainWindow", "Page %1/%2");
+    if (shell.PageCount <= 0) return format.arg(0).arg(0);
+    return format.arg(shell.CurrentPage).arg(shell.PageCount);
 }
 
 void MainWindow::UpdatePageIndicator() {
@@ -383,7 +385,7 @@ void MainWindow::ShowPage() {
 }
 
 int MainWindow::NotBuilt(std::string_view what) {
-    std::string text = "「" + std::string(what) + "」はこの版ではまだ使えません。";
+    const std::string text = FillIn(UiText("lumeko::MainWindow", "「%1」はこの版ではまだ使えません。"), {what});
     session_.ui().Message(Utf8ToCp932(text), kProductName, MessageIcon::Information, Buttons::Ok,
                           Answer::Ok);
     return 0;
@@ -478,7 +480,7 @@ Outcome MainWindow::OnSaveStyle(int) {
 
 Outcome MainWindow::OnHelpContents(int) {
     if (!Help()->ShowContents())
-        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+        session_.ui().Message(UiTextCp932("lumeko::Shell", kHelpFailed), kProductName, MessageIcon::Error,
                               Buttons::Ok, Answer::Ok);
     return Outcome::Done;
 }
@@ -490,7 +492,7 @@ Outcome MainWindow::OnSupport(int) {
 
 Outcome MainWindow::OnHelpSearch(int) {
     if (!Help()->ShowSearch())
-        session_.ui().Message(Utf8ToCp932(kHelpFailed), kProductName, MessageIcon::Error,
+        session_.ui().Message(UiTextCp932("lumeko::Shell", kHelpFailed), kProductName, MessageIcon::Error,
                               Buttons::Ok, Answer::Ok);
     return Outcome::Done;
 }
@@ -596,8 +598,8 @@ void MainWindow::GoToLine() {
     }
     QInputDialog dialog(this);
     dialog.setObjectName("GoToLine");
-    dialog.setWindowTitle(Q("行へ移動"));
-    dialog.setLabelText(Q("行番号(&N) (1 ～ %1)：").arg(c.shell.LineCount));
+    dialog.setWindowTitle(QCoreApplication::translate("lumeko::MainWindow", "行へ移動"));
+    dialog.setLabelText(QCoreApplication::translate("lumeko::MainWindow", "行番号(&N) (1 ～ %1)：").arg(c.shell.LineCount));
     dialog.setInputMode(QInputDialog::IntInput);
     dialog.setIntRange(1, std::max(1, c.shell.LineCount));
     dialog.setIntValue(std::clamp(c.composer.TopLine + 1, 1, std::max(1, c.shell.LineCount)));
@@ -684,7 +686,7 @@ void MainWindow::ClipboardDocument(bool append) {
     if (!WriteClipboardDocument(path, Utf8ToCp932(text.toStdString()), append, &why)) {
         // Which file, and why: a name held by another user's file in a shared folder is for
         // the user to see to (or to choose another TEMP).
-        ShowError(session_.ui(), Utf8ToCp932(std::string(kClipboardWriteFailed) + "\n" + why));
+        ShowError(session_.ui(), Utf8ToCp932(UiText("lumeko::Shell", kClipboardWriteFailed) + "\n" + why));
         return;
     }
     OpenDocument(path, false);

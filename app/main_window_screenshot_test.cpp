@@ -1,6 +1,7 @@
 // The main window as a user sees it, under Xvfb: a Japanese sample shown, the menu bar's texts
-// and the page indicator at its right. The picture is kept as a test artefact and checked by a
-// few pixel probes. The test runs itself again under xvfb-run for the picture.
+// and the page indicator at its right, in Japanese and in English. The pictures are kept as
+// test artefacts and checked by a few pixel probes. The test runs itself again under xvfb-run
+// for the pictures, once per language.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "app/help_viewer.h"
 #include "app/main_window.h"
 #include "app/preview_view.h"
+#include "app/qt_translations.h"
 #include "testsupport/test_dialog_host.h"
 #include "platform/qt/printer_service.h"
 #include "testsupport/qt_test_support.h"
@@ -36,7 +38,15 @@ int LightPixels(const QImage& image, const QRect& rect) {
     return light;
 }
 
+// The artefact's name for this run's language: "main-window.png", "main-window-en.png".
+std::string Shot(const std::string& name) {
+    const bool english = qEnvironmentVariable("LUMEKO_SCREENSHOT_LANGUAGE") == QStringLiteral("en");
+    return test::ArtefactPath(name + (english ? "-en" : "") + ".png");
+}
+
 void ShootUnderX() {
+    if (qEnvironmentVariable("LUMEKO_SCREENSHOT_LANGUAGE") == QStringLiteral("en"))
+        ASSERT_TRUE(InstallTranslations(*qApp, UiLanguage::English));
     test::TempDir home("lumeko-shot");
     test::ScriptedUi ui;
     QtPrinterService printers;
@@ -51,7 +61,7 @@ void ShootUnderX() {
     QApplication::processEvents();
     const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
     ASSERT_FALSE(shot.isNull());
-    const std::string path = test::ArtefactPath("main-window.png");
+    const std::string path = Shot("main-window");
     ASSERT_TRUE(shot.save(QString::fromStdString(path)));
     // The sheet keeps the paper's proportions: the PDF printer's A4 at ScaleNumber / 2 pixels
     // per millimetre.
@@ -92,7 +102,7 @@ void ShootUnderX() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
     QTest::qWait(300);
     const QImage menuShot = fileMenu->screen()->grabWindow(fileMenu->winId()).toImage();
-    ASSERT_TRUE(menuShot.save(QString::fromStdString(test::ArtefactPath("file-menu.png"))));
+    ASSERT_TRUE(menuShot.save(QString::fromStdString(Shot("file-menu"))));
     EXPECT_GT(DarkPixels(menuShot, menuShot.rect()), 500);
     fileMenu->hide();
     // A long document's indicator, whole, with every menu still on the bar, kept for a look.
@@ -102,7 +112,7 @@ void ShootUnderX() {
     QTest::qWait(300);
     QApplication::processEvents();
     const QImage longShot = w.screen()->grabWindow(w.winId()).toImage();
-    ASSERT_TRUE(longShot.save(QString::fromStdString(test::ArtefactPath("main-window-long-indicator.png"))));
+    ASSERT_TRUE(longShot.save(QString::fromStdString(Shot("main-window-long-indicator"))));
     EXPECT_GE(indicator->width(), indicator->sizeHint().width());
     EXPECT_LE(w.menuBar()->actionGeometry(menuActions.last()).right(), indicator->geometry().left());
     // The help at the layout dialog's topic, kept for a look.
@@ -110,7 +120,7 @@ void ShootUnderX() {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Help()));
     QTest::qWait(300);
     const QImage helpShot = w.Help()->screen()->grabWindow(w.Help()->winId()).toImage();
-    ASSERT_TRUE(helpShot.save(QString::fromStdString(test::ArtefactPath("help-viewer.png"))));
+    ASSERT_TRUE(helpShot.save(QString::fromStdString(Shot("help-viewer"))));
     EXPECT_GT(DarkPixels(helpShot, helpShot.rect()), 2000);
     w.Command(kCmdExit);
 }
@@ -123,20 +133,25 @@ TEST(MainWindowScreenshotTest, JapaneseSampleUnderXvfb) {
     const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
         GTEST_SKIP() << "no Xvfb (scripts/setup.sh --test installs xvfb)";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LUMEKO_SCREENSHOT_CHILD", "1");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("DISPLAY");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-                          "--gtest_filter=MainWindowScreenshotTest.*"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    for (const char* language : {"ja", "en"}) {
+        SCOPED_TRACE(language);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMEKO_SCREENSHOT_CHILD", "1");
+        env.insert("LUMEKO_SCREENSHOT_LANGUAGE", language);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("DISPLAY");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                              "--gtest_filter=MainWindowScreenshotTest.*"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
     EXPECT_TRUE(std::filesystem::exists(test::ArtefactPath("main-window.png")));
+    EXPECT_TRUE(std::filesystem::exists(test::ArtefactPath("main-window-en.png")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,9 +39,9 @@ PdfNotice::PdfNotice(QStatusBar* bar) : QWidget(bar), bar_(bar) {
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path is shortened in the middle rather than widening the window.
     text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    openFile_ = Button(this, "pdfOpen", QStringLiteral("開く"), QStringLiteral("PDF を開く"));
-    openFolder_ = Button(this, "pdfOpenFolder", QStringLiteral("フォルダを開く"), QStringLiteral("PDF のフォルダを開く"));
-    close_ = Button(this, "pdfNoticeClose", QStringLiteral("×"), QStringLiteral("閉じる"));
+    openFile_ = Button(this, "pdfOpen", QCoreApplication::translate("lumeko::PdfNotice", "開く"), QCoreApplication::translate("lumeko::PdfNotice", "PDF を開く"));
+    openFolder_ = Button(this, "pdfOpenFolder", QCoreApplication::translate("lumeko::PdfNotice", "フォルダを開く"), QCoreApplication::translate("lumeko::PdfNotice", "PDF のフォルダを開く"));
+    close_ = Button(this, "pdfNoticeClose", QStringLiteral("×"), QCoreApplication::translate("lumeko::PdfNotice", "閉じる"));
     layout->addWidget(text_, 1);
     layout->addWidget(openFile_);
     layout->addWidget(openFolder_);
@@ -54,7 +55,7 @@ PdfNotice::PdfNotice(QStatusBar* bar) : QWidget(bar), bar_(bar) {
 
 void PdfNotice::Show(const std::string& path) {
     path_ = path;
-    full_ = QStringLiteral("PDF を保存しました: %1").arg(PathText(path));
+    full_ = QCoreApplication::translate("lumeko::PdfNotice", "PDF を保存しました: %1").arg(PathText(path));
     text_->setToolTip(PathText(path));
     text_->setAccessibleName(full_);
     // What each button acts on, for a screen reader.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QApplication>
 #include <QIcon>

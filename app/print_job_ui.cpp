@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,9 +49,7 @@ namespace {
 
 constexpr int kPumpIntervalMs = 15;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-std::string Sjis(const char* utf8) { return Utf8ToCp932(utf8); }
 
 // The path as a caption shows it (native paths are UTF-8).
 QString PathText(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
@@ -79,7 +78,7 @@ PrintDialog::PrintDialog(Context& context, QWidget* parent)
     NameControlsForAccessibility(this);
     OneTabStopPerRadioGroup(this);
     const PrintSettings& p = context_.print;
-    setWindowTitle(Text("印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
+    setWindowTitle(QCoreApplication::translate("lumeko::PrintJob", "印刷 - %1").arg(PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile)))));
     if (p.RangeKind == 4) {
         ShowNumber(702, p.FromPage);
         ShowNumber(703, p.ToPage);
@@ -186,7 +185,7 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     NameControlsForAccessibility(this);
     setModal(false);
     setFixedSize(size());
-    setWindowTitle(Text("読込み中 - ") + PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile))));
+    setWindowTitle(QCoreApplication::translate("lumeko::PrintJob", "読込み中 - ") + PathText(std::string(ShownPath(context_.shell, context_.shell.CurrentFile))));
     const int w = width(), h = height();
     bar_ = QRect(QPoint(w / 10, (h / 10) * 4), QPoint((w / 10) * 9, (h / 10) * 6));
     barRight_ = bar_.left();
@@ -218,8 +217,8 @@ void PrintStopWindow::Command(int command) {
         case kProgressPassStart: {
             QString side;
             if (c.style.work.DoubleSide != 0)
-                side = c.composer.PassParity == 1 ? Text("奇数ページ") : Text("偶数ページ");
-            setWindowTitle(side + Text("印刷中 - ") + PathText(std::string(ShownPath(c.shell, c.shell.CurrentFile))));
+                side = c.composer.PassParity == 1 ? QCoreApplication::translate("lumeko::PrintJob", "奇数ページ") : QCoreApplication::translate("lumeko::PrintJob", "偶数ページ");
+            setWindowTitle(side + QCoreApplication::translate("lumeko::PrintJob", "印刷中 - ") + PathText(std::string(ShownPath(c.shell, c.shell.CurrentFile))));
             barRight_ = bar_.left();
             update(bar_);
             break;
@@ -227,7 +226,7 @@ void PrintStopWindow::Command(int command) {
         case kProgressRowDone: {
             const int32_t page = c.composer.SheetNumber;
             if (page != lastShownPage_) {
-                pageText_ = QStringLiteral("  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
+                pageText_ = QCoreApplication::translate("lumeko::PrintJob", "  Page %1 / %2  ").arg(page).arg(c.shell.PageCount);
                 ui_->pageProgress->setText(pageText_);
                 lastShownPage_ = page;
             }
@@ -248,7 +247,7 @@ void PrintStopWindow::Command(int command) {
 void PrintStopWindow::Stop() {
     Ui& ui = UiOf(context_);
     ui.Beep(Sound::Information);
-    const Answer answer = ui.Message(Sjis("印刷を中止します"), "Lumeko", MessageIcon::Information,
+    const Answer answer = ui.Message(UiTextCp932("lumeko::PrintJob", "印刷を中止します"), "Lumeko", MessageIcon::Information,
                                      Buttons::OkCancel, Answer::Ok);
     if (answer != Answer::Ok) return;
     context_.print.AbortPrinting = true;
@@ -268,7 +267,7 @@ void PrintStopWindow::reject() {}
 void AskPaperTurn(Context& c) {
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Information);
-    const Answer answer = ui.Message(Sjis("用紙を反転させてください"), "Lumeko",
+    const Answer answer = ui.Message(UiTextCp932("lumeko::PrintJob", "用紙を反転させてください"), "Lumeko",
                                      MessageIcon::Information, Buttons::OkCancel, Answer::Ok);
     if (answer != Answer::Ok) c.print.SecondPassWanted = 0;
 }
@@ -292,7 +291,8 @@ void PrintJobProgress::OnProgressCommand(Context& c, int command) {
 
 std::string OverflowQuestion(int rightMM, int bottomMM) {
     return OverflowMessage(rightMM, bottomMM) +
-           "\n\nこのまま印刷するか、用紙に合わせて文字の大きさを変えてから印刷するかを選んで下さい。";
+           UiText("lumeko::PrintJob",
+                  "\n\nこのまま印刷するか、用紙に合わせて文字の大きさを変えてから印刷するかを選んで下さい。");
 }
 
 bool ResolveOverflow(DialogHost& host) {
@@ -304,13 +304,13 @@ bool ResolveOverflow(DialogHost& host) {
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Warning);
     // Without anyone to answer, the job goes on as laid out, as batch printing does.
-    const Answer answer = ui.Ask(Sjis(OverflowQuestion(overflow.right, overflow.bottom).c_str()), "Lumeko",
+    const Answer answer = ui.Ask(Utf8ToCp932(OverflowQuestion(overflow.right, overflow.bottom)), "Lumeko",
                                  MessageIcon::Warning, Buttons::YesNoCancel, Answer::Yes,
-                                 {Sjis("このまま印刷"), Sjis("用紙に合わせる"), Sjis("ｷｬﾝｾﾙ")});
+                                 {UiTextCp932("lumeko::PrintJob", "このまま印刷"), UiTextCp932("lumeko::PrintJob", "用紙に合わせる"), UiTextCp932("lumeko::PrintJob", "ｷｬﾝｾﾙ")});
     if (answer == Answer::Yes) return true;
     if (answer != Answer::No) return false;
     if (!FitStyleToPaper(c.device, ui, c.style.work)) {
-        ShowError(ui, Sjis(kNoFittingSizeMessage));
+        ShowError(ui, UiTextCp932("lumeko::Dialogs", kNoFittingSizeMessage));
         return false;
     }
     // The new size changes the pages: count again, show it, and mark the style as changed.
@@ -329,7 +329,7 @@ PdfFileChooser& PdfChooser() {
     return chooser;
 }
 
-const char kPdfCannotWriteMessage[] = "PDF ファイルを書き込めませんでした。";
+const char kPdfCannotWriteMessage[] = LUMEKO_TEXT("lumeko::PrintJob", "PDF ファイルを書き込めませんでした。");
 
 std::string FileNameOf(std::string_view path) {
     const size_t slash = path.rfind('/');
@@ -339,10 +339,10 @@ std::string FileNameOf(std::string_view path) {
 // The save dialog: the PDF filter, ".pdf" added to a name without it; the question about an
 // existing file is the print command's.
 std::optional<std::string> AskPdfFile(QWidget* parent, const std::string& suggested) {
-    QFileDialog dialog(parent, Text("PDF の保存先"), PathText(suggested));
+    QFileDialog dialog(parent, QCoreApplication::translate("lumeko::PrintJob", "PDF の保存先"), PathText(suggested));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({Text("PDF (*.pdf)"), Text("すべてのファイル (*)")});
+    dialog.setNameFilters({QCoreApplication::translate("lumeko::PrintJob", "PDF (*.pdf)"), QCoreApplication::translate("lumeko::PrintJob", "すべてのファイル (*)")});
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(PathText(suggested));
@@ -363,7 +363,7 @@ std::optional<std::string> ChoosePdfFile(DialogHost& host) {
         if (!std::filesystem::exists(*chosen, ec)) return chosen;
         Ui& ui = UiOf(c);
         ui.Beep(Sound::Question);
-        const std::string question = "「" + *chosen + "」は既にあります。\n置き換えますか？";
+        const std::string question = FillIn(UiText("lumeko::PrintJob", "「%1」は既にあります。\n置き換えますか？"), {*chosen});
         if (ui.Message(Utf8ToCp932(question), "Lumeko", MessageIcon::Question, Buttons::YesNo, Answer::No) ==
             Answer::Yes)
             return chosen;
@@ -486,7 +486,7 @@ int RunPrintCommand(DialogHost& host, PreviewView* preview, bool skipDialog) {
             if (!refused) ShowError(UiOf(c), Utf8ToCp932(PrintFailedMessage(doc.document, doc.error)));
             refused = true;
         } else if (pdf && !stopped) {
-            if (!refused) ShowError(UiOf(c), Utf8ToCp932(kPdfCannotWriteMessage));
+            if (!refused) ShowError(UiOf(c), UiTextCp932("lumeko::PrintJob", kPdfCannotWriteMessage));
             refused = true;
         }
     }

@@ -53,6 +53,7 @@ ShellRun RunShell(const std::string& cwd, const std::string& home, const std::st
     env.remove("WAYLAND_DISPLAY");
     env.remove("LUMEKO_INPUT_LIMIT");
     env.insert("LUMEKO_HOME", QString::fromStdString(home));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     env.insert("TEMP", QString::fromStdString(temp));
     env.insert("LUMEKO", LUMEKO_EXE);
     env.insert("TEXT", QString::fromStdString(Text()));
@@ -127,6 +128,7 @@ TEST(ReadOnceInputTest, TheWindowStartsOnAFifo) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LUMEKO_HOME", QString::fromStdString(home.Path()));
+    env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
     env.insert("TEMP", QString::fromStdString(temp.Path()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("XDG_RUNTIME_DIR");

@@ -32,6 +32,7 @@ public:
     explicit Program(const std::string& home) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LUMEKO_HOME", QString::fromStdString(home));
+        env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

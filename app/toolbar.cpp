@@ -2,6 +2,7 @@
 // where one fits and from the bundled images otherwise.
 #include "app/toolbar.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QMainWindow>
 #include <QCoreApplication>

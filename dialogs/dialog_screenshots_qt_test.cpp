@@ -1,6 +1,7 @@
 // Pictures of the layout, filter and option dialogs as a user sees them, with the checks of
 // dialog_shots.h (nothing cut off, the Japanese texts drawn in the dialog font, every mnemonic
-// leading to a control). The same tests run once more under Xvfb at scale 1 and 2.
+// leading to a control). The same tests run once more under Xvfb at scale 1 and 2, and in
+// English.
 #include <functional>
 
 #include <QLabel>
@@ -77,6 +78,7 @@ TEST(DialogScreenshotsUnderXvfb, AtScaleOneAndTwoAndInTheWindowFont) {
         const char* font;  // nullptr: the tests' font
         const char* suffix;
         const char* tests;
+        const char* language = nullptr;  // nullptr: Japanese, as written
     };
     // Every dialog's pictures in the tests' font at scale 1 and 2; the ones of this file once
     // more in the program's main window font.
@@ -85,7 +87,7 @@ TEST(DialogScreenshotsUnderXvfb, AtScaleOneAndTwoAndInTheWindowFont) {
         "--gtest_filter=DialogScreenshots.Layout*:DialogScreenshots.Filter:DialogScreenshots.Startup:"
         "DialogScreenshots.Options:DialogScreenshots.AboutBox";
     const Run runs[] = {{"1", nullptr, "-xvfb-1x", kAll}, {"2", nullptr, "-xvfb-2x", kAll},
-                        {"1", "IPAGothic", "-xvfb-1x-ipagothic", kThese}};
+                        {"1", "IPAGothic", "-xvfb-1x-ipagothic", kThese}, {"1", nullptr, "-xvfb-1x-en", kThese, "en"}};
     for (const Run& run : runs) {
         SCOPED_TRACE(run.suffix);
         QProcess child;
@@ -94,6 +96,8 @@ TEST(DialogScreenshotsUnderXvfb, AtScaleOneAndTwoAndInTheWindowFont) {
         env.insert("QT_SCALE_FACTOR", run.scale);
         env.insert("LUMEKO_SHOT_SUFFIX", run.suffix);
         if (run.font) env.insert("LUMEKO_SHOT_FONT", run.font);
+        env.remove("LUMEKO_LANGUAGE");
+        if (run.language) env.insert("LUMEKO_LANGUAGE", run.language);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(xvfbRun, {"-a", "-s", "-screen 0 1920x1200x24", QCoreApplication::applicationFilePath(),

@@ -1,6 +1,8 @@
 // Style texts and numbers as the settings dialogs show and read them.
 #include "dialogs/field_text.h"
 
+#include <QCoreApplication>
+
 #include "platform/codec.h"
 #include "platform/saturate.h"
 #include "settings/printer_setup.h"
@@ -38,7 +40,7 @@ std::string Utf8Cut(const QString& text, int maxBytes) {
 }
 
 QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work) {
-    return QString::fromUtf8(captionUtf8) + QStringLiteral(" [") + QString::fromStdString(FullText(work, &StyleValues::StyleName)) +
+    return QCoreApplication::translate("lumeko::Dialogs", captionUtf8) + QStringLiteral(" [") + QString::fromStdString(FullText(work, &StyleValues::StyleName)) +
            QStringLiteral("]");
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "model/style.h"
+#include "platform/ui.h"
 
 namespace lumeko {
 
@@ -24,6 +25,7 @@ std::string Cp932Cut(const QString& text, int maxBytes);
 std::string Utf8Cut(const QString& text, int maxBytes);
 
 // The caption (UTF-8) with the working style's name in brackets: "caption [name]".
+// The caption is looked up in the context "lumeko::Dialogs" (mark it with LUMEKO_TEXT).
 QString CaptionWithStyle(const char* captionUtf8, const StyleValues& work);
 
 // Every control of a dialog template carries its number (the numbers the help topics and the

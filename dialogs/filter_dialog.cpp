@@ -30,7 +30,7 @@ public:
         OneTabStopPerRadioGroup(this);
         const StyleValues& work = draft_;
 
-        setWindowTitle(CaptionWithStyle("フィルタ", work));
+        setWindowTitle(CaptionWithStyle(LUMEKO_TEXT("lumeko::Dialogs", "フィルタ"), work));
 
         lineNumber_ = work.LineNumber;
         QRadioButton* lineNumberButtons[] = {ui_.noLineNumbers, ui_.logicalLineNumbers, ui_.printedLineNumbers};

@@ -56,10 +56,10 @@ struct TwinSetup {
     int form, list, margin, marginArrows, rules[3], width, widthArrows;
     int letters, keyword, posKey, posRef, lenRef, caseFlag, insert, update, font, confirm;
 };
-constexpr TwinSetup kHeaderTwin = {"ヘッダ設定", "ヘッダ確認", "HeaderForm", 995,
+constexpr TwinSetup kHeaderTwin = {LUMEKO_TEXT("lumeko::Dialogs", "ヘッダ設定"), LUMEKO_TEXT("lumeko::Dialogs", "ヘッダ確認"), "HeaderForm", 995,
                                   405, 515, 513, 1051, {1027, 1031, 1037}, 1045, 1022,
                                   1066, 408, 1068, 1071, 1076, 1078, 1081, 1084, 1069, 520};
-constexpr TwinSetup kFooterTwin = {"フッタ設定", "フッタ確認", "FooterForm", 994,
+constexpr TwinSetup kFooterTwin = {LUMEKO_TEXT("lumeko::Dialogs", "フッタ設定"), LUMEKO_TEXT("lumeko::Dialogs", "フッタ確認"), "FooterForm", 994,
                                   1070, 516, 514, 1042, {2022, 2023, 2024}, 2025, 1057,
                                   1089, 1091, 1093, 1073, 1079, 1082, 1085, 1087, 2032, 521};
 
@@ -90,7 +90,7 @@ HeaderDialog::HeaderDialog(DialogHost& host, QWidget* parent)
     ui_->setupUi(this);
     NameControlsForAccessibility(this);
     const StyleValues& w = draft_;
-    setWindowTitle(CaptionWithStyle("ヘッダ・フッタ", w));
+    setWindowTitle(CaptionWithStyle(LUMEKO_TEXT("lumeko::Dialogs", "ヘッダ・フッタ"), w));
     ui_->printHeader->setChecked(w.HeaderPrint == 1);
     ui_->printFooter->setChecked(w.FooterPrint == 1);
     ui_->evenPageHeader->setChecked(w.EvenPageHeader == 1);
@@ -322,7 +322,7 @@ void SetHeaderDialog::SetUpControls() {
     connect(c.confirm, &QPushButton::clicked, this, [this] {
         const std::string text = ConfirmationText();
         UiOf(host_.context())
-            .Message(Utf8ToCp932(text), Utf8ToCp932(c_->setup->confirmCaption), MessageIcon::None, Buttons::Ok,
+            .Message(Utf8ToCp932(text), UiTextCp932("lumeko::Dialogs", c_->setup->confirmCaption), MessageIcon::None, Buttons::Ok,
                      Answer::Ok);
     });
     connect(Find<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Accept(); });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QCheckBox>
 #include <QFontDialog>
@@ -85,7 +86,7 @@ std::optional<LogFont> ChooseFontInDialog(QWidget* parent, const LogFont& initia
     QFontDialog dialog(DialogFontFor(initial, context.device.ScreenDpiY), parent);
     dialog.setOption(QFontDialog::ScalableFonts);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setWindowTitle(QString::fromUtf8("フォント"));
+    dialog.setWindowTitle(QCoreApplication::translate("lumeko::Dialogs", "フォント"));
     // The effects (underline, strike-out) are not part of a style: their boxes are not shown.
     for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
         if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPushButton>
@@ -43,10 +44,10 @@ public:
         OneTabStopPerRadioGroup(this);
         filling_ = true;
         StyleValues& work = Work();
-        setWindowTitle(CaptionWithStyle("印刷レイアウト", work));
+        setWindowTitle(CaptionWithStyle(LUMEKO_TEXT("lumeko::Dialogs", "印刷レイアウト"), work));
 
-        ui_.evenPageMargin->addItems({QStringLiteral("そのまま"), QStringLiteral("左右逆"), QStringLiteral("上下逆")});
-        ui_.bagBinding->addItems({QStringLiteral("しない"), QStringLiteral("縦割り"), QStringLiteral("横割り")});
+        ui_.evenPageMargin->addItems({QCoreApplication::translate("lumeko::Dialogs", "そのまま"), QCoreApplication::translate("lumeko::Dialogs", "左右逆"), QCoreApplication::translate("lumeko::Dialogs", "上下逆")});
+        ui_.bagBinding->addItems({QCoreApplication::translate("lumeko::Dialogs", "しない"), QCoreApplication::translate("lumeko::Dialogs", "縦割り"), QCoreApplication::translate("lumeko::Dialogs", "横割り")});
         ui_.evenPageMargin->setCurrentIndex(work.EvenPageMargin >= 0 && work.EvenPageMargin < 3 ? work.EvenPageMargin : -1);
         ui_.bagBinding->setCurrentIndex(work.Fukurotoji >= 0 && work.Fukurotoji < 3 ? work.Fukurotoji : -1);
         CheckColumns();
@@ -245,12 +246,12 @@ private:
             ui_.paperSize->addItem(QString::fromUtf8(p.name), int(p.code));
         if (!FindPaperChoice(work.PaperSize)) {
             const QString other = work.PaperSize == kPaperUser
-                                      ? QStringLiteral("ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)
-                                      : QStringLiteral("その他 (%1)").arg(work.PaperSize);
+                                      ? QCoreApplication::translate("lumeko::Dialogs", "ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)
+                                      : QCoreApplication::translate("lumeko::Dialogs", "その他 (%1)").arg(work.PaperSize);
             ui_.paperSize->addItem(other, int(work.PaperSize));
         }
         ui_.paperSize->setCurrentIndex(ui_.paperSize->findData(int(work.PaperSize)));
-        if (ui_.paperOrientation->count() == 0) ui_.paperOrientation->addItems({QStringLiteral("縦"), QStringLiteral("横")});
+        if (ui_.paperOrientation->count() == 0) ui_.paperOrientation->addItems({QCoreApplication::translate("lumeko::Dialogs", "縦"), QCoreApplication::translate("lumeko::Dialogs", "横")});
         ui_.paperOrientation->setCurrentIndex(work.PaperOrient == kLandscape ? 1 : 0);
     }
 
@@ -307,7 +308,7 @@ private:
         work.LeftMargin = ReadSigned(ui_.leftMargin);
         if (work.Dangumi != 0) work.DankanMargin = ReadSigned(ui_.columnGap);
         if (!FitStyleToPaper(c.device, UiOf(c), work)) {
-            ShowError(UiOf(c), Utf8ToCp932(kNoFittingSizeMessage));
+            ShowError(UiOf(c), UiTextCp932("lumeko::Dialogs", kNoFittingSizeMessage));
             return;
         }
         if (work.Justification == 0) ui_.letterSpace->setText(QString::number(work.LetterSpace));
@@ -354,7 +355,7 @@ private:
         const bool off = mm && *mm < 0;
         value->setText(mm ? QString::number(*mm) : QString());
         value->setStyleSheet(off ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
-        const QString tip = off ? QStringLiteral("テキストが用紙からはみ出します") : QString();
+        const QString tip = off ? QCoreApplication::translate("lumeko::Dialogs", "テキストが用紙からはみ出します") : QString();
         value->setToolTip(tip);
         warning->setToolTip(tip);
         if (off) {
@@ -390,7 +391,7 @@ private:
 
 }  // namespace
 
-const char kNoFittingSizeMessage[] = "どの文字の大きさでも、この行数と文字数は用紙に収まりません。";
+const char kNoFittingSizeMessage[] = LUMEKO_TEXT("lumeko::Dialogs", "どの文字の大きさでも、この行数と文字数は用紙に収まりません。");
 
 int RunLayoutDialog(DialogHost& host) {
     LayoutDialog dialog(host, host.window());

@@ -2,7 +2,11 @@
 // size) and the about box. The option dialogs write the options to the store on OK only.
 #include <array>
 
+#include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QCollator>
 #include <QDialog>
 #include <QApplication>
@@ -49,7 +53,7 @@ public:
                                 QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
     }
     QString type(const QFileInfo& info) const override {
-        return IsProgram(info) ? QStringLiteral("プログラム") : QFileIconProvider::type(info);
+        return IsProgram(info) ? QCoreApplication::translate("lumeko::Dialogs", "プログラム") : QFileIconProvider::type(info);
     }
 };
 
@@ -82,6 +86,7 @@ public:
         NameControlsForAccessibility(this);
         const ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) b.box->setChecked(options.*b.value != 0);
+        AddLanguageChoice(options.Language);
         connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
         connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
         connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kStartupHelpTopic); });
@@ -100,15 +105,34 @@ private:
                  {ui_.quickMode, &ProgramOptions::QuickMode}}};
     }
 
+    // The UI's language (the Language option, used from the next start): the locale's, or one
+    // forced. Below the check boxes, as control 914.
+    void AddLanguageChoice(int32_t language) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QCoreApplication::translate("lumeko::Dialogs", "表示言語(&L)："), this);
+        language_ = new QComboBox(this);
+        language_->setObjectName(QStringLiteral("c914"));
+        // Each language by its own name, so that whoever reads neither finds their own.
+        language_->addItems({QCoreApplication::translate("lumeko::Dialogs", "ロケールに従う"),
+                             QStringLiteral("日本語"), QStringLiteral("English")});
+        language_->setCurrentIndex(language >= 0 && language < language_->count() ? language : 0);
+        label->setBuddy(language_);
+        row->addWidget(label);
+        row->addWidget(language_, 1);
+        ui_.optionLayout->insertLayout(ui_.optionLayout->count() - 1, row);
+    }
+
     void Accept() {
         ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) options.*b.value = b.box->isChecked() ? 1 : 0;
+        options.Language = language_->currentIndex();
         host_.SaveOptions(true);
         accept();
     }
 
     DialogHost& host_;
     ::Ui::Startup ui_;
+    QComboBox* language_ = nullptr;
 };
 
 class OptionsDialog final : public QDialog {
@@ -133,7 +157,7 @@ private:
         const std::string program = FirstCommandWord(ui_.editor->text().toStdString());
         const QString folder = QString::fromStdString(FolderPart(program));
         ProgramIcons icons;
-        QFileDialog chooser(this, QStringLiteral("起動エディタの登録"), folder);
+        QFileDialog chooser(this, QCoreApplication::translate("lumeko::Dialogs", "起動エディタの登録"), folder);
         chooser.setObjectName("editorChooser");
         chooser.setOption(QFileDialog::DontUseNativeDialog);
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
@@ -141,7 +165,7 @@ private:
         // Programs here carry no extension, and a permission filter of the dialog's model hides
         // what it does not name (every readable entry): every folder and file is listed, the
         // programs marked and put first after the folders.
-        chooser.setNameFilter(QStringLiteral("すべてのﾌｧｲﾙ (*)"));
+        chooser.setNameFilter(QCoreApplication::translate("lumeko::Dialogs", "すべてのﾌｧｲﾙ (*)"));
         chooser.setIconProvider(&icons);
         chooser.setProxyModel(new ProgramsFirst(&chooser));
         if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
@@ -154,7 +178,7 @@ private:
         if (styles > kMaxStyleCount) {
             // Each slot is a row of the style lists: the count stays within what they can show.
             ShowError(UiOf(host_.context()),
-                      Utf8ToCp932("スタイル数は " + std::to_string(kMaxStyleCount) + " までです。"));
+                      Utf8ToCp932(FillIn(UiText("lumeko::Dialogs", "スタイル数は %1 までです。"), {std::to_string(kMaxStyleCount)})));
             ui_.maxStyleNumber->setText(Unsigned(kMaxStyleCount));
             ui_.maxStyleNumber->setFocus();
             ui_.maxStyleNumber->selectAll();
@@ -177,7 +201,7 @@ public:
         ui_.setupUi(this);
         NameControlsForAccessibility(this);
         // The build's one version, the one `lumeko --version` gives.
-        ui_.versionText->setText(QStringLiteral("Version " LUMEKO_VERSION));
+        ui_.versionText->setText(QCoreApplication::translate("lumeko::Dialogs", "Version %1").arg(QStringLiteral(LUMEKO_VERSION)));
         connect(ui_.okButton, &QPushButton::clicked, this, &QDialog::accept);
     }
     // Esc closes the box as OK does.

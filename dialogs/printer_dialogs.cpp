@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -120,11 +121,11 @@ std::optional<PrinterSetupResult> ChoosePrinterInDialog(QWidget* parent, const C
     QPrinter printer(QPrinter::HighResolution);
     PrepareSetupPrinter(printer, current);
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+    dialog.setWindowTitle(QCoreApplication::translate("lumeko::Dialogs", "プリンタの設定"));
     // Setting up the printer prints nothing: no page range, selection or copies to choose.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QCoreApplication::translate("lumeko::Dialogs", "OK"));
     }
     // The dialog's own file printer stands for the built-in PDF printer, which names its files
     // itself when it prints: the dialog's output file (which it creates on OK) goes to a folder

@@ -108,7 +108,7 @@ void CheckPrinterResolution(DeviceState& device, Ui& ui) {
     // A resolution below 1 cannot be divided by; the user learns of it once, then the common
     // laser-printer resolution stands in.
     if (device.PrinterDpiX > 0 && device.PrinterDpiY > 0) return;
-    ShowError(ui, kBadResolutionMessage);
+    ShowError(ui, UiTextCp932("lumeko::Engine", "プリンタの解像度が不正です"));
     device.PrinterDpiX = kFallbackDpi;
     device.PrinterDpiY = kFallbackDpi;
 }

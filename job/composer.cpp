@@ -442,22 +442,21 @@ void TellTextProblems(Context& c, std::string_view path) {
     if ((!p.Any() && undrawable == 0) || c.reader.toldDocument == path) return;
     c.reader.toldDocument = std::string(path);
     std::string what;
-    if (p.unprintable != 0)
-        what += "そのまま印刷できない文字が" + std::to_string(p.unprintable) + "個";
-    if (p.malformed != 0) {
-        if (!what.empty()) what += "、";
-        what += "文字コードとして正しくないバイトが" + std::to_string(p.malformed) + "個";
-    }
-    if (undrawable != 0) {
-        if (!what.empty()) what += "、";
-        what += "どのフォントにもない文字が" + std::to_string(undrawable) + "種類";
-    }
+    auto add = [&what](const char* part, size_t count) {
+        if (!what.empty()) what += UiText("lumeko::Job", "、");
+        what += FillIn(UiText("lumeko::Job", part), {std::to_string(count)});
+    };
+    if (p.unprintable != 0) add(LUMEKO_TEXT("lumeko::Job", "そのまま印刷できない文字が%1個"), p.unprintable);
+    if (p.malformed != 0) add(LUMEKO_TEXT("lumeko::Job", "文字コードとして正しくないバイトが%1個"), p.malformed);
+    if (undrawable != 0) add(LUMEKO_TEXT("lumeko::Job", "どのフォントにもない文字が%1種類"), undrawable);
     const std::string_view shown = ShownPath(c.shell, path);
     const size_t slash = shown.rfind('/');
     const std::string name(slash == std::string_view::npos ? shown : shown.substr(slash + 1));
     const std::string where =
-        p.Any() ? "（最初は" + std::to_string(c.reader.firstProblemLine) + "行目）" : std::string();
-    const std::string text = "「" + name + "」には" + what + "あります" + where + "。代わりの印で印刷します。";
+        p.Any() ? FillIn(UiText("lumeko::Job", "（最初は%1行目）"), {std::to_string(c.reader.firstProblemLine)})
+                : std::string();
+    const std::string text =
+        FillIn(UiText("lumeko::Job", "「%1」には%2あります%3。代わりの印で印刷します。"), {name, what, where});
     Ui& ui = UiOf(c);
     ui.Beep(Sound::Warning);
     ui.Message(Utf8ToCp932(text), "Lumeko", MessageIcon::Warning, Buttons::Ok, Answer::Ok);

@@ -124,7 +124,7 @@ int PrintIntoOneDocument(Context& c, const std::string& path) {
 }  // namespace
 
 std::string UnusableFontMessage(std::string_view face) {
-    return "フォント「" + std::string(face) + "」は印刷に使えない形式です。別のフォントを選んでください。";
+    return FillIn(UiText("lumeko::Job", "フォント「%1」は印刷に使えない形式です。別のフォントを選んでください。"), {face});
 }
 
 std::string UnusableStyleFont(Context& c) {
@@ -144,7 +144,7 @@ std::string UnusableStyleFont(Context& c) {
 int RunPrintJob(Context& c, ProgressListener& listener, const DocumentCount* counted) {
     const std::string path = c.shell.CurrentFile;
     if (!CanOpenDocument(path)) {
-        ShowError(UiOf(c), kCannotOpenFileMessage);
+        ShowError(UiOf(c), UiTextCp932("lumeko::Job", "ファイルがオープンできません"));
         return 1;
     }
     // A font of the style that no printer can print with stops the job before anything is

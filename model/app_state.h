@@ -72,6 +72,7 @@ struct ProgramOptions {
     int32_t AutoResize = 1;
     int32_t QuickMode = 0;
     int32_t StyleSelect = 0;
+    int32_t Language = 0;  // the UI's language: 0 the locale's, 1 Japanese, 2 English
     ToolBarFlags ToolBar;
     BodyReferenceTable HeaderMacro{};  // stored: Keyword, PosKey, PosRef, LenRef, LSflag
 };

@@ -196,8 +196,8 @@ void IniSource::Skip(const std::string& reason) {
     if (reason == reported_) return;
     reported_ = reason;
     if (ui_ == nullptr) return;
-    ShowError(*ui_, Utf8ToCp932(path_ + " を読めません (" + reason +
-                                ")。\nこのファイルの設定は使わずに続けます。"));
+    ShowError(*ui_, Utf8ToCp932(FillIn(UiText("lumeko::Settings", "%1 を読めません (%2)。\nこのファイルの設定は使わずに続けます。"),
+                                       {path_, reason})));
 }
 
 }  // namespace lumeko

@@ -311,17 +311,20 @@ void StoreTransaction::NoteFailure(int rc) {
     if (mode_ != Mode::Read || registry_.busyReported || registry_.ui == nullptr) return;
     registry_.busyReported = true;
     ShowError(*registry_.ui,
-              Utf8ToCp932("設定データベース " + registry_.dbPath +
-                          " は他のプログラムが使用中のため、保存された設定を読めませんでした。\n"
-                          "LUMEKO.INI と既定の設定で続けます。"));
+              Utf8ToCp932(FillIn(UiText("lumeko::Settings",
+                                        "設定データベース %1 は他のプログラムが使用中のため、保存された設定を読めませんでした。\n"
+                                        "LUMEKO.INI と既定の設定で続けます。"),
+                                 {registry_.dbPath})));
 }
 
 void StoreTransaction::ReportUnavailable(const std::string& reason) {
     if (registry_.ui == nullptr || registry_.unavailableReported) return;
     registry_.unavailableReported = true;
     ShowError(*registry_.ui,
-              Utf8ToCp932("設定データベース " + registry_.dbPath + " を開けません (" + reason +
-                          ")。\nLUMEKO.INI と既定の設定で続け、データベースには書き込みません。"));
+              Utf8ToCp932(FillIn(UiText("lumeko::Settings",
+                                        "設定データベース %1 を開けません (%2)。\n"
+                                        "LUMEKO.INI と既定の設定で続け、データベースには書き込みません。"),
+                                 {registry_.dbPath, reason})));
 }
 
 bool StoreTransaction::Commit() {
@@ -415,9 +418,10 @@ void StoreTransaction::MoveAside() {
         if (registry_.ui && !registry_.unmovableReported) {
             registry_.unmovableReported = true;
             ShowError(*registry_.ui,
-                      Utf8ToCp932("設定データベース " + registry_.dbPath +
-                                  " が壊れていますが、移すことができません。\n"
-                                  "LUMEKO.INI と既定の設定で続けます。"));
+                      Utf8ToCp932(FillIn(UiText("lumeko::Settings",
+                                                "設定データベース %1 が壊れていますが、移すことができません。\n"
+                                                "LUMEKO.INI と既定の設定で続けます。"),
+                                         {registry_.dbPath})));
         }
         return;
     }
@@ -427,8 +431,10 @@ void StoreTransaction::MoveAside() {
     }
     if (registry_.ui) {
         ShowError(*registry_.ui,
-                  Utf8ToCp932("設定データベース " + registry_.dbPath + " が壊れているため、" +
-                              target + " に移しました。\nLUMEKO.INI と既定の設定で続けます。"));
+                  Utf8ToCp932(FillIn(UiText("lumeko::Settings",
+                                            "設定データベース %1 が壊れているため、%2 に移しました。\n"
+                                            "LUMEKO.INI と既定の設定で続けます。"),
+                                     {registry_.dbPath, target})));
     }
 }
 

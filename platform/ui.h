@@ -3,6 +3,7 @@
 // standard error and questions take their default answer, so batch printing never waits.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,26 @@ public:
 
 // The caption of error messages, "Lumeko エラー", in CP932.
 extern const char kErrorCaption[];
+
+// Texts the user sees, in the UI's language. The shell installs the translator (its
+// catalogues); the layers below it name each text with a context and its Japanese source
+// (UTF-8), and without a translator the source stands. Returns UTF-8.
+using TextTranslator = std::string (*)(const char* context, const char* source);
+void SetTextTranslator(TextTranslator translator);
+std::string UiText(const char* context, const char* source);
+// The same, converted to CP932 for the messages of Ui.
+std::string UiTextCp932(const char* context, const char* source);
+
+// `text` with its places %1 to %9 filled by `values` in their order (a place without a value
+// stays as written), as QString::arg fills them; for texts whose words a translation reorders.
+std::string FillIn(std::string_view text, std::initializer_list<std::string_view> values);
+
+// Marks a text kept in a table or a constant for the catalogue; it is looked up with UiText
+// (or QCoreApplication::translate) and the same context where it is shown.
+#define LUMEKO_TEXT(context, source) source
+
+// The error caption in the UI's language (CP932).
+std::string ErrorCaption();
 
 // The message every error uses: a warning beep, then a box with the warning icon and the
 // error caption.

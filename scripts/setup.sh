@@ -25,6 +25,9 @@ packages=(
   libdeflate-dev
   libuchardet-dev
   qt6-translations-l10n
+  # the English catalogue: lrelease at build time, lupdate for scripts/update-translations.sh
+  qt6-tools-dev
+  qt6-l10n-tools
   xdg-utils
   # cpack -G DEB: the package's library dependencies (dpkg-shlibdeps), the manual pages
   dpkg-dev

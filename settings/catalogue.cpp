@@ -20,8 +20,6 @@ const char kOverwriteStyleQuestion[] =
 
 namespace {
 
-// "関連付ﾌｧｲﾙ(" in CP932; the label's closing bracket follows the patterns.
-const char kStyleFilterLabelStart[] = "\212\326\230A\225t\314\247\262\331(";
 
 constexpr size_t kPatternLimit = kStyleTextSize - 1;
 
@@ -75,7 +73,7 @@ bool ConfirmStyleChanges(StyleCatalogue& c) {
     SaveStyleWindowState(c.store, c.app.CurrentStyle, c.app);
     if (!StyleChanged(c.style)) return true;
     c.ui.Beep(Sound::Question);
-    Answer answer = c.ui.Message(kStyleChangedQuestion, StyleCaption(FixedText(c.style.work.StyleName)),
+    Answer answer = c.ui.Message(UiTextCp932("lumeko::Settings", "現在のスタイルに変更点があります。\n保存しますか?"), StyleCaption(FixedText(c.style.work.StyleName)),
                                  MessageIcon::Question, Buttons::YesNoCancel, Answer::Yes);
     if (answer == Answer::Cancel) return false;
     if (answer == Answer::Yes) {
@@ -146,7 +144,7 @@ Answer AskOverwriteStyle(StyleCatalogue& c, int slot) {
     char extension[kStyleTextSize];
     ReadStyleSummary(c.store, slot, name, extension);
     c.ui.Beep(Sound::Question);
-    return c.ui.Message(kOverwriteStyleQuestion, StyleCaption(FixedText(name)), MessageIcon::Question,
+    return c.ui.Message(UiTextCp932("lumeko::Settings", "このスタイルに上書きして保存しますか?"), StyleCaption(FixedText(name)), MessageIcon::Question,
                         Buttons::YesNoCancel, Answer::Cancel);
 }
 
@@ -237,7 +235,7 @@ std::optional<FileFilter> StyleFileFilter(const StyleValues& work) {
     const std::string extension = FullText(work, &StyleValues::Extension);
     if (extension.empty()) return std::nullopt;
     FileFilter filter;
-    filter.label = Cp932ToUtf8(kStyleFilterLabelStart) + extension + ")";
+    filter.label = UiText("lumeko::Settings", "関連付ﾌｧｲﾙ(") + extension + ")";
     for (const std::string& pattern : SplitExtensionPatterns(extension))
         filter.patterns.push_back(pattern);
     return filter;

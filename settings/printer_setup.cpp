@@ -96,7 +96,7 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
         // load takes the default printer. The default printer itself is put back: a printer
         // that does not exist must not become the program's default for every later style.
         if (!printerName.empty()) printers.SetDefaultPrinterEntry(previousDefault);
-        ShowError(context.ui, kPrinterSetupFailedMessage);
+        ShowError(context.ui, UiTextCp932("lumeko::Settings", "プリンタの設定が読み込めません。\nLumekoを再起動してプリンタ設定を行って下さい。"));
         SetFixedText(style.work.PrinterName, "");
         SetFixedText(style.saved.PrinterName, "");
         SetFixedText(style.work.PrinterOptions, "");

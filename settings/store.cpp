@@ -93,6 +93,7 @@ constexpr OptionValue kOptionValues[] = {
     {"AutoResize", &ProgramOptions::AutoResize},
     {"QuickMode", &ProgramOptions::QuickMode},
     {"StyleSelect", &ProgramOptions::StyleSelect},
+    {"Language", &ProgramOptions::Language},
 };
 
 struct ToolBarValue {
@@ -123,10 +124,8 @@ std::string MacroName(const char* prefix, int index) {
     return std::string(prefix) + static_cast<char>('A' + index);
 }
 
-// "設定を保存できませんでした。" and the like, shown when an explicit save is lost.
-void TellSaveFailed(SettingsStore& store, const char* what) {
-    ShowError(store.ui, Utf8ToCp932(std::string(what) + "を保存できませんでした。"));
-}
+// "設定を保存できませんでした。" and the like (UTF-8), shown when an explicit save is lost.
+void TellSaveFailed(SettingsStore& store, const std::string& message) { ShowError(store.ui, Utf8ToCp932(message)); }
 
 }  // namespace
 
@@ -552,7 +551,7 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
     }
     if (!committed) {
         // The reload would throw the user's changes away with nothing stored: keep them.
-        TellSaveFailed(store, "スタイル");
+        TellSaveFailed(store, UiText("lumeko::Settings", "スタイルを保存できませんでした。"));
         return 1;
     }
     // The reload reads back what was just written. A store that cannot give it back (locked
@@ -562,8 +561,8 @@ int SaveStyle(SettingsStore& store, int n, Style& style, AppState& app,
     AppState readApp = app;
     ReadOutcome outcome = ReadStyleRecord(store, n, hooks, stored, readApp);
     if (outcome != ReadOutcome::Clean || !ReadsBackAsWritten(style.work, stored)) {
-        ShowError(store.ui, Utf8ToCp932("スタイルを保存しましたが、保存した値を読み戻せませんでした。"
-                                        "\n編集中のスタイルはそのまま残します。"));
+        ShowError(store.ui, UiTextCp932("lumeko::Settings", "スタイルを保存しましたが、保存した値を読み戻せませんでした。"
+                                                            "\n編集中のスタイルはそのまま残します。"));
         return 1;
     }
     store.unreadStyles.erase(n);
@@ -805,7 +804,7 @@ int SaveOptions(SettingsStore& store, const ProgramOptions& options) {
         committed = op.Commit() && !failed;
     }
     if (!committed) {
-        TellSaveFailed(store, "設定");
+        TellSaveFailed(store, UiText("lumeko::Settings", "設定を保存できませんでした。"));
         return 1;
     }
     return 0;

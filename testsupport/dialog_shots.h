@@ -117,8 +117,9 @@ inline void ExpectTextsDrawn(QDialog* dialog, const QImage& shot, qreal ratio,
         }
         if (NonAscii(button->text())) ++japanese;
     }
-    // Every dialog but the about box has Japanese texts.
-    if (dialog->objectName() != "AboutBox") {
+    // Every dialog but the about box has Japanese texts, unless it speaks English.
+    const char* language = std::getenv("LUMEKO_LANGUAGE");
+    if (dialog->objectName() != "AboutBox" && !(language && std::string(language) == "en")) {
         EXPECT_GT(japanese, 0);
     }
 }
