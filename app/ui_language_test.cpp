@@ -20,6 +20,7 @@
 #include <fstream>
 #include <optional>
 
+#include "app/command_registry.h"
 #include "app/commands.h"
 #include "app/help_viewer.h"
 #include "app/main_window.h"
@@ -132,16 +133,10 @@ TEST(UiLanguage, EveryCommandTextHasItsEnglish) {
         EXPECT_NE(shown, QString::fromUtf8(text)) << text;
         for (QChar ch : shown) EXPECT_LT(ch.unicode(), 0x3000) << text;  // no Japanese left in it
     };
-    for (const MenuEntry& entry : MenuTable()) {
-        expectEnglish(entry.title);
-        for (const MenuItem& item : entry.items)
-            if (item.text) expectEnglish(item.text);
-    }
-    for (const MenuItem& item : ContextMenuTable()) expectEnglish(item.text);
-    for (const ToolbarEntry& entry : ToolbarEntries()) {
-        const QString tip = ToolTipText(entry.command);
-        if (!tip.isEmpty()) expectEnglish(tip.toUtf8().constData());
-    }
+    for (const MenuLayout& menu : MenuBarLayout()) expectEnglish(menu.title);
+    for (const CommandRecord& record : CommandRegistry())
+        for (const char* text : {record.menuText, record.toolTip, record.accessibleName})
+            if (text) expectEnglish(text);
 }
 
 struct Shown {
@@ -169,8 +164,8 @@ Shown ShownIn(UiLanguage language) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
         shown.startupCaption = d->windowTitle();
-        shown.startupFirstBox = d->findChild<QCheckBox*>("c904")->text();
-        if (auto* box = d->findChild<QComboBox*>("c914"))
+        shown.startupFirstBox = Find<QCheckBox>(d, 904)->text();
+        if (auto* box = Find<QComboBox>(d, 914))
             for (QLabel* l : d->findChildren<QLabel*>())
                 if (l->buddy() == box) shown.languageLabel = l->text();
         d->reject();
@@ -178,13 +173,13 @@ Shown ShownIn(UiLanguage language) {
     RunStartupDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.optionsCaption = d->windowTitle();
-        shown.optionsBrowse = d->findChild<QAbstractButton*>("c922")->text();
+        shown.optionsBrowse = Find<QAbstractButton>(d, 922)->text();
         d->reject();
     });
     RunOptionsDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.layoutCaption = d->windowTitle();
-        if (auto* orientation = d->findChild<QComboBox*>("c3021")) shown.layoutOrientation = orientation->itemText(0);
+        if (auto* orientation = Find<QComboBox>(d, 3021)) shown.layoutOrientation = orientation->itemText(0);
         d->reject();
     });
     RunLayoutDialog(host);
@@ -224,7 +219,7 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
 TEST(UiLanguage, TheStartupDialogStoresTheChosenLanguage) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        auto* box = d->findChild<QComboBox*>("c914");
+        auto* box = Find<QComboBox>(d, 914);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->currentIndex(), kLanguageFollowLocale);
         EXPECT_EQ(box->count(), 3);

@@ -83,10 +83,10 @@ class StartupDialog final : public QDialog {
 public:
     StartupDialog(DialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
         ui_.setupUi(this);
-        NameControlsForAccessibility(this);
         const ProgramOptions& options = host_.context().options;
         for (const Box& b : Boxes()) b.box->setChecked(options.*b.value != 0);
         AddLanguageChoice(options.Language);
+        NameControlsForAccessibility(this);
         connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
         connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
         connect(ui_.helpButton, &QPushButton::clicked, this, [this] { host_.ShowHelp(kStartupHelpTopic); });
@@ -111,7 +111,8 @@ private:
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QCoreApplication::translate("lumeko::Dialogs", "表示言語(&L)："), this);
         language_ = new QComboBox(this);
-        language_->setObjectName(QStringLiteral("c914"));
+        language_->setObjectName(QStringLiteral("uiLanguage"));
+        language_->setProperty(kControlId, 914);
         // Each language by its own name, so that whoever reads neither finds their own.
         language_->addItems({QCoreApplication::translate("lumeko::Dialogs", "ロケールに従う"),
                              QStringLiteral("日本語"), QStringLiteral("English")});

@@ -569,6 +569,17 @@
     </message>
 </context>
 <context>
+    <name>QAbstractSpinBox</name>
+    <message>
+        <source>&amp;Step up</source>
+        <translation>&amp;Step up</translation>
+    </message>
+    <message>
+        <source>Step &amp;down</source>
+        <translation>Step &amp;down</translation>
+    </message>
+</context>
+<context>
     <name>SaveStyle</name>
     <message>
         <source>スタイル保存</source>
@@ -1351,88 +1362,20 @@ Example: lumeko /q report.txt   (prints report.txt)
         <translation>&amp;File</translation>
     </message>
     <message>
-        <source>ファイル選択(&amp;O)...	Ctrl+O</source>
-        <translation>&amp;Open...	Ctrl+O</translation>
-    </message>
-    <message>
-        <source>クリップボード(&amp;C)	Ctrl+C</source>
-        <translation>&amp;Clipboard	Ctrl+C</translation>
-    </message>
-    <message>
-        <source>クリップボード追加(&amp;A)	Ctrl+A</source>
-        <translation>&amp;Append Clipboard	Ctrl+A</translation>
-    </message>
-    <message>
-        <source>スタイル呼出(&amp;R)...	Ctrl+R</source>
-        <translation>&amp;Load Style...	Ctrl+R</translation>
-    </message>
-    <message>
-        <source>スタイル保存(&amp;W)...	Ctrl+W</source>
-        <translation>&amp;Save Style...	Ctrl+W</translation>
-    </message>
-    <message>
-        <source>終了(&amp;Q)	Esc</source>
-        <translation>&amp;Quit	Esc</translation>
-    </message>
-    <message>
         <source>ｽﾀｲﾙ(&amp;S)</source>
         <translation>&amp;Style</translation>
-    </message>
-    <message>
-        <source>レイアウト(&amp;L)...	Ctrl+L</source>
-        <translation>&amp;Layout...	Ctrl+L</translation>
-    </message>
-    <message>
-        <source>フォント(&amp;F)...	Ctrl+F</source>
-        <translation>&amp;Font...	Ctrl+F</translation>
-    </message>
-    <message>
-        <source>ヘッダ・フッタ(&amp;H)...	Ctrl+H</source>
-        <translation>&amp;Header and Footer...	Ctrl+H</translation>
-    </message>
-    <message>
-        <source>フィルタ(&amp;T)...	Ctrl+T</source>
-        <translation>Fil&amp;ter...	Ctrl+T</translation>
-    </message>
-    <message>
-        <source>プリンタ設定(&amp;S)...	Ctrl+S</source>
-        <translation>Printer &amp;Setup...	Ctrl+S</translation>
     </message>
     <message>
         <source>印刷(&amp;P)</source>
         <translation>&amp;Print</translation>
     </message>
     <message>
-        <source>ファイル編集(&amp;E)	Ctrl+E</source>
-        <translation>&amp;Edit File	Ctrl+E</translation>
-    </message>
-    <message>
-        <source>印刷実行(&amp;P)...	Ctrl+P</source>
-        <translation>&amp;Print...	Ctrl+P</translation>
-    </message>
-    <message>
         <source>ｵﾌﾟｼｮﾝ(&amp;O)</source>
         <translation>&amp;Options</translation>
     </message>
     <message>
-        <source>起動時のオプション(&amp;U)	Ctrl+U</source>
-        <translation>Start&amp;up Options	Ctrl+U</translation>
-    </message>
-    <message>
-        <source>その他のオプション(&amp;G)...	Ctrl+G</source>
-        <translation>&amp;Other Options...	Ctrl+G</translation>
-    </message>
-    <message>
-        <source>ツールバー(&amp;B)...	Ctrl+B</source>
-        <translation>Tool&amp;bar...	Ctrl+B</translation>
-    </message>
-    <message>
         <source>ﾍﾙﾌﾟ(&amp;H)</source>
         <translation>&amp;Help</translation>
-    </message>
-    <message>
-        <source>目次(&amp;C)	F1</source>
-        <translation>&amp;Contents	F1</translation>
     </message>
     <message>
         <source>キーワードで検索(&amp;K)...</source>
@@ -1453,10 +1396,6 @@ Example: lumeko /q report.txt   (prints report.txt)
     <message>
         <source>フォント</source>
         <translation>Font</translation>
-    </message>
-    <message>
-        <source>ヘッダ・フッタ</source>
-        <translation>Header and Footer</translation>
     </message>
     <message>
         <source>フィルタ</source>
@@ -1521,6 +1460,122 @@ Example: lumeko /q report.txt   (prints report.txt)
     <message>
         <source>＋５ページ</source>
         <translation>Forward 5 Pages</translation>
+    </message>
+    <message>
+        <source>終了(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>クリップボード(&amp;C)</source>
+        <translation>&amp;Clipboard</translation>
+    </message>
+    <message>
+        <source>クリップボード追加(&amp;A)</source>
+        <translation>&amp;Append Clipboard</translation>
+    </message>
+    <message>
+        <source>ファイル編集(&amp;E)</source>
+        <translation>&amp;Edit File</translation>
+    </message>
+    <message>
+        <source>ファイル選択(&amp;O)...</source>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message>
+        <source>プリンタ設定(&amp;S)...</source>
+        <translation>Printer &amp;Setup...</translation>
+    </message>
+    <message>
+        <source>スタイル呼出(&amp;R)...</source>
+        <translation>&amp;Load Style...</translation>
+    </message>
+    <message>
+        <source>スタイル保存(&amp;W)...</source>
+        <translation>&amp;Save Style...</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)</source>
+        <translation>&amp;Contents</translation>
+    </message>
+    <message>
+        <source>ツールバー(&amp;B)...</source>
+        <translation>Tool&amp;bar...</translation>
+    </message>
+    <message>
+        <source>フィルタ(&amp;T)...</source>
+        <translation>Fil&amp;ter...</translation>
+    </message>
+    <message>
+        <source>ズームアウト</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>レイアウト(&amp;L)...</source>
+        <translation>&amp;Layout...</translation>
+    </message>
+    <message>
+        <source>ヘッダ・フッタ(&amp;H)...</source>
+        <translation>&amp;Header and Footer...</translation>
+    </message>
+    <message>
+        <source>フォント(&amp;F)...</source>
+        <translation>&amp;Font...</translation>
+    </message>
+    <message>
+        <source>印刷実行(&amp;P)...</source>
+        <translation>&amp;Print...</translation>
+    </message>
+    <message>
+        <source>その他のオプション(&amp;G)...</source>
+        <translation>&amp;Other Options...</translation>
+    </message>
+    <message>
+        <source>起動時のオプション(&amp;U)</source>
+        <translation>Start&amp;up Options</translation>
+    </message>
+    <message>
+        <source>ヘルプの目次を表示します</source>
+        <translation>Shows the help&apos;s contents</translation>
+    </message>
+    <message>
+        <source>入力した文字で始まるキーワードに一覧を絞ります</source>
+        <translation>Narrows the list to the keywords that begin with what you type</translation>
+    </message>
+    <message>
+        <source>キーワード一覧</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>選んだキーワードのページを表示します</source>
+        <translation>Shows the page of the chosen keyword</translation>
+    </message>
+    <message>
+        <source>ヘルプのページ</source>
+        <translation>Help page</translation>
+    </message>
+    <message>
+        <source>ステータスバー</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>表示中のページと全ページ数</source>
+        <translation>The page shown and the number of pages</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>印刷を途中で止めます</source>
+        <translation>Stops printing</translation>
+    </message>
+    <message>
+        <source>ツールバーの続き</source>
+        <translation>More toolbar buttons</translation>
+    </message>
+    <message>
+        <source>入りきらないボタンを表示します</source>
+        <translation>Shows the buttons that do not fit</translation>
     </message>
 </context>
 <context>
