@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "app/print_job_ui.h"
+#include "app/qt_ui.h"
 #include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
@@ -142,6 +144,14 @@ TEST(MainWindowAccessibilityTest, EveryControlIsNamedAndDescribed) {
         PrintStopWindow stop(s.session->context, &w);
         stop.show();
         Unnamed(QAccessible::queryAccessibleInterface(&stop), "stop", true, missing);
+    }
+    // A message box as the windowed Ui shows it: its parts named, the message as its description.
+    for (MessageIcon icon : {MessageIcon::Warning, MessageIcon::Error, MessageIcon::Question}) {
+        std::unique_ptr<QMessageBox> box =
+            MakeMessageBox("text", "Lumeko", icon, Buttons::YesNoCancel, Answer::Yes, {}, &w);
+        box->show();
+        Unnamed(QAccessible::queryAccessibleInterface(box.get()), "box", false, missing);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->text(QAccessible::Description), "text");
     }
     for (const std::string& m : missing) ADD_FAILURE() << m;
 
