@@ -222,8 +222,7 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildAccelerators() {
     for (const CommandRecord& record : CommandRegistry()) {
         QList<QKeySequence> keys;
-        for (const char* key : record.keys)
-            if (key) keys << QKeySequence(QString::fromLatin1(key));
+        for (const std::string& key : CommandKeys(record)) keys << QKeySequence(QString::fromStdString(key));
         if (keys.isEmpty()) continue;
         QAction* action = new QAction(this);
         action->setShortcuts(keys);

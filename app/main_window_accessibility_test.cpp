@@ -227,7 +227,8 @@ TEST(MainWindowAccessibilityTest, EveryCommandWorksFromTheKeyboard) {
     }
     for (const CommandRecord& record : CommandRegistry()) {
         if (record.number == kCmdRefresh || record.number == kCmdPageIndicator) continue;  // no user's
-        EXPECT_TRUE(record.keys[0] || inMenus.count(record.number)) << record.number << " out of the keyboard's reach";
+        EXPECT_TRUE(!CommandKeys(record).empty() || inMenus.count(record.number))
+            << record.number << " out of the keyboard's reach";
     }
 
     Window s;
@@ -246,7 +247,8 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override {
         if (qstrcmp(context, "lumeko::Commands") != 0) return QString();
-        if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト(&L)...")) return "&Layout...";
+        // Written without its key: the menu shows the command's own.
+        if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト(&L)...\tCtrl+L")) return "&Layout...";
         if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト")) return "Layout";
         if (QString::fromUtf8(source) == QString::fromUtf8("ｽﾀｲﾙ(&S)")) return "&Style";
         return QString();
