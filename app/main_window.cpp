@@ -154,7 +154,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setCentralWidget(preview_);
     UpdateAccessibleNames(PageIndicatorText());
     pdfNotice_ = new PdfNotice(statusBar());
-    statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ステータスバー"));
+    statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::MainWindow", "ステータスバー"));
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
 
     PlaceWindow();
@@ -299,10 +299,10 @@ void MainWindow::UpdateAccessibleNames(const QString& page) {
     if (pageIndicator_->accessibleName() != page) {
         pageIndicator_->setAccessibleName(page);
         pageIndicator_->setAccessibleDescription(
-            QCoreApplication::translate("lumeko::Commands", "表示中のページと全ページ数"));
+            QCoreApplication::translate("lumeko::MainWindow", "表示中のページと全ページ数"));
     }
     if (preview_ && (preview_->accessibleDescription() != description || preview_->accessibleName().isEmpty())) {
-        preview_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "プレビュー"));
+        preview_->setAccessibleName(QCoreApplication::translate("lumeko::MainWindow", "プレビュー"));
         preview_->setAccessibleDescription(description);
         if (auto* bar = preview_->findChild<QScrollBar*>(QStringLiteral("previewScrollBar"))) {
             bar->setAccessibleName(page);

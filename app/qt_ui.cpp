@@ -34,10 +34,10 @@ namespace {
 // What a screen reader calls the box's icon: its kind.
 QString IconName(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Information: return QCoreApplication::translate("lumeko::Commands", "情報");
-    case MessageIcon::Warning: return QCoreApplication::translate("lumeko::Commands", "警告");
-    case MessageIcon::Question: return QCoreApplication::translate("lumeko::Commands", "質問");
-    case MessageIcon::Error: return QCoreApplication::translate("lumeko::Commands", "エラー");
+    case MessageIcon::Information: return QCoreApplication::translate("lumeko::Ui", "情報");
+    case MessageIcon::Warning: return QCoreApplication::translate("lumeko::Ui", "警告");
+    case MessageIcon::Question: return QCoreApplication::translate("lumeko::Ui", "質問");
+    case MessageIcon::Error: return QCoreApplication::translate("lumeko::Ui", "エラー");
     case MessageIcon::None: break;
     }
     return QString();
