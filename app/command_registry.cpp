@@ -214,18 +214,19 @@ const std::vector<MenuLayout>& MenuBarLayout() {
 }
 
 const std::vector<int>& ContextMenuLayout() {
-    static const std::vector<int> entries = {kCmdLayout,       kCmdFont, kCmdHeader, kCmdFilter,
+    static const std::vector<int> entries = {kCmdLayout, kCmdFont, kCmdHeader, kCmdFilter,
                                              kCmdPrinterSetup, kCmdEdit, kCmdPrint};
     return entries;
 }
 
 const std::vector<int>& ToolbarLayout() {
     static const std::vector<int> entries = {
-        kSeparator, kCmdZoomIn,    kCmdZoomOut,      kSeparator,        kCmdOpen,         kCmdClipboard,
-        kCmdClipboardAdd, kCmdLoadStyle, kCmdSaveStyle, kSeparator, kCmdLayout,       kCmdFont,
-        kCmdHeader, kCmdFilter,    kCmdPrinterSetup, kSeparator,        kCmdEdit,         kCmdPrint,
-        kSeparator, kCmdHelpContents, kSeparator,    kCmdFivePagesBack, kCmdPreviousPage, kCmdNextPage,
-        kCmdFivePagesOn,
+        kSeparator, kCmdZoomIn, kCmdZoomOut,
+        kSeparator, kCmdOpen, kCmdClipboard, kCmdClipboardAdd, kCmdLoadStyle, kCmdSaveStyle,
+        kSeparator, kCmdLayout, kCmdFont, kCmdHeader, kCmdFilter, kCmdPrinterSetup,
+        kSeparator, kCmdEdit, kCmdPrint,
+        kSeparator, kCmdHelpContents,
+        kSeparator, kCmdFivePagesBack, kCmdPreviousPage, kCmdNextPage, kCmdFivePagesOn,
     };
     return entries;
 }
