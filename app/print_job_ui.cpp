@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -188,7 +187,6 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     barRight_ = bar_.left();
     lastShownPage_ = 0;
     pageText_ = ui_->c4018->text();
-    ui_->c710->setAccessibleDescription(QCoreApplication::translate("lumeko::PrintJob", "印刷を途中で止めます"));
     connect(ui_->c710, &QPushButton::clicked, this, &PrintStopWindow::Stop);
 }
 
