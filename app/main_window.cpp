@@ -231,7 +231,6 @@ void MainWindow::BuildAccelerators() {
         const int command = record.number;
         connect(action, &QAction::triggered, this, [this, command] { Command(command); });
         addAction(action);
-        keyActions_[command] = action;
     }
 }
 
