@@ -1,6 +1,8 @@
 // The command records and what the menus, keys, toolbar and help take from them.
 #include "app/command_registry.h"
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QRegularExpression>
@@ -17,15 +19,13 @@ std::span<const CommandRecord> CommandRegistry() {
     using R = EnabledRule;
     static const CommandRecord records[] = {
         {.number = kCmdExit,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "終了(&Q)"),
-         .keys = {"Esc"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "終了(&Q)\tEsc"),
          .handler = &M::OnExit},
         {.number = kCmdAbout,
          .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "バージョン情報(&I)..."),
          .handler = &M::OnAbout},
         {.number = kCmdClipboard,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード(&C)"),
-         .keys = {"Ctrl+C"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード(&C)\tCtrl+C"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード"),
          .picture = 3,
          .flag = &F::ClipBoard,
@@ -33,8 +33,7 @@ std::span<const CommandRecord> CommandRegistry() {
          .rule = R::ClipboardHasText,
          .handler = &M::OnClipboard},
         {.number = kCmdClipboardAdd,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード追加(&A)"),
-         .keys = {"Ctrl+A"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード追加(&A)\tCtrl+A"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "クリップボード追加"),
          .picture = 4,
          .flag = &F::ClipBoardAdd,
@@ -42,8 +41,7 @@ std::span<const CommandRecord> CommandRegistry() {
          .handler = &M::OnClipboard},
         {.number = kCmdRefresh, .after = kRepaint},
         {.number = kCmdEdit,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル編集(&E)"),
-         .keys = {"Ctrl+E"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル編集(&E)\tCtrl+E"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル編集"),
          .picture = 12,
          .flag = &F::Edit,
@@ -52,39 +50,34 @@ std::span<const CommandRecord> CommandRegistry() {
          .handler = &M::OnEdit,
          .after = kCount | kClamp | kRepaint},
         {.number = kCmdOpen,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル選択(&O)..."),
-         .keys = {"Ctrl+O"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル選択(&O)...\tCtrl+O"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "ファイル選択"),
          .picture = 2,
          .flag = &F::FileOpen,
          .themeIcon = "document-open",
          .handler = &M::OnOpen},
         {.number = kCmdPrinterSetup,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "プリンタ設定(&S)..."),
-         .keys = {"Ctrl+S"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "プリンタ設定(&S)...\tCtrl+S"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "プリンタ設定"),
          .picture = 11,
          .flag = &F::Setup,
          .handler = &M::OnPrinterSetup,
          .after = kRepaint},
         {.number = kCmdLoadStyle,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル呼出(&R)..."),
-         .keys = {"Ctrl+R"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル呼出(&R)...\tCtrl+R"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル呼出"),
          .picture = 5,
          .flag = &F::StyleLoad,
          .handler = &M::OnLoadStyle,
          .after = kCount | kFirstPage | kRepaint},
         {.number = kCmdSaveStyle,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル保存(&W)..."),
-         .keys = {"Ctrl+W"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル保存(&W)...\tCtrl+W"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "スタイル保存"),
          .picture = 6,
          .flag = &F::StyleSave,
          .handler = &M::OnSaveStyle},
         {.number = kCmdHelpContents,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "目次(&C)"),
-         .keys = {"F1"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "目次(&C)\tF1"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "ヘルプ"),
          .picture = 14,
          .flag = &F::Help,
@@ -94,12 +87,10 @@ std::span<const CommandRecord> CommandRegistry() {
          .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "サポート(&S)"),
          .handler = &M::OnSupport},
         {.number = kCmdToolbar,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ツールバー(&B)..."),
-         .keys = {"Ctrl+B"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ツールバー(&B)...\tCtrl+B"),
          .handler = &M::OnToolbar},
         {.number = kCmdFilter,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "フィルタ(&T)..."),
-         .keys = {"Ctrl+T"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "フィルタ(&T)...\tCtrl+T"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "フィルタ"),
          .picture = 10,
          .flag = &F::Filter,
@@ -130,24 +121,21 @@ std::span<const CommandRecord> CommandRegistry() {
         {.number = kCmdRecent1 + 3, .handler = &M::OnRecent},
         {.number = kCmdRecent1 + 4, .handler = &M::OnRecent},
         {.number = kCmdLayout,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "レイアウト(&L)..."),
-         .keys = {"Ctrl+L"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "レイアウト(&L)...\tCtrl+L"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "レイアウト"),
          .picture = 7,
          .flag = &F::Layout,
          .handler = &M::OnLayout,
          .after = kCount | kClamp | kRepaint},
         {.number = kCmdHeader,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ヘッダ・フッタ(&H)..."),
-         .keys = {"Ctrl+H"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "ヘッダ・フッタ(&H)...\tCtrl+H"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "ヘッダ･フッタ"),
          .picture = 9,
          .flag = &F::Header,
          .handler = &M::OnHeader,
          .after = kRepaint},
         {.number = kCmdFont,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "フォント(&F)..."),
-         .keys = {"Ctrl+F"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "フォント(&F)...\tCtrl+F"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "フォント"),
          .picture = 8,
          .flag = &F::Font,
@@ -155,20 +143,17 @@ std::span<const CommandRecord> CommandRegistry() {
          .handler = &M::OnFont,
          .after = kRepaint},
         {.number = kCmdPrint,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "印刷実行(&P)..."),
-         .keys = {"Ctrl+P"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "印刷実行(&P)...\tCtrl+P"),
          .toolTip = QT_TRANSLATE_NOOP("lumeko::Commands", "印刷実行"),
          .picture = 13,
          .flag = &F::Print,
          .themeIcon = "document-print",
          .handler = &M::OnPrint},
         {.number = kCmdOptions,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "その他のオプション(&G)..."),
-         .keys = {"Ctrl+G"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "その他のオプション(&G)...\tCtrl+G"),
          .handler = &M::OnOptions},
         {.number = kCmdStartup,
-         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "起動時のオプション(&U)"),
-         .keys = {"Ctrl+U"},
+         .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "起動時のオプション(&U)\tCtrl+U"),
          .handler = &M::OnStartup},
         {.number = kCmdHelpSearch,
          .menuText = QT_TRANSLATE_NOOP("lumeko::Commands", "キーワードで検索(&K)..."),
@@ -229,18 +214,19 @@ const std::vector<MenuLayout>& MenuBarLayout() {
 }
 
 const std::vector<int>& ContextMenuLayout() {
-    static const std::vector<int> entries = {kCmdLayout,       kCmdFont, kCmdHeader, kCmdFilter,
+    static const std::vector<int> entries = {kCmdLayout, kCmdFont, kCmdHeader, kCmdFilter,
                                              kCmdPrinterSetup, kCmdEdit, kCmdPrint};
     return entries;
 }
 
 const std::vector<int>& ToolbarLayout() {
     static const std::vector<int> entries = {
-        kSeparator, kCmdZoomIn,    kCmdZoomOut,      kSeparator,        kCmdOpen,         kCmdClipboard,
-        kCmdClipboardAdd, kCmdLoadStyle, kCmdSaveStyle, kSeparator, kCmdLayout,       kCmdFont,
-        kCmdHeader, kCmdFilter,    kCmdPrinterSetup, kSeparator,        kCmdEdit,         kCmdPrint,
-        kSeparator, kCmdHelpContents, kSeparator,    kCmdFivePagesBack, kCmdPreviousPage, kCmdNextPage,
-        kCmdFivePagesOn,
+        kSeparator, kCmdZoomIn, kCmdZoomOut,
+        kSeparator, kCmdOpen, kCmdClipboard, kCmdClipboardAdd, kCmdLoadStyle, kCmdSaveStyle,
+        kSeparator, kCmdLayout, kCmdFont, kCmdHeader, kCmdFilter, kCmdPrinterSetup,
+        kSeparator, kCmdEdit, kCmdPrint,
+        kSeparator, kCmdHelpContents,
+        kSeparator, kCmdFivePagesBack, kCmdPreviousPage, kCmdNextPage, kCmdFivePagesOn,
     };
     return entries;
 }
@@ -250,9 +236,23 @@ QString CommandText(const char* text) {
     return QCoreApplication::translate(kCommandsContext, text);
 }
 
+std::vector<std::string> CommandKeys(const CommandRecord& record) {
+    std::vector<std::string> keys;
+    if (record.menuText)
+        if (const char* tab = std::strchr(record.menuText, '\t')) keys.emplace_back(tab + 1);
+    for (const char* key : record.keys)
+        if (key) keys.emplace_back(key);
+    return keys;
+}
+
 QString MenuItemText(const CommandRecord& record) {
+    // The key shown is the record's, whatever a translation writes after its tab.
     QString text = CommandText(record.menuText);
-    if (record.keys[0]) text += QLatin1Char('\t') + QString::fromLatin1(record.keys[0]);
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) text.truncate(tab);
+    const std::vector<std::string> keys = CommandKeys(record);
+    if (record.menuText && std::strchr(record.menuText, '\t'))
+        text += QLatin1Char('\t') + QString::fromStdString(keys.front());
     return text;
 }
 
@@ -304,8 +304,8 @@ QString AccessibleCommandName(const CommandRecord& record) {
 QString AccessibleCommandDescription(const CommandRecord& record) {
     QString description = record.menuText ? PlainText(CommandText(record.menuText)) : AccessibleCommandName(record);
     QStringList keys;
-    for (const char* key : record.keys)
-        if (key) keys << QKeySequence(QString::fromLatin1(key)).toString(QKeySequence::NativeText);
+    for (const std::string& key : CommandKeys(record))
+        keys << QKeySequence(QString::fromStdString(key)).toString(QKeySequence::NativeText);
     if (!keys.isEmpty()) description += QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
     return description;
 }
@@ -313,13 +313,13 @@ QString AccessibleCommandDescription(const CommandRecord& record) {
 namespace {
 
 // A key as the help writes it: the arrows as arrows, the page keys by their full names.
-QString HelpKeyName(const char* key) {
+QString HelpKeyName(const std::string& key) {
     static const std::pair<const char*, const char*> names[] = {
         {"Down", "↓"}, {"Up", "↑"}, {"Left", "←"}, {"Right", "→"}, {"PgDown", "PageDown"}, {"PgUp", "PageUp"},
     };
     for (const auto& [portable, shown] : names)
-        if (qstrcmp(key, portable) == 0) return QString::fromUtf8(shown);
-    return QString::fromLatin1(key);
+        if (key == portable) return QString::fromUtf8(shown);
+    return QString::fromStdString(key);
 }
 
 }  // namespace
@@ -328,8 +328,7 @@ QString HelpKeyText(int command, const QString& joiner) {
     const CommandRecord* record = FindCommand(command);
     if (!record) return QString();
     QStringList keys;
-    for (const char* key : record->keys)
-        if (key) keys << HelpKeyName(key);
+    for (const std::string& key : CommandKeys(*record)) keys << HelpKeyName(key);
     return keys.join(joiner);
 }
 
@@ -347,8 +346,8 @@ QString ExpandHelpKeys(QString html) {
         } else {
             const int which = m.captured(2).toInt();
             const CommandRecord* record = FindCommand(command);
-            if (record && which >= 1 && which <= int(record->keys.size()) && record->keys[which - 1])
-                out += HelpKeyName(record->keys[which - 1]);
+            const std::vector<std::string> keys = record ? CommandKeys(*record) : std::vector<std::string>{};
+            if (which >= 1 && which <= int(keys.size())) out += HelpKeyName(keys[size_t(which - 1)]);
         }
         from = m.capturedEnd();
     }
@@ -359,8 +358,7 @@ QString ExpandHelpKeys(QString html) {
 std::vector<Accelerator> AcceleratorTable() {
     std::vector<Accelerator> table;
     for (const CommandRecord& record : CommandRegistry())
-        for (const char* key : record.keys)
-            if (key) table.push_back({key, record.number});
+        for (std::string& key : CommandKeys(record)) table.push_back({std::move(key), record.number});
     return table;
 }
 

@@ -52,10 +52,11 @@ using CommandHandler = Outcome (MainWindow::*)(int command);
 
 struct CommandRecord {
     int number;
-    // The menu item's text with its mnemonic, as the translation catalogue knows it
-    // ("ファイル選択(&O)..."); nullptr for a command without an item of its own.
+    // The menu item's text with its mnemonic and, after a tab, its key, as the translation
+    // catalogue knows it ("ファイル選択(&O)...\tCtrl+O"); nullptr for a command without an
+    // item of its own. The key after the tab is the command's first key.
     const char* menuText = nullptr;
-    // Its keys (QKeySequence's portable form), the first one shown in the menu.
+    // Its further keys (QKeySequence's portable form); for a command without a menu item, all.
     std::array<const char*, 2> keys{};
     // The tool tip of its toolbar button (the string table's text of the command's number);
     // nullptr for none.
@@ -95,6 +96,8 @@ const std::vector<int>& ToolbarLayout();
 
 // A record's text in the user's language (empty for nullptr).
 QString CommandText(const char* text);
+// Every key of a command: the one its menu text names, then the further ones.
+std::vector<std::string> CommandKeys(const CommandRecord& record);
 // The menu item as the menu shows it: the text, a tab and the first key.
 QString MenuItemText(const CommandRecord& record);
 // The item's text without its mnemonic and the dots of a dialog ("レイアウト(&L)..." gives

@@ -96,7 +96,7 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     auto* side = new QVBoxLayout;
     auto* contents = new QPushButton(QCoreApplication::translate("lumeko::HelpViewer", "目次(&C)"), this);
-    contents->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "ヘルプの目次を表示します"));
+    contents->setAccessibleDescription(QCoreApplication::translate("lumeko::HelpViewer", "ヘルプの目次を表示します"));
     connect(contents, &QPushButton::clicked, this, [this] { ShowContents(); });
     side->addWidget(contents);
     auto* keywordLabel = new QLabel(QCoreApplication::translate("lumeko::HelpViewer", "キーワード(&K)："), this);
@@ -109,17 +109,17 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window) {
     keywordList_ = new QListWidget(this);
     keywordList_->setObjectName("HelpKeywords");
     searchField_->setAccessibleDescription(
-        QCoreApplication::translate("lumeko::Commands", "入力した文字で始まるキーワードに一覧を絞ります"));
-    keywordList_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "キーワード一覧"));
+        QCoreApplication::translate("lumeko::HelpViewer", "入力した文字で始まるキーワードに一覧を絞ります"));
+    keywordList_->setAccessibleName(QCoreApplication::translate("lumeko::HelpViewer", "キーワード一覧"));
     keywordList_->setAccessibleDescription(
-        QCoreApplication::translate("lumeko::Commands", "選んだキーワードのページを表示します"));
+        QCoreApplication::translate("lumeko::HelpViewer", "選んだキーワードのページを表示します"));
     side->addWidget(keywordList_, 1);
 
     browser_ = new HelpBrowser(this);
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(true);
     browser_->setSearchPaths({HelpFolder()});
-    browser_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ヘルプのページ"));
+    browser_->setAccessibleName(QCoreApplication::translate("lumeko::HelpViewer", "ヘルプのページ"));
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(side, 0);

@@ -155,7 +155,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setCentralWidget(preview_);
     UpdateAccessibleNames(PageIndicatorText());
     pdfNotice_ = new PdfNotice(statusBar());
-    statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "ステータスバー"));
+    statusBar()->setAccessibleName(QCoreApplication::translate("lumeko::MainWindow", "ステータスバー"));
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
 
     PlaceWindow();
@@ -223,8 +223,7 @@ void MainWindow::BuildMenus() {
 void MainWindow::BuildAccelerators() {
     for (const CommandRecord& record : CommandRegistry()) {
         QList<QKeySequence> keys;
-        for (const char* key : record.keys)
-            if (key) keys << QKeySequence(QString::fromLatin1(key));
+        for (const std::string& key : CommandKeys(record)) keys << QKeySequence(QString::fromStdString(key));
         if (keys.isEmpty()) continue;
         QAction* action = new QAction(this);
         action->setShortcuts(keys);
@@ -233,7 +232,6 @@ void MainWindow::BuildAccelerators() {
         const int command = record.number;
         connect(action, &QAction::triggered, this, [this, command] { Command(command); });
         addAction(action);
-        keyActions_[command] = action;
     }
 }
 
@@ -302,10 +300,10 @@ void MainWindow::UpdateAccessibleNames(const QString& page) {
     if (pageIndicator_->accessibleName() != page) {
         pageIndicator_->setAccessibleName(page);
         pageIndicator_->setAccessibleDescription(
-            QCoreApplication::translate("lumeko::Commands", "表示中のページと全ページ数"));
+            QCoreApplication::translate("lumeko::MainWindow", "表示中のページと全ページ数"));
     }
     if (preview_ && (preview_->accessibleDescription() != description || preview_->accessibleName().isEmpty())) {
-        preview_->setAccessibleName(QCoreApplication::translate("lumeko::Commands", "プレビュー"));
+        preview_->setAccessibleName(QCoreApplication::translate("lumeko::MainWindow", "プレビュー"));
         preview_->setAccessibleDescription(description);
         if (auto* bar = preview_->findChild<QScrollBar*>(QStringLiteral("previewScrollBar"))) {
             bar->setAccessibleName(page);

@@ -183,7 +183,6 @@ private:
     HelpViewer* help_ = nullptr;
     PdfNotice* pdfNotice_ = nullptr;
     std::map<int, QAction*> menuActions_;
-    std::map<int, QAction*> keyActions_;  // one per command with keys, all its keys on it
     int filterIndex_ = 1;
     bool closed_ = false;
     bool placed_ = false;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "app/help_viewer.h"
 #include "app/preview_view.h"
 #include "app/print_job_ui.h"
+#include "app/qt_ui.h"
 #include "testsupport/test_dialog_host.h"
 
 namespace lumeko {
@@ -139,9 +141,18 @@ TEST(MainWindowAccessibilityTest, EveryControlIsNamedAndDescribed) {
     ASSERT_TRUE(w.Help()->ShowContents());
     Unnamed(QAccessible::queryAccessibleInterface(w.Help()), "help", true, missing);
     {
+        // Named here; the dialogs' naming describes its controls as it does every dialog's.
         PrintStopWindow stop(s.session->context, &w);
         stop.show();
-        Unnamed(QAccessible::queryAccessibleInterface(&stop), "stop", true, missing);
+        Unnamed(QAccessible::queryAccessibleInterface(&stop), "stop", false, missing);
+    }
+    // A message box as the windowed Ui shows it: its parts named, the message as its description.
+    for (MessageIcon icon : {MessageIcon::Warning, MessageIcon::Error, MessageIcon::Question}) {
+        std::unique_ptr<QMessageBox> box =
+            MakeMessageBox("text", "Lumeko", icon, Buttons::YesNoCancel, Answer::Yes, {}, &w);
+        box->show();
+        Unnamed(QAccessible::queryAccessibleInterface(box.get()), "box", false, missing);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box.get())->text(QAccessible::Description), "text");
     }
     for (const std::string& m : missing) ADD_FAILURE() << m;
 
@@ -217,7 +228,8 @@ TEST(MainWindowAccessibilityTest, EveryCommandWorksFromTheKeyboard) {
     }
     for (const CommandRecord& record : CommandRegistry()) {
         if (record.number == kCmdRefresh || record.number == kCmdPageIndicator) continue;  // no user's
-        EXPECT_TRUE(record.keys[0] || inMenus.count(record.number)) << record.number << " out of the keyboard's reach";
+        EXPECT_TRUE(!CommandKeys(record).empty() || inMenus.count(record.number))
+            << record.number << " out of the keyboard's reach";
     }
 
     Window s;
@@ -236,7 +248,8 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override {
         if (qstrcmp(context, "lumeko::Commands") != 0) return QString();
-        if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト(&L)...")) return "&Layout...";
+        // Written without its key: the menu shows the command's own.
+        if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト(&L)...\tCtrl+L")) return "&Layout...";
         if (QString::fromUtf8(source) == QString::fromUtf8("レイアウト")) return "Layout";
         if (QString::fromUtf8(source) == QString::fromUtf8("ｽﾀｲﾙ(&S)")) return "&Style";
         return QString();

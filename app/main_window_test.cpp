@@ -196,6 +196,8 @@ TEST(MainWindowTest, KeysSendTheirCommands) {
         {QKeySequence(Qt::Key_PageDown), 4022}, {QKeySequence(Qt::Key_PageUp), 4024},
         {QKeySequence(Qt::Key_Home), 4025}, {QKeySequence(Qt::Key_End), 4026},
         {QKeySequence(Qt::Key_Escape), 2}, {QKeySequence("Ctrl+J"), 4027},
+        // The zoom buttons' keys.
+        {QKeySequence("Ctrl++"), 29}, {QKeySequence("Ctrl+="), 29}, {QKeySequence("Ctrl+-"), 30},
     };
     for (const auto& [key, command] : keys) {
         seen.clear();

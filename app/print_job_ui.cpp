@@ -17,7 +17,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -191,7 +190,6 @@ PrintStopWindow::PrintStopWindow(Context& context, QWidget* mainWindow)
     barRight_ = bar_.left();
     lastShownPage_ = 0;
     pageText_ = ui_->pageProgress->text();
-    ui_->stopButton->setAccessibleDescription(QCoreApplication::translate("lumeko::Commands", "印刷を途中で止めます"));
     connect(ui_->stopButton, &QPushButton::clicked, this, &PrintStopWindow::Stop);
 }
 

@@ -3,7 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -27,10 +29,25 @@ Answer QtUi::Message(std::string_view text, std::string_view caption, MessageIco
     return Ask(text, caption, icon, buttons, defaultAnswer, {});
 }
 
-Answer QtUi::Ask(std::string_view text, std::string_view caption, MessageIcon icon,
-                 Buttons buttons, Answer defaultAnswer, const std::vector<std::string>& labels) {
-    if (!Interactive() || batch_) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
+namespace {
 
+// What a screen reader calls the box's icon: its kind.
+QString IconName(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information: return QCoreApplication::translate("lumeko::Ui", "情報");
+    case MessageIcon::Warning: return QCoreApplication::translate("lumeko::Ui", "警告");
+    case MessageIcon::Question: return QCoreApplication::translate("lumeko::Ui", "質問");
+    case MessageIcon::Error: return QCoreApplication::translate("lumeko::Ui", "エラー");
+    case MessageIcon::None: break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                            Buttons buttons, Answer defaultAnswer,
+                                            const std::vector<std::string>& labels, QWidget* parent) {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {
     case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
@@ -55,17 +72,32 @@ Answer QtUi::Ask(std::string_view text, std::string_view caption, MessageIcon ic
         }
         return QMessageBox::Ok;
     };
-    QWidget* parent = owner_ ? owner_ : QApplication::activeWindow();
-    QMessageBox box(boxIcon, QString::fromStdString(Cp932ToUtf8(caption)),
-                    QString::fromStdString(Cp932ToUtf8(text)), standard, parent);
-    box.setDefaultButton(toStandard(defaultAnswer));
+    const QString message = QString::fromStdString(Cp932ToUtf8(text));
+    auto box = std::make_unique<QMessageBox>(boxIcon, QString::fromStdString(Cp932ToUtf8(caption)), message,
+                                             standard, parent);
+    box->setDefaultButton(toStandard(defaultAnswer));
     size_t label = 0;
     for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
         if (!(standard & b)) continue;
-        if (label < labels.size()) box.button(b)->setText(QString::fromStdString(Cp932ToUtf8(labels[label])));
+        if (label < labels.size()) box->button(b)->setText(QString::fromStdString(Cp932ToUtf8(labels[label])));
         ++label;
     }
-    if (standard & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
+    if (standard & QMessageBox::Cancel) box->setEscapeButton(QMessageBox::Cancel);
+    // A screen reader reads the message with the box, and names its icon by its kind.
+    box->setAccessibleDescription(message);
+    if (auto* picture = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        picture->setAccessibleName(IconName(icon));
+    return box;
+}
+
+Answer QtUi::Ask(std::string_view text, std::string_view caption, MessageIcon icon,
+                 Buttons buttons, Answer defaultAnswer, const std::vector<std::string>& labels) {
+    if (!Interactive() || batch_) return stderrUi_.Message(text, caption, icon, buttons, defaultAnswer);
+
+    QWidget* parent = owner_ ? owner_ : QApplication::activeWindow();
+    std::unique_ptr<QMessageBox> made = MakeMessageBox(text, caption, icon, buttons, defaultAnswer, labels, parent);
+    QMessageBox& box = *made;
+    const QMessageBox::StandardButtons standard = box.standardButtons();
     const int result = box.exec();
     switch (result) {
     case QMessageBox::Ok: return Answer::Ok;

@@ -3,11 +3,22 @@
 // standard-error interface, so that nothing waits for a click.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/ui.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace lumeko {
+
+// The box QtUi shows: caption, icon, text, buttons (with `labels` for their texts when given),
+// the default and escape buttons, and the message and icon named for a screen reader.
+std::unique_ptr<QMessageBox> MakeMessageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                            Buttons buttons, Answer defaultAnswer,
+                                            const std::vector<std::string>& labels, QWidget* parent);
 
 class QtUi final : public Ui {
 public:

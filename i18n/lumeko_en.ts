@@ -1462,112 +1462,8 @@ Example: lumeko /q report.txt   (prints report.txt)
         <translation>Forward 5 Pages</translation>
     </message>
     <message>
-        <source>終了(&amp;Q)</source>
-        <translation>&amp;Quit</translation>
-    </message>
-    <message>
-        <source>クリップボード(&amp;C)</source>
-        <translation>&amp;Clipboard</translation>
-    </message>
-    <message>
-        <source>クリップボード追加(&amp;A)</source>
-        <translation>&amp;Append Clipboard</translation>
-    </message>
-    <message>
-        <source>ファイル編集(&amp;E)</source>
-        <translation>&amp;Edit File</translation>
-    </message>
-    <message>
-        <source>ファイル選択(&amp;O)...</source>
-        <translation>&amp;Open...</translation>
-    </message>
-    <message>
-        <source>プリンタ設定(&amp;S)...</source>
-        <translation>Printer &amp;Setup...</translation>
-    </message>
-    <message>
-        <source>スタイル呼出(&amp;R)...</source>
-        <translation>&amp;Load Style...</translation>
-    </message>
-    <message>
-        <source>スタイル保存(&amp;W)...</source>
-        <translation>&amp;Save Style...</translation>
-    </message>
-    <message>
-        <source>目次(&amp;C)</source>
-        <translation>&amp;Contents</translation>
-    </message>
-    <message>
-        <source>ツールバー(&amp;B)...</source>
-        <translation>Tool&amp;bar...</translation>
-    </message>
-    <message>
-        <source>フィルタ(&amp;T)...</source>
-        <translation>Fil&amp;ter...</translation>
-    </message>
-    <message>
         <source>ズームアウト</source>
         <translation>Zoom out</translation>
-    </message>
-    <message>
-        <source>レイアウト(&amp;L)...</source>
-        <translation>&amp;Layout...</translation>
-    </message>
-    <message>
-        <source>ヘッダ・フッタ(&amp;H)...</source>
-        <translation>&amp;Header and Footer...</translation>
-    </message>
-    <message>
-        <source>フォント(&amp;F)...</source>
-        <translation>&amp;Font...</translation>
-    </message>
-    <message>
-        <source>印刷実行(&amp;P)...</source>
-        <translation>&amp;Print...</translation>
-    </message>
-    <message>
-        <source>その他のオプション(&amp;G)...</source>
-        <translation>&amp;Other Options...</translation>
-    </message>
-    <message>
-        <source>起動時のオプション(&amp;U)</source>
-        <translation>Start&amp;up Options</translation>
-    </message>
-    <message>
-        <source>ヘルプの目次を表示します</source>
-        <translation>Shows the help&apos;s contents</translation>
-    </message>
-    <message>
-        <source>入力した文字で始まるキーワードに一覧を絞ります</source>
-        <translation>Narrows the list to the keywords that begin with what you type</translation>
-    </message>
-    <message>
-        <source>キーワード一覧</source>
-        <translation>Keywords</translation>
-    </message>
-    <message>
-        <source>選んだキーワードのページを表示します</source>
-        <translation>Shows the page of the chosen keyword</translation>
-    </message>
-    <message>
-        <source>ヘルプのページ</source>
-        <translation>Help page</translation>
-    </message>
-    <message>
-        <source>ステータスバー</source>
-        <translation>Status bar</translation>
-    </message>
-    <message>
-        <source>表示中のページと全ページ数</source>
-        <translation>The page shown and the number of pages</translation>
-    </message>
-    <message>
-        <source>プレビュー</source>
-        <translation>Preview</translation>
-    </message>
-    <message>
-        <source>印刷を途中で止めます</source>
-        <translation>Stops printing</translation>
     </message>
     <message>
         <source>ツールバーの続き</source>
@@ -1576,6 +1472,74 @@ Example: lumeko /q report.txt   (prints report.txt)
     <message>
         <source>入りきらないボタンを表示します</source>
         <translation>Shows the buttons that do not fit</translation>
+    </message>
+    <message>
+        <source>終了(&amp;Q)	Esc</source>
+        <translation>&amp;Quit	Esc</translation>
+    </message>
+    <message>
+        <source>クリップボード(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Clipboard	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>クリップボード追加(&amp;A)	Ctrl+A</source>
+        <translation>&amp;Append Clipboard	Ctrl+A</translation>
+    </message>
+    <message>
+        <source>ファイル編集(&amp;E)	Ctrl+E</source>
+        <translation>&amp;Edit File	Ctrl+E</translation>
+    </message>
+    <message>
+        <source>ファイル選択(&amp;O)...	Ctrl+O</source>
+        <translation>&amp;Open...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>プリンタ設定(&amp;S)...	Ctrl+S</source>
+        <translation>Printer &amp;Setup...	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>スタイル呼出(&amp;R)...	Ctrl+R</source>
+        <translation>&amp;Load Style...	Ctrl+R</translation>
+    </message>
+    <message>
+        <source>スタイル保存(&amp;W)...	Ctrl+W</source>
+        <translation>&amp;Save Style...	Ctrl+W</translation>
+    </message>
+    <message>
+        <source>目次(&amp;C)	F1</source>
+        <translation>&amp;Contents	F1</translation>
+    </message>
+    <message>
+        <source>ツールバー(&amp;B)...	Ctrl+B</source>
+        <translation>Tool&amp;bar...	Ctrl+B</translation>
+    </message>
+    <message>
+        <source>フィルタ(&amp;T)...	Ctrl+T</source>
+        <translation>Fil&amp;ter...	Ctrl+T</translation>
+    </message>
+    <message>
+        <source>レイアウト(&amp;L)...	Ctrl+L</source>
+        <translation>&amp;Layout...	Ctrl+L</translation>
+    </message>
+    <message>
+        <source>ヘッダ・フッタ(&amp;H)...	Ctrl+H</source>
+        <translation>&amp;Header and Footer...	Ctrl+H</translation>
+    </message>
+    <message>
+        <source>フォント(&amp;F)...	Ctrl+F</source>
+        <translation>&amp;Font...	Ctrl+F</translation>
+    </message>
+    <message>
+        <source>印刷実行(&amp;P)...	Ctrl+P</source>
+        <translation>&amp;Print...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>その他のオプション(&amp;G)...	Ctrl+G</source>
+        <translation>&amp;Other Options...	Ctrl+G</translation>
+    </message>
+    <message>
+        <source>起動時のオプション(&amp;U)	Ctrl+U</source>
+        <translation>Start&amp;up Options	Ctrl+U</translation>
     </message>
 </context>
 <context>
@@ -1771,6 +1735,26 @@ Example: lumeko /q report.txt   (prints report.txt)
         <source>キーワード(&amp;K)：</source>
         <translation>&amp;Keyword:</translation>
     </message>
+    <message>
+        <source>ヘルプの目次を表示します</source>
+        <translation>Shows the help&apos;s contents</translation>
+    </message>
+    <message>
+        <source>入力した文字で始まるキーワードに一覧を絞ります</source>
+        <translation>Narrows the list to the keywords that begin with what you type</translation>
+    </message>
+    <message>
+        <source>キーワード一覧</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>選んだキーワードのページを表示します</source>
+        <translation>Shows the page of the chosen keyword</translation>
+    </message>
+    <message>
+        <source>ヘルプのページ</source>
+        <translation>Help page</translation>
+    </message>
 </context>
 <context>
     <name>lumeko::Job</name>
@@ -1839,6 +1823,18 @@ Example: lumeko /q report.txt   (prints report.txt)
     <message>
         <source>行番号(&amp;N) (1 ～ %1)：</source>
         <translation>Line &amp;number (1 to %1):</translation>
+    </message>
+    <message>
+        <source>ステータスバー</source>
+        <translation>Status bar</translation>
+    </message>
+    <message>
+        <source>表示中のページと全ページ数</source>
+        <translation>The page shown and the number of pages</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <translation>Preview</translation>
     </message>
 </context>
 <context>
@@ -2086,6 +2082,22 @@ Print it anyway?</translation>
     <message>
         <source>Lumeko エラー</source>
         <translation>Lumeko Error</translation>
+    </message>
+    <message>
+        <source>情報</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>質問</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
     </message>
 </context>
 </TS>
