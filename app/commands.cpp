@@ -353,7 +353,7 @@ std::string Session::DocumentPath(const std::string& name) {
     return inputCopies.back().Path();
 }
 
-bool Session::OpenListItem(const FileListItem& item) {
+bool Session::OpenListItem(const FileListItem& item, bool count) {
     std::string error;
     const std::string path = item.opened ? InputPath(item.path, &error) : "";
     if (path.empty()) {
@@ -370,7 +370,7 @@ bool Session::OpenListItem(const FileListItem& item) {
             SelectStyleByExtension(catalogue, item.path);
         }
     }
-    Count();
+    if (count) Count();
     return true;
 }
 

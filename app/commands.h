@@ -165,9 +165,9 @@ public:
     // One item of the command line's file list opened: CurrentFile set to it (standard input
     // as its copy), the name put at the top of the recent files and the style chosen by its
     // extension (neither for standard input; the style not when the command line named one),
-    // then the count. An item that cannot be opened clears CurrentFile, says so and returns
-    // false.
-    bool OpenListItem(const FileListItem& item);
+    // then the count (unless `count` is false: the window counts a big file behind its first
+    // sheet). An item that cannot be opened clears CurrentFile, says so and returns false.
+    bool OpenListItem(const FileListItem& item, bool count = true);
 };
 
 // Whether style `n` is stored: its key in the store, or a value in its LUMEKO.INI section.

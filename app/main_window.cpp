@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "app/background_count.h"
 #include "app/clipboard_document.h"
 #include "app/editor.h"
 #include "app/help_viewer.h"
@@ -124,14 +125,22 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
                                                    QSize(16, menuBar()->sizeHint().height() + 40));
     }
 
+    counter_ = std::make_unique<BackgroundCount>(c);
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.
     preview_->SetHeaderFooterOpener([this](bool footer) {
+        AwaitCount();
         RunSetHeaderDialog(*this, footer);
         UpdateTitle();
         UpdatePageIndicator();
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
+    preview_->SetCountWaiter([this] { AwaitCount(); });
+    // The total, the scroll bar and what the header takes from the count follow once known.
+    connect(counter_.get(), &BackgroundCount::Counted, this, [this] {
+        UpdatePageIndicator();
+        RefreshPreview();
+    });
     setCentralWidget(preview_);
     pdfNotice_ = new PdfNotice(statusBar());
     toolbar_ = new LumekoToolBar(this, c, [this](int command) { Command(command); });
@@ -148,7 +157,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The count ends before the window's context may go.
+    counter_.reset();
+}
 
 void MainWindow::BuildMenus() {
     QMenuBar* bar = menuBar();
@@ -231,6 +243,8 @@ void MainWindow::UpdateMenuStates() {
 
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
+    // A big document shows its first sheet while it is counted: its total follows.
+    if (counter_ && counter_->Counting()) return QString("Page %1/…").arg(shell.CurrentPage);
     // A document without a sheet (none open, an empty file) has no page to be on.
     if (shell.PageCount <= 0) return QStringLiteral("Page 0/0");
     return QString("Page %1/%2").arg(shell.CurrentPage).arg(shell.PageCount);
@@ -285,9 +299,48 @@ void MainWindow::UpdateTitle() {
 void MainWindow::RefreshPreview() { preview_->Refresh(); }
 
 void MainWindow::Recount() {
+    // A dialog asks for the totals now: a count still running is of the layout before.
+    counter_->Cancel();
     session_.Count();
     session_.Clamp();
 }
+
+void MainWindow::RecountInBackground() { counter_->Start(true); }
+
+void MainWindow::AwaitCount() {
+    if (counter_->Counting()) counter_->Finish();
+}
+
+namespace {
+
+// The commands that need no count: they show, zoom or go back, open another document (whose
+// count replaces the running one), help, or close the window (which ends the count).
+bool WorksWhileCounting(int command) {
+    switch (command) {
+        case kCmdExit:
+        case kCmdAbout:
+        case kCmdClipboard:
+        case kCmdClipboardAdd:
+        case kCmdRefresh:
+        case kCmdOpen:
+        case kCmdHelpContents:
+        case kCmdSupport:
+        case kCmdHelpSearch:
+        case kCmdToolbar:
+        case kCmdZoomIn:
+        case kCmdZoomOut:
+        case kCmdPageIndicator:
+        case kCmdPreviousPage:
+        case kCmdFivePagesBack:
+        case kCmdFirstPage:
+        // The preview waits for the count itself when a page turn needs the total.
+        case kCmdNextPage:
+        case kCmdFivePagesOn: return true;
+        default: return command >= kCmdRecent1 && command < kCmdRecent1 + kRecentFileCount;
+    }
+}
+
+}  // namespace
 
 void MainWindow::ShowPage() {
     preview_->ShowPage(session_.context.shell.CurrentPage);
@@ -340,6 +393,8 @@ void MainWindow::HelpSearch() {
 
 void MainWindow::Command(int id) {
     if (commandFilter_ && commandFilter_(id)) return;
+    // The rest read the totals, the sheet starts or the captures, or change the layout.
+    if (!WorksWhileCounting(id)) AwaitCount();
     Context& c = session_.context;
     ShellState& shell = c.shell;
     switch (id) {
@@ -362,7 +417,7 @@ void MainWindow::Command(int id) {
         if (!ConfirmStyleChanges(catalogue)) break;
         RunLoadStyleDialog(*this);
         UpdateTitle();
-        session_.Count();
+        counter_->Start(false);
         shell.CurrentPage = 1;
         RefreshPreview();
         break;
@@ -379,7 +434,7 @@ void MainWindow::Command(int id) {
         break;
     case kCmdFilter:
         RunFilterDialog(*this);
-        Recount();
+        RecountInBackground();
         RefreshPreview();
         break;
     case kCmdZoomIn:
@@ -403,7 +458,7 @@ void MainWindow::Command(int id) {
         preview_->BeginLayoutEdit();
         RunLayoutDialog(*this);
         preview_->EndLayoutEdit();
-        Recount();
+        RecountInBackground();
         RefreshPreview();
         break;
     case kCmdHeader:
@@ -486,7 +541,8 @@ void MainWindow::OpenDocument(std::string path, bool recent) {
         PutRecentFile(session_.context.app, path);
         RefreshRecentItems();
     }
-    session_.Count();
+    // A big file shows its first sheet at once; its count follows in the background.
+    counter_->Start(false);
     shell.CurrentPage = 1;
     RefreshPreview();
 }
@@ -499,7 +555,7 @@ void MainWindow::DropFile(const std::string& path) {
     UpdateTitle();
     PutRecentFile(c.app, path);
     RefreshRecentItems();
-    session_.Count();
+    counter_->Start(false);
     c.shell.CurrentPage = 1;
     UpdatePageIndicator();
     RefreshPreview();
@@ -515,7 +571,8 @@ void MainWindow::DropFile(const std::string& path) {
 void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
     const ProgramOptions& options = session_.context.options;
     for (const FileListItem& item : SplitFileList(fileList, CanOpenDocument)) {
-        if (!session_.OpenListItem(item)) continue;
+        if (!session_.OpenListItem(item, false)) continue;
+        counter_->Start(false);
         RefreshRecentItems();
         if (options.QuickMode || options.DropPrint) Command(kCmdPrint);
     }
@@ -587,7 +644,7 @@ void MainWindow::StartEditor() {
     // to the user; nothing else changes.
     const bool started = startEditor_ ? startEditor_(args) : StartDetached(args);
     if (!started) ShowError(session_.ui(), Utf8ToCp932(EditorFailedText(args)));
-    Recount();
+    RecountInBackground();
     UpdatePageIndicator();
     RefreshPreview();
 }
@@ -624,6 +681,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
+    counter_->Cancel();
     if (help_) help_->close();
     event->accept();
     emit ClosedForGood();

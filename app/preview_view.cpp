@@ -485,6 +485,8 @@ void PreviewView::OnScrollAction(int action) {
 
 void PreviewView::ScrollPages(int sbCode, int position) {
     ShellState& shell = context_.shell;
+    // Going back needs no total; going on does.
+    if (sbCode == kLineDown || sbCode == kPageDown || sbCode == kThumbPosition) AwaitCount();
     switch (sbCode) {
         case kLineUp:
             if (shell.CurrentPage - 1 >= 1) {
@@ -562,7 +564,10 @@ void PreviewView::WheelStep(bool down) {
         if (y > lowest) {
             y = std::max(lowest, y - step);
             Refresh();
-        } else if (shell.CurrentPage < shell.PageCount) {
+            return;
+        }
+        AwaitCount();
+        if (shell.CurrentPage < shell.PageCount) {
             y = home;
             ScrollPages(kLineDown);
         }

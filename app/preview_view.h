@@ -81,6 +81,9 @@ public:
     // What a click on the header (false) or footer (true) band opens: "SetHeader" or
     // "SetFooter". The preview repaints after it.
     void SetHeaderFooterOpener(std::function<void(bool footer)> opener) { openHeaderFooter_ = std::move(opener); }
+    // What makes PageCount known before a page turn that needs it (the next sheets, the thumb,
+    // the wheel at a sheet's end) while the document is still counted in the background.
+    void SetCountWaiter(std::function<void()> waiter) { awaitCount_ = std::move(waiter); }
     // The menu a right click on the text area opens (made on first use): the context-menu
     // table's items, each sending its command.
     QMenu* ContextMenu();
@@ -149,11 +152,15 @@ private:
     void UpdateScrollBar();
     void LayoutScrollBar();
     void OnScrollAction(int action);
+    void AwaitCount() {
+        if (awaitCount_) awaitCount_();
+    }
     QPoint ClientPoint(const QPoint& widgetPoint) const;
 
     Context& context_;
     std::function<void(int)> sendCommand_;
     std::function<void(bool)> openHeaderFooter_;
+    std::function<void()> awaitCount_;
     QMenu* contextMenu_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     PreviewGeometry geometry_;
