@@ -217,6 +217,33 @@ TEST(BackgroundCountTest, PageTurnsThatNeedTheTotalWaitForIt) {
     }
 }
 
+TEST(BackgroundCountTest, ASheetBeyondTheEndOfTheEditedTextWaitsForTheCount) {
+    CountingShell s;
+    MainWindow& w = *s.window;
+    w.SetEditorStarter([](const std::vector<std::string>&) { return true; });
+    const std::string path = s.Doc("big.txt", 40000);
+    w.OpenDocument(path);
+    s.Release();
+    w.Command(kCmdLastPage);
+    const int32_t before = s.context().shell.PageCount;
+    ASSERT_EQ(s.context().shell.CurrentPage, before);
+    // The editor shortens the text to half its lines: the sheet shown is gone.
+    s.docs.Write("big.txt", BigText(20000));
+    s.Hold();
+    std::thread releaser([&s] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        s.Release();
+    });
+    w.Command(kCmdEdit);
+    releaser.join();
+    EXPECT_FALSE(w.Counter().Counting());
+    const int32_t pages = s.context().shell.PageCount;
+    EXPECT_LT(pages, before);
+    EXPECT_EQ(s.context().shell.CurrentPage, pages);
+    EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/%1").arg(pages));
+    EXPECT_EQ(pages, s.Counted().pages);
+}
+
 TEST(BackgroundCountTest, AnotherDocumentOrClosingTheWindowCancelsTheCount) {
     CountingShell s;
     MainWindow& w = *s.window;

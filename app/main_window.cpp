@@ -305,7 +305,16 @@ void MainWindow::Recount() {
     session_.Clamp();
 }
 
-void MainWindow::RecountInBackground() { counter_->Start(true); }
+void MainWindow::RecountInBackground() {
+    counter_->Start(true);
+    RefreshPreview();
+    // The sheet shown may lie beyond the end under the new layout (or of the edited text):
+    // the paint of it ran out of text before it. It is then kept within the count's total,
+    // once known, rather than shown empty meanwhile.
+    const Context& c = session_.context;
+    if (counter_->Counting() && c.shell.CurrentPage > 1 && c.composer.SheetNumber <= c.shell.CurrentPage)
+        AwaitCount();
+}
 
 void MainWindow::AwaitCount() {
     if (counter_->Counting()) counter_->Finish();
@@ -435,7 +444,6 @@ void MainWindow::Command(int id) {
     case kCmdFilter:
         RunFilterDialog(*this);
         RecountInBackground();
-        RefreshPreview();
         break;
     case kCmdZoomIn:
     case kCmdZoomOut:
@@ -459,7 +467,6 @@ void MainWindow::Command(int id) {
         RunLayoutDialog(*this);
         preview_->EndLayoutEdit();
         RecountInBackground();
-        RefreshPreview();
         break;
     case kCmdHeader:
         RunHeaderDialog(*this);
@@ -646,7 +653,6 @@ void MainWindow::StartEditor() {
     if (!started) ShowError(session_.ui(), Utf8ToCp932(EditorFailedText(args)));
     RecountInBackground();
     UpdatePageIndicator();
-    RefreshPreview();
 }
 
 void MainWindow::ShowPdfWritten(const std::string& path) { pdfNotice_->Show(path); }

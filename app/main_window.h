@@ -144,7 +144,8 @@ private:
     void StartEditor();
     int RunPrint();
     void ShowPage();
-    // The count after a change of document or layout: in the background for a big file.
+    // The count after a change of layout or text, then the preview: the count runs in the
+    // background for a big file, and the sheet shown is kept within its total.
     void RecountInBackground();
     // Waits for a background count that a command needs (page totals, sheet starts, captures).
     void AwaitCount();
