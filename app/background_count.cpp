@@ -2,6 +2,7 @@
 // measuring device of its own, and hands the totals, sheet starts and captures to the window.
 #include "app/background_count.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,7 +245,11 @@ void BackgroundCount::Apply(Job& job) {
     c.options.HeaderMacro = k.options.HeaderMacro;
     std::swap(c.checkpoints, k.checkpoints);
     c.reader.toldDocument = k.reader.toldDocument;
-    if (job.clamp && c.shell.CurrentPage > c.shell.PageCount) c.shell.CurrentPage = c.shell.PageCount;
+    // A sheet the user went on to meanwhile that lies beyond the text becomes the last one.
+    if (job.clamp && c.shell.CurrentPage > c.shell.PageCount)
+        c.shell.CurrentPage = c.shell.PageCount;
+    else if (c.shell.CurrentPage > std::max(1, c.shell.PageCount))
+        c.shell.CurrentPage = std::max(1, c.shell.PageCount);
     job.ui.Replay(UiOf(c));
 }
 

@@ -1,6 +1,7 @@
 // The count of a big document behind its first sheet: the window shows page 1 while the count
-// runs, the total and the scroll bar follow, page turns that need the total wait for it, and
-// another document (or closing the window) cancels it. The window prints on the built-in PDF
+// runs, the total and the scroll bar follow, sheets ahead show at once while the last sheet
+// (or one beyond the text) waits for the total, and another document (or closing the window)
+// cancels the count. The window prints on the built-in PDF
 // printer here, the program's own printer device, as the background count needs.
 #include "app/background_count.h"
 
@@ -188,19 +189,37 @@ TEST(BackgroundCountTest, AFileOfTheCommandLineShowsBeforeItsCount) {
     EXPECT_EQ(pages, s.Counted().pages);
 }
 
-TEST(BackgroundCountTest, PageTurnsThatNeedTheTotalWaitForIt) {
+TEST(BackgroundCountTest, SheetsAheadShowAtOnceAndTheLastSheetWaitsForTheCount) {
     struct Case {
         int command;
-        bool toLast;  // else the page
-        int page;
+        int32_t length;  // rows per column; 0: the style's own
+        bool waits;
+        int32_t page;  // 0: the last
     };
-    const Case cases[] = {{kCmdLastPage, true, 0}, {kCmdNextPage, false, 2}, {kCmdFivePagesOn, false, 6}};
+    const Case cases[] = {
+        {kCmdNextPage, 0, false, 2},
+        {kCmdFivePagesOn, 0, false, 6},
+        {kCmdLastPage, 0, true, 0},
+        // A few sheets of 20000 rows: five sheets on lies beyond the text.
+        {kCmdFivePagesOn, 20000, true, 0},
+    };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.command);
+        SCOPED_TRACE(testing::Message() << k.command << " " << k.length);
         CountingShell s;
         MainWindow& w = *s.window;
+        if (k.length > 0) s.context().style.work.Length = k.length;
         w.OpenDocument(s.Doc("big.txt", 40000));
         ASSERT_TRUE(w.Counter().Counting());
+        if (!k.waits) {
+            w.Command(k.command);
+            EXPECT_TRUE(w.Counter().Counting());
+            EXPECT_EQ(s.context().shell.CurrentPage, k.page);
+            EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/…").arg(k.page));
+            s.Release();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.Counter().Counting(), 20000);
+            EXPECT_EQ(s.context().shell.CurrentPage, k.page);
+            continue;
+        }
         // The count goes on a moment after the command began to wait.
         std::thread releaser([&s] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -210,9 +229,9 @@ TEST(BackgroundCountTest, PageTurnsThatNeedTheTotalWaitForIt) {
         releaser.join();
         EXPECT_FALSE(w.Counter().Counting());
         const int32_t pages = s.context().shell.PageCount;
-        const int32_t expected = k.toLast ? pages : k.page;
-        EXPECT_EQ(s.context().shell.CurrentPage, expected);
-        EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/%2").arg(expected).arg(pages));
+        if (k.length > 0) EXPECT_LT(pages, 6);
+        EXPECT_EQ(s.context().shell.CurrentPage, pages);
+        EXPECT_EQ(w.PageIndicatorText(), QString("Page %1/%1").arg(pages));
         EXPECT_EQ(pages, s.Counted().pages);
     }
 }

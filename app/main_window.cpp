@@ -135,7 +135,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         UpdatePageIndicator();
     });
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
-    preview_->SetCountWaiter([this] { AwaitCount(); });
+    preview_->SetCountWaiter([this] { return counter_->Counting(); }, [this] { AwaitCount(); });
     // The total, the scroll bar and what the header takes from the count follow once known.
     connect(counter_.get(), &BackgroundCount::Counted, this, [this] {
         UpdatePageIndicator();

@@ -485,8 +485,14 @@ void PreviewView::OnScrollAction(int action) {
 
 void PreviewView::ScrollPages(int sbCode, int position) {
     ShellState& shell = context_.shell;
-    // Going back needs no total; going on does.
-    if (sbCode == kLineDown || sbCode == kPageDown || sbCode == kThumbPosition) AwaitCount();
+    // Going back needs no total. Going on while the document is counted shows the sheet
+    // ahead when it is there; the thumb (hidden until the total is known) waits for it.
+    if (Counting() && (sbCode == kLineDown || sbCode == kPageDown)) {
+        ShowPageAhead(shell.CurrentPage + (sbCode == kLineDown ? 1 : 5));
+        emit PageShown();
+        return;
+    }
+    if (sbCode == kThumbPosition) AwaitCount();
     switch (sbCode) {
         case kLineUp:
             if (shell.CurrentPage - 1 >= 1) {
@@ -508,6 +514,16 @@ void PreviewView::ScrollPages(int sbCode, int position) {
         default: break;
     }
     emit PageShown();
+}
+
+void PreviewView::ShowPageAhead(int page) {
+    ShowPage(page);
+    // The paint of a sheet that is there ends with the composer at the sheet after it; one
+    // beyond the text ends before.
+    if (context_.composer.SheetNumber > page) return;
+    AwaitCount();
+    const int last = std::max(1, context_.shell.PageCount);
+    if (context_.shell.CurrentPage > last) ShowPage(last);
 }
 
 void PreviewView::ShowPage(int page) {
@@ -566,8 +582,7 @@ void PreviewView::WheelStep(bool down) {
             Refresh();
             return;
         }
-        AwaitCount();
-        if (shell.CurrentPage < shell.PageCount) {
+        if (Counting() || shell.CurrentPage < shell.PageCount) {
             y = home;
             ScrollPages(kLineDown);
         }
