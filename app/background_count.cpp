@@ -152,6 +152,7 @@ bool BackgroundCount::Start(bool clamp) {
     // paint must not run ahead of.
     const bool background = printer && PrinterOf(*printer) && c.shell.JumpLine == 0 &&
                             RegularFileSize(c.shell.CurrentFile) >= kBackgroundBytes;
+    dropped_ = false;
     if (!background) {
         CountOnce(c);
         if (clamp && c.shell.CurrentPage > c.shell.PageCount) c.shell.CurrentPage = c.shell.PageCount;
@@ -210,8 +211,17 @@ bool BackgroundCount::Start(bool clamp) {
     return true;
 }
 
+void BackgroundCount::CountNow() {
+    Cancel();
+    dropped_ = false;
+    Context& c = context_;
+    CountOnce(c);
+    if (c.shell.CurrentPage > c.shell.PageCount) c.shell.CurrentPage = c.shell.PageCount;
+}
+
 void BackgroundCount::Cancel() {
     if (!job_) return;
+    dropped_ = true;
     // A count not yet begun stays in the queue: it stops at its first row, as soon as its
     // thread comes to it. The window's sheet starts stay empty: the cancelled count's are of
     // no use.
@@ -220,7 +230,12 @@ void BackgroundCount::Cancel() {
 }
 
 void BackgroundCount::Finish() {
-    if (!job_) return;
+    if (!job_) {
+        if (!dropped_) return;
+        CountNow();
+        emit Counted();
+        return;
+    }
     {
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [&] { return job_->finished; });

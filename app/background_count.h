@@ -45,13 +45,18 @@ public:
     // is kept within PageCount once the count is known. Returns true when the count runs in
     // the background.
     bool Start(bool clamp);
-    // A background count started and its results not yet in the context.
-    bool Counting() const { return job_ != nullptr; }
-    // Waits for the background count and puts its results into the context (Counted follows);
-    // returns at once when none runs.
+    // Counts at once, the way a dialog that needs the totals now asks for them; a background
+    // count is cancelled first. CurrentPage is kept within PageCount.
+    void CountNow();
+    // The totals are not known yet: a background count runs, or one was cancelled and none
+    // started since.
+    bool Counting() const { return job_ != nullptr || dropped_; }
+    // Makes the totals known (Counted follows): waits for the background count and puts its
+    // results into the context, or after a cancelled one counts at once; returns at once when
+    // they are known.
     void Finish();
     // Drops the background count: it stops after the row it is on and its results are never
-    // used.
+    // used. The totals stay unknown until the next count.
     void Cancel();
 
     // For tests: `before` runs on the count's thread before each count (a test holds it there),
@@ -71,6 +76,7 @@ private:
 
     Context& context_;
     std::shared_ptr<Job> job_;  // the count the window waits for
+    bool dropped_ = false;      // a count was cancelled and none started since
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;

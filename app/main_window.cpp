@@ -300,9 +300,7 @@ void MainWindow::RefreshPreview() { preview_->Refresh(); }
 
 void MainWindow::Recount() {
     // A dialog asks for the totals now: a count still running is of the layout before.
-    counter_->Cancel();
-    session_.Count();
-    session_.Clamp();
+    counter_->CountNow();
 }
 
 void MainWindow::RecountInBackground() {
@@ -344,7 +342,10 @@ bool WorksWhileCounting(int command) {
         case kCmdFirstPage:
         // The preview waits for the count itself when a page turn needs the total.
         case kCmdNextPage:
-        case kCmdFivePagesOn: return true;
+        case kCmdFivePagesOn:
+        // These drop it: the layout is about to change, and they count anew when they close.
+        case kCmdLayout:
+        case kCmdFilter: return true;
         default: return command >= kCmdRecent1 && command < kCmdRecent1 + kRecentFileCount;
     }
 }
@@ -442,6 +443,7 @@ void MainWindow::Command(int id) {
         if (RunToolbarDialog(*this)) toolbar_->Rebuild();
         break;
     case kCmdFilter:
+        counter_->Cancel();
         RunFilterDialog(*this);
         RecountInBackground();
         break;
@@ -463,6 +465,7 @@ void MainWindow::Command(int id) {
     case kCmdLayout:
         // The live preview composes the sheet shown from its start under the opening layout;
         // the document is counted anew once, when the dialog closes.
+        counter_->Cancel();
         preview_->BeginLayoutEdit();
         RunLayoutDialog(*this);
         preview_->EndLayoutEdit();
