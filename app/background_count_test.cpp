@@ -129,12 +129,7 @@ public:
     }
     Context& context() { return session->context; }
 
-    TempDir home{"lumeko-home"};
-    TempDir docs{"lumeko-docs"};
-    ScriptedUi ui;
-    FakePrinterService printers;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<MainWindow> window;
+    // What the count's thread shares with the test: the gate and the ends of the counts.
     struct Ended {
         std::string path;
         bool cancelled;
@@ -144,6 +139,13 @@ public:
     std::condition_variable opened;
     bool held = true;
     std::vector<Ended> ended;
+
+    TempDir home{"lumeko-home"};
+    TempDir docs{"lumeko-docs"};
+    ScriptedUi ui;
+    FakePrinterService printers;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST(BackgroundCountTest, TheFirstSheetShowsBeforeTheCountEndsAndTheTotalFollows) {
