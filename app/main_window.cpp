@@ -29,6 +29,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "app/background_count.h"
 #include "app/clipboard_document.h"
 #include "app/editor.h"
 #include "app/help_viewer.h"
@@ -142,9 +143,11 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         return true;
     }();
     (void)previewAccessible;
+    counter_ = std::make_unique<BackgroundCount>(c);
     preview_ = new PreviewView(c, [this](int command) { Command(command); }, this);
     // A click on the header or footer band opens its settings directly; the preview repaints.
     preview_->SetHeaderFooterOpener([this](bool footer) {
+        AwaitCount();
         RunSetHeaderDialog(*this, footer);
         UpdateTitle();
         UpdatePageIndicator();
@@ -152,6 +155,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     connect(preview_, &PreviewView::PageShown, this, [this] { UpdatePageIndicator(); });
     // The context menu key (or Shift+F10) opens the preview's menu as the right button does.
     preview_->installEventFilter(this);
+    preview_->SetCountWaiter([this] { return counter_->Counting(); }, [this] { AwaitCount(); });
+    // The total, the scroll bar and what the header takes from the count follow once known.
+    connect(counter_.get(), &BackgroundCount::Counted, this, [this] {
+        UpdatePageIndicator();
+        RefreshPreview();
+    });
     setCentralWidget(preview_);
     UpdateAccessibleNames(PageIndicatorText());
     pdfNotice_ = new PdfNotice(statusBar());
@@ -170,7 +179,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The count ends before the window's context may go.
+    counter_.reset();
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == preview_ && event->type() == QEvent::ContextMenu &&
@@ -269,8 +281,10 @@ void MainWindow::UpdateMenuStates() {
 
 QString MainWindow::PageIndicatorText() const {
     const ShellState& shell = session_.context.shell;
-    // A document without a sheet (none open, an empty file) has no page to be on.
+    // A big document shows its first sheet while it is counted: its total follows.
     const QString format = QCoreApplication::translate("lumeko::MainWindow", "Page %1/%2");
+    if (counter_ && counter_->Counting()) return format.arg(shell.CurrentPage).arg(QStringLiteral("…"));
+    // A document without a sheet (none open, an empty file) has no page to be on.
     if (shell.PageCount <= 0) return format.arg(0).arg(0);
     return format.arg(shell.CurrentPage).arg(shell.PageCount);
 }
@@ -373,9 +387,58 @@ void MainWindow::RefreshPreview() { preview_->Refresh(); }
 void MainWindow::ShowDraft(const StyleValues* draft) { preview_->ShowDraft(draft); }
 
 void MainWindow::Recount() {
-    session_.Count();
-    session_.Clamp();
+    // A dialog asks for the totals now: a count still running is of the layout before.
+    counter_->CountNow();
 }
+
+void MainWindow::RecountInBackground() {
+    counter_->Start(true);
+    RefreshPreview();
+    // The sheet shown may lie beyond the end under the new layout (or of the edited text):
+    // the paint of it ran out of text before it. It is then kept within the count's total,
+    // once known, rather than shown empty meanwhile.
+    const Context& c = session_.context;
+    if (counter_->Counting() && c.shell.CurrentPage > 1 && c.composer.SheetNumber <= c.shell.CurrentPage)
+        AwaitCount();
+}
+
+void MainWindow::AwaitCount() {
+    if (counter_->Counting()) counter_->Finish();
+}
+
+namespace {
+
+// The commands that need no count: they show, zoom or go back, open another document (whose
+// count replaces the running one), help, or close the window (which ends the count).
+bool WorksWhileCounting(int command) {
+    switch (command) {
+        case kCmdExit:
+        case kCmdAbout:
+        case kCmdClipboard:
+        case kCmdClipboardAdd:
+        case kCmdRefresh:
+        case kCmdOpen:
+        case kCmdHelpContents:
+        case kCmdSupport:
+        case kCmdHelpSearch:
+        case kCmdToolbar:
+        case kCmdZoomIn:
+        case kCmdZoomOut:
+        case kCmdPageIndicator:
+        case kCmdPreviousPage:
+        case kCmdFivePagesBack:
+        case kCmdFirstPage:
+        // The preview waits for the count itself when a page turn needs the total.
+        case kCmdNextPage:
+        case kCmdFivePagesOn:
+        // These drop it: the layout is about to change, and they count anew when they close.
+        case kCmdLayout:
+        case kCmdFilter: return true;
+        default: return command >= kCmdRecent1 && command < kCmdRecent1 + kRecentFileCount;
+    }
+}
+
+}  // namespace
 
 void MainWindow::ShowPage() {
     preview_->ShowPage(session_.context.shell.CurrentPage);
@@ -418,16 +481,22 @@ void MainWindow::Command(int id) {
     if (commandFilter_ && commandFilter_(id)) return;
     const CommandRecord* record = FindCommand(id);
     if (!record) return;
+    // The rest read the totals, the sheet starts or the captures, or change the layout.
+    if (!WorksWhileCounting(id)) AwaitCount();
     const Outcome outcome = record->handler ? (this->*record->handler)(id) : Outcome::Done;
     if (outcome == Outcome::Return) return;
     if (outcome == Outcome::Done) {
         const unsigned after = record->after;
-        if ((after & kCount) && (after & kClamp))
-            Recount();
-        else if (after & kCount)
-            session_.Count();
+        // A big document is counted behind the sheet shown; the recount repaints.
+        bool repainted = false;
+        if ((after & kCount) && (after & kClamp)) {
+            RecountInBackground();
+            repainted = true;
+        } else if (after & kCount) {
+            counter_->Start(false);
+        }
         if (after & kFirstPage) session_.context.shell.CurrentPage = 1;
-        if (after & kRepaint) RefreshPreview();
+        if ((after & kRepaint) && (!repainted || (after & kFirstPage))) RefreshPreview();
     }
     UpdateTitle();
     UpdatePageIndicator();
@@ -501,6 +570,8 @@ Outcome MainWindow::OnToolbar(int) {
 }
 
 Outcome MainWindow::OnFilter(int) {
+    // A count still running is of the filters before: the dialog counts anew when it closes.
+    counter_->Cancel();
     RunFilterDialog(*this);
     return Outcome::Done;
 }
@@ -522,6 +593,7 @@ Outcome MainWindow::OnRecent(int command) {
 Outcome MainWindow::OnLayout(int) {
     // The live preview composes the sheet shown from its start under the opening layout;
     // the document is counted anew once, when the dialog closes.
+    counter_->Cancel();
     preview_->BeginLayoutEdit();
     RunLayoutDialog(*this);
     preview_->EndLayoutEdit();
@@ -617,7 +689,8 @@ void MainWindow::OpenDocument(std::string path, bool recent) {
         PutRecentFile(session_.context.app, path);
         RefreshRecentItems();
     }
-    session_.Count();
+    // A big file shows its first sheet at once; its count follows in the background.
+    counter_->Start(false);
     shell.CurrentPage = 1;
     RefreshPreview();
 }
@@ -630,7 +703,7 @@ void MainWindow::DropFile(const std::string& path) {
     UpdateTitle();
     PutRecentFile(c.app, path);
     RefreshRecentItems();
-    session_.Count();
+    counter_->Start(false);
     c.shell.CurrentPage = 1;
     UpdatePageIndicator();
     RefreshPreview();
@@ -646,7 +719,8 @@ void MainWindow::DropFile(const std::string& path) {
 void MainWindow::OpenCommandLineFiles(const std::string& fileList) {
     const ProgramOptions& options = session_.context.options;
     for (const FileListItem& item : SplitFileList(fileList, CanOpenDocument)) {
-        if (!session_.OpenListItem(item)) continue;
+        if (!session_.OpenListItem(item, false)) continue;
+        counter_->Start(false);
         RefreshRecentItems();
         if (options.QuickMode || options.DropPrint) Command(kCmdPrint);
     }
@@ -752,6 +826,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
+    counter_->Cancel();
     if (help_) help_->close();
     event->accept();
     emit ClosedForGood();

@@ -24,6 +24,7 @@ class QMenu;
 
 namespace lumeko {
 
+class BackgroundCount;
 class HelpViewer;
 class PdfNotice;
 class PreviewView;
@@ -99,6 +100,8 @@ public:
 
     // The help viewer (made on first use).
     HelpViewer* Help();
+    // The count of a big document, which runs while the window shows its first sheet.
+    BackgroundCount& Counter() const { return *counter_; }
 
     // DialogHost
     Context& context() override { return session_.context; }
@@ -174,6 +177,11 @@ private:
     void StartEditor();
     int RunPrint();
     void ShowPage();
+    // The count after a change of layout or text, then the preview: the count runs in the
+    // background for a big file, and the sheet shown is kept within its total.
+    void RecountInBackground();
+    // Waits for a background count that a command needs (page totals, sheet starts, captures).
+    void AwaitCount();
     void GoToLine();
 
     Session& session_;
@@ -182,6 +190,7 @@ private:
     LumekoToolBar* toolbar_ = nullptr;
     HelpViewer* help_ = nullptr;
     PdfNotice* pdfNotice_ = nullptr;
+    std::unique_ptr<BackgroundCount> counter_;
     std::map<int, QAction*> menuActions_;
     int filterIndex_ = 1;
     bool closed_ = false;

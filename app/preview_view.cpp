@@ -501,6 +501,14 @@ void PreviewView::OnScrollAction(int action) {
 
 void PreviewView::ScrollPages(int sbCode, int position) {
     ShellState& shell = context_.shell;
+    // Going back needs no total. Going on while the document is counted shows the sheet
+    // ahead when it is there; the thumb (hidden until the total is known) waits for it.
+    if (Counting() && (sbCode == kLineDown || sbCode == kPageDown)) {
+        ShowPageAhead(shell.CurrentPage + (sbCode == kLineDown ? 1 : 5));
+        emit PageShown();
+        return;
+    }
+    if (sbCode == kThumbPosition) AwaitCount();
     switch (sbCode) {
         case kLineUp:
             if (shell.CurrentPage - 1 >= 1) {
@@ -522,6 +530,16 @@ void PreviewView::ScrollPages(int sbCode, int position) {
         default: break;
     }
     emit PageShown();
+}
+
+void PreviewView::ShowPageAhead(int page) {
+    ShowPage(page);
+    // The paint of a sheet that is there ends with the composer at the sheet after it; one
+    // beyond the text ends before.
+    if (context_.composer.SheetNumber > page) return;
+    AwaitCount();
+    const int last = std::max(1, context_.shell.PageCount);
+    if (context_.shell.CurrentPage > last) ShowPage(last);
 }
 
 void PreviewView::ShowPage(int page) {
@@ -578,7 +596,9 @@ void PreviewView::WheelStep(bool down) {
         if (y > lowest) {
             y = std::max(lowest, y - step);
             Refresh();
-        } else if (shell.CurrentPage < shell.PageCount) {
+            return;
+        }
+        if (Counting() || shell.CurrentPage < shell.PageCount) {
             y = home;
             ScrollPages(kLineDown);
         }

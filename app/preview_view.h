@@ -85,6 +85,13 @@ public:
     // What a click on the header (false) or footer (true) band opens: "SetHeader" or
     // "SetFooter". The preview repaints after it.
     void SetHeaderFooterOpener(std::function<void(bool footer)> opener) { openHeaderFooter_ = std::move(opener); }
+    // Whether the document is still counted in the background, and what waits for that count
+    // when a page turn needs PageCount: the thumb, and a sheet ahead that turns out to lie
+    // beyond the text (a sheet ahead that is there shows at once).
+    void SetCountWaiter(std::function<bool()> counting, std::function<void()> waiter) {
+        counting_ = std::move(counting);
+        awaitCount_ = std::move(waiter);
+    }
     // The menu a right click on the text area opens (made on first use): the context-menu
     // table's items, each sending its command.
     QMenu* ContextMenu();
@@ -153,12 +160,21 @@ private:
     void UpdateScrollBar();
     void LayoutScrollBar();
     void OnScrollAction(int action);
+    bool Counting() const { return counting_ && counting_(); }
+    void AwaitCount() {
+        if (awaitCount_) awaitCount_();
+    }
+    // While the document is counted: shows a sheet after the one shown when its paint finds it,
+    // else waits for the count and shows the last sheet.
+    void ShowPageAhead(int page);
     QPoint ClientPoint(const QPoint& widgetPoint) const;
 
     Context& context_;
     const StyleValues* draft_ = nullptr;
     std::function<void(int)> sendCommand_;
     std::function<void(bool)> openHeaderFooter_;
+    std::function<bool()> counting_;
+    std::function<void()> awaitCount_;
     QMenu* contextMenu_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     PreviewGeometry geometry_;

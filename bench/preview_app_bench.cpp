@@ -1,12 +1,15 @@
 // Time to paint the preview of the first and of the last sheet of the Japanese corpus
 // (bench/corpus/ja-sjis.txt, made by bench/make-corpus.sh) on a real preview widget: every paint
-// lays the file out from the count's start of the sheet shown. And the layout dialog's live
+// lays the file out from the count's start of the sheet shown. The first paint of the opened
+// corpus: with the count before it (as the window once did) and with the count behind it in
+// the background (as it does now), with the time until the total is known beside. And the layout dialog's live
 // edits at the last sheet: each changes the layout, which the count's sheet starts no longer
 // fit, so the sheet is composed either from the file's start (as without a kept start) or from
 // where it began under the layout the dialog opened with. Run under a display (xvfb-run) for a
 // real window; without one it runs offscreen.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <QFont>
 
 #include "bench/bench_corpus.h"
+#include "app/background_count.h"
 #include "app/preview_view.h"
 #include "job/composer.h"
 #include "job/context.h"
@@ -113,6 +117,43 @@ void BM_LayoutEditFromFileStart(benchmark::State& state) { EditLayout(state, fal
 void BM_LayoutEditFromSheetStart(benchmark::State& state) { EditLayout(state, true); }
 BENCHMARK(BM_LayoutEditFromFileStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LayoutEditFromSheetStart)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first paint of the opened corpus: the count first, then page 1 (countBehind false), or
+// page 1 while the count runs on its own thread (true). The time until the count is known is
+// the counter "counted_ms".
+void FirstPaint(benchmark::State& state, bool countBehind) {
+    Fixture& f = Shared();
+    if (!f.ready) {
+        state.SkipWithError(("no corpus at " + CorpusPath() + "; run bench/make-corpus.sh").c_str());
+        return;
+    }
+    Context& c = f.context;
+    BackgroundCount counter(c);
+    double countedMs = 0;
+    int64_t sheets = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (countBehind)
+            counter.Start(false);
+        else
+            CountOnce(c);
+        f.view->ShowPage(1);
+        f.view->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        counter.Finish();
+        countedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        sheets = c.shell.PageCount;
+        state.ResumeTiming();
+    }
+    state.counters["counted_ms"] = countedMs / static_cast<double>(state.iterations());
+    state.counters["sheets"] = static_cast<double>(sheets);
+}
+
+void BM_FirstPaintAfterCount(benchmark::State& state) { FirstPaint(state, false); }
+void BM_FirstPaintBeforeCount(benchmark::State& state) { FirstPaint(state, true); }
+BENCHMARK(BM_FirstPaintAfterCount)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstPaintBeforeCount)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PreviewFirstSheet(benchmark::State& state) { PaintSheet(state, false); }
 void BM_PreviewLastSheet(benchmark::State& state) { PaintSheet(state, true); }

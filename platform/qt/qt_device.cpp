@@ -628,14 +628,14 @@ protected:
     QList<QPointF> positions_;
 
 private:
-    // Faces are shared by the fonts made from the same record, so that their measurements
-    // last from page to page.
-    // Faces are shared by every font made from the same record on any device (they do not
-    // depend on the device), so that their measurements last from page to page and from one
-    // preview paint to the next.
+    // Faces are shared by every font made from the same record on any device of a thread (they
+    // do not depend on the device), so that their measurements last from page to page and from
+    // one preview paint to the next. Each thread has faces of its own: a face fills its metric
+    // table as characters are met, and its font engines belong to the thread that made them (a
+    // document is counted on a thread of its own while the window paints).
     static std::shared_ptr<const FontFace> FaceFor(const LogFont& lf) {
         // Kept to the end (never destroyed: Qt's fonts must not outlive the application).
-        static auto& faces = *new std::map<std::string, std::shared_ptr<const FontFace>>;
+        thread_local auto& faces = *new std::map<std::string, std::shared_ptr<const FontFace>>;
         const std::shared_ptr<const FaceChain> chain = ResolveFaces(lf);
         const FaceChain* resolved = chain.get();
         std::string key(reinterpret_cast<const char*>(&resolved), sizeof resolved);

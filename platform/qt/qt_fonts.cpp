@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include <QFontDatabase>
@@ -23,6 +24,13 @@
 
 namespace lumeko {
 namespace {
+
+// The faces, chains and fallbacks found so far are shared by every thread that measures (the
+// window paints while a document is counted on a thread of its own): one lock guards them.
+std::recursive_mutex& FontsLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 // The Windows Japanese faces and the IPA fonts that stand for them: the same widths (fixed
 // and proportional) and styles, so that stored styles print with the layout they were made
@@ -230,6 +238,7 @@ public:
     bool WantsItalic() const override { return wantsItalic_; }
 
     const FaceFile* FallbackFor(char32_t code) const override {
+        std::lock_guard<std::recursive_mutex> hold(FontsLock());
         auto found = fallbacks_.find(code);
         if (found != fallbacks_.end()) return found->second;
         const FaceFile* face = nullptr;
@@ -320,6 +329,7 @@ constexpr int kDefaultPixelSize = 12;
 }  // namespace
 
 std::shared_ptr<const FaceChain> ResolveFaces(const LogFont& lf) {
+    std::lock_guard<std::recursive_mutex> hold(FontsLock());
     FcConfig* config = CurrentConfig();
     // The record without its height, and the configuration it was resolved in.
     LogFont key = lf;
@@ -424,6 +434,7 @@ QFont MakeQFont(const LogFont& lf, const QPaintDevice* device) {
 }
 
 bool IsPrintableFamily(const QString& family) {
+    std::lock_guard<std::recursive_mutex> hold(FontsLock());
     FcConfig* config = CurrentConfig();
     static std::map<std::pair<FcConfig*, QString>, bool> known;
     const QString name = WithoutFoundry(family);
