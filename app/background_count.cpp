@@ -150,7 +150,7 @@ bool BackgroundCount::Start(bool clamp) {
     // The count measures on a device of its own exactly as on the printer only for the
     // program's own printer devices; a jump to a line moves the sheet shown, which the first
     // paint must not run ahead of.
-    const bool background = printer && PrinterOf(*printer) && c.shell.JumpLine == 0 &&
+    const bool background = printer && IsPrinterDevice(*printer) && c.shell.JumpLine == 0 &&
                             RegularFileSize(c.shell.CurrentFile) >= kBackgroundBytes;
     dropped_ = false;
     if (!background) {

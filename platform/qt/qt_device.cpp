@@ -1222,4 +1222,6 @@ QPrinter* PrinterOf(DeviceContext& dc) {
     return printer ? printer->Printer() : nullptr;
 }
 
+bool IsPrinterDevice(DeviceContext& dc) { return dynamic_cast<PrinterDevice*>(&dc) != nullptr; }
+
 }  // namespace lumeko

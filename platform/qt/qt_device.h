@@ -112,8 +112,11 @@ std::unique_ptr<DeviceContext> MakeImageDevice(QImage& image, int dpi);
 std::unique_ptr<DeviceContext> MakePainterDevice(QPainter& painter, int dpiX, int dpiY,
                                                  int widthMM, int heightMM);
 
-// The QPrinter of a device made by MakePrinterDevice, else nullptr.
+// The QPrinter of a device made by MakePrinterDevice, else nullptr (also for the PDF printer's,
+// which writes its file without one).
 QPrinter* PrinterOf(DeviceContext& dc);
+// Whether `dc` was made by MakePrinterDevice (the PDF printer's included).
+bool IsPrinterDevice(DeviceContext& dc);
 
 // The file the last document a printer device ended went to (the PDF printer's, by the name it
 // was given when complete); "" for a queue, before any document ended, or for other devices.
