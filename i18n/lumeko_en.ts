@@ -1825,15 +1825,11 @@ Example: lumeko /q report.txt   (prints report.txt)
     </message>
     <message>
         <source>奇数ページ</source>
-        <translation>Odd pages </translation>
+        <translation> odd pages</translation>
     </message>
     <message>
         <source>偶数ページ</source>
-        <translation>Even pages </translation>
-    </message>
-    <message>
-        <source>印刷中 - </source>
-        <translation>Printing - </translation>
+        <translation> even pages</translation>
     </message>
     <message>
         <source>印刷を中止します</source>
@@ -1888,6 +1884,10 @@ Replace it?</translation>
     <message>
         <source>  Page %1 / %2  </source>
         <translation>  Page %1 / %2  </translation>
+    </message>
+    <message>
+        <source>%1印刷中 - %2</source>
+        <translation>Printing%1 - %2</translation>
     </message>
 </context>
 <context>
