@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -150,6 +152,7 @@ struct Shown {
     QString optionsCaption, optionsBrowse;
     QString layoutCaption, layoutOrientation;
     std::string message;
+    QString qtCancel;  // Qt's own text, from Qt's catalogues
 };
 
 // What the window and the dialogs show with `language` installed.
@@ -192,6 +195,8 @@ Shown ShownIn(UiLanguage language) {
     ScriptedUi messages;
     ShowError(messages, Utf8ToCp932(CannotOpenMessage("a.txt", "", "")));
     if (!messages.asked.empty()) shown.message = messages.asked[0].caption + ": " + messages.asked[0].text;
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    shown.qtCancel = buttons.button(QDialogButtonBox::Cancel)->text();
     return shown;
 }
 
@@ -206,6 +211,7 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
     EXPECT_TRUE(en.layoutCaption.startsWith("Print Layout [")) << en.layoutCaption.toStdString();
     EXPECT_EQ(en.layoutOrientation, "Portrait");
     EXPECT_EQ(en.message, "Lumeko Error: [a.txt] cannot be opened.\nNo file name was given.");
+    EXPECT_EQ(en.qtCancel, "Cancel");
 
     const Shown ja = ShownIn(UiLanguage::Japanese);
     EXPECT_EQ(ja.menus, (std::vector<QString>{QString::fromUtf8("ﾌｧｲﾙ(&F)"), QString::fromUtf8("ｽﾀｲﾙ(&S)"),
@@ -219,6 +225,7 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
     EXPECT_TRUE(ja.layoutCaption.startsWith(QString::fromUtf8("印刷レイアウト [")));
     EXPECT_EQ(ja.layoutOrientation, QString::fromUtf8("縦"));
     EXPECT_EQ(ja.message, "Lumeko エラー: [a.txt] がオープンできません。\nファイル名がありません。");
+    EXPECT_EQ(ja.qtCancel, QString::fromUtf8("キャンセル"));
 }
 
 TEST(UiLanguage, TheStartupDialogStoresTheChosenLanguage) {
