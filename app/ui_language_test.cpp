@@ -155,6 +155,8 @@ struct Shown {
     QString qtCancel;  // Qt's own text, from Qt's catalogues
 };
 
+QString TextOf(const QAbstractButton* button) { return button ? button->text() : QString(); }
+
 // What the window and the dialogs show with `language` installed.
 Shown ShownIn(UiLanguage language) {
     LanguageInstalled installed(language);
@@ -172,8 +174,8 @@ Shown ShownIn(UiLanguage language) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
         shown.startupCaption = d->windowTitle();
-        shown.startupFirstBox = d->findChild<QCheckBox*>("c904")->text();
-        if (auto* box = d->findChild<QComboBox*>("c914"))
+        shown.startupFirstBox = TextOf(test::Control<QCheckBox>(d, 904));
+        if (auto* box = test::Control<QComboBox>(d, 914))
             for (QLabel* l : d->findChildren<QLabel*>())
                 if (l->buddy() == box) shown.languageLabel = l->text();
         d->reject();
@@ -181,13 +183,13 @@ Shown ShownIn(UiLanguage language) {
     RunStartupDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.optionsCaption = d->windowTitle();
-        shown.optionsBrowse = d->findChild<QAbstractButton*>("c922")->text();
+        shown.optionsBrowse = TextOf(test::Control<QAbstractButton>(d, 922));
         d->reject();
     });
     RunOptionsDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.layoutCaption = d->windowTitle();
-        if (auto* orientation = d->findChild<QComboBox*>("c3021")) shown.layoutOrientation = orientation->itemText(0);
+        if (auto* orientation = test::Control<QComboBox>(d, 3021)) shown.layoutOrientation = orientation->itemText(0);
         d->reject();
     });
     RunLayoutDialog(host);
@@ -231,7 +233,7 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
 TEST(UiLanguage, TheStartupDialogStoresTheChosenLanguage) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        auto* box = d->findChild<QComboBox*>("c914");
+        auto* box = test::Control<QComboBox>(d, 914);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->currentIndex(), kLanguageFollowLocale);
         EXPECT_EQ(box->count(), 3);
