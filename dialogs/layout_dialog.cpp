@@ -289,7 +289,7 @@ private:
         const StyleValues& work = Work();
         ui_.c3020->clear();
         for (const PaperChoice& p : kPaperChoices)
-            ui_.c3020->addItem(QString::fromUtf8(p.name), int(p.code));
+            ui_.c3020->addItem(QCoreApplication::translate("lumeko::Dialogs", p.name), int(p.code));
         if (!FindPaperChoice(work.PaperSize)) {
             const QString other = work.PaperSize == kPaperUser
                                       ? QCoreApplication::translate("lumeko::Dialogs", "ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)

@@ -1641,6 +1641,14 @@ Example: lumeko /q report.txt   (prints report.txt)
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>レター</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>リーガル</source>
+        <translation>Legal</translation>
+    </message>
 </context>
 <context>
     <name>lumeko::Engine</name>
