@@ -216,7 +216,8 @@ void PrintStopWindow::Command(int command) {
             QString side;
             if (c.style.work.DoubleSide != 0)
                 side = c.composer.PassParity == 1 ? QCoreApplication::translate("lumeko::PrintJob", "奇数ページ") : QCoreApplication::translate("lumeko::PrintJob", "偶数ページ");
-            setWindowTitle(side + QCoreApplication::translate("lumeko::PrintJob", "印刷中 - ") + PathText(std::string(ShownPath(c.shell, c.shell.CurrentFile))));
+            setWindowTitle(QCoreApplication::translate("lumeko::PrintJob", "%1印刷中 - %2")
+                               .arg(side, PathText(std::string(ShownPath(c.shell, c.shell.CurrentFile)))));
             barRight_ = bar_.left();
             update(bar_);
             break;

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -145,7 +147,10 @@ struct Shown {
     QString optionsCaption, optionsBrowse;
     QString layoutCaption, layoutOrientation;
     std::string message;
+    QString qtCancel;  // Qt's own text, from Qt's catalogues
 };
+
+QString TextOf(const QAbstractButton* button) { return button ? button->text() : QString(); }
 
 // What the window and the dialogs show with `language` installed.
 Shown ShownIn(UiLanguage language) {
@@ -164,8 +169,8 @@ Shown ShownIn(UiLanguage language) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
         shown.startupCaption = d->windowTitle();
-        shown.startupFirstBox = Find<QCheckBox>(d, 904)->text();
-        if (auto* box = Find<QComboBox>(d, 914))
+        shown.startupFirstBox = TextOf(test::Control<QCheckBox>(d, 904));
+        if (auto* box = test::Control<QComboBox>(d, 914))
             for (QLabel* l : d->findChildren<QLabel*>())
                 if (l->buddy() == box) shown.languageLabel = l->text();
         d->reject();
@@ -173,13 +178,13 @@ Shown ShownIn(UiLanguage language) {
     RunStartupDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.optionsCaption = d->windowTitle();
-        shown.optionsBrowse = Find<QAbstractButton>(d, 922)->text();
+        shown.optionsBrowse = TextOf(test::Control<QAbstractButton>(d, 922));
         d->reject();
     });
     RunOptionsDialog(host);
     OnNextDialog([&](QDialog* d) {
         shown.layoutCaption = d->windowTitle();
-        if (auto* orientation = Find<QComboBox>(d, 3021)) shown.layoutOrientation = orientation->itemText(0);
+        if (auto* orientation = test::Control<QComboBox>(d, 3021)) shown.layoutOrientation = orientation->itemText(0);
         d->reject();
     });
     RunLayoutDialog(host);
@@ -187,6 +192,8 @@ Shown ShownIn(UiLanguage language) {
     ScriptedUi messages;
     ShowError(messages, Utf8ToCp932(CannotOpenMessage("a.txt", "", "")));
     if (!messages.asked.empty()) shown.message = messages.asked[0].caption + ": " + messages.asked[0].text;
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    shown.qtCancel = buttons.button(QDialogButtonBox::Cancel)->text();
     return shown;
 }
 
@@ -201,6 +208,7 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
     EXPECT_TRUE(en.layoutCaption.startsWith("Print Layout [")) << en.layoutCaption.toStdString();
     EXPECT_EQ(en.layoutOrientation, "Portrait");
     EXPECT_EQ(en.message, "Lumeko Error: [a.txt] cannot be opened.\nNo file name was given.");
+    EXPECT_EQ(en.qtCancel, "Cancel");
 
     const Shown ja = ShownIn(UiLanguage::Japanese);
     EXPECT_EQ(ja.menus, (std::vector<QString>{QString::fromUtf8("ﾌｧｲﾙ(&F)"), QString::fromUtf8("ｽﾀｲﾙ(&S)"),
@@ -214,12 +222,13 @@ TEST(UiLanguage, MenusDialogsAndMessagesInTheInstalledLanguage) {
     EXPECT_TRUE(ja.layoutCaption.startsWith(QString::fromUtf8("印刷レイアウト [")));
     EXPECT_EQ(ja.layoutOrientation, QString::fromUtf8("縦"));
     EXPECT_EQ(ja.message, "Lumeko エラー: [a.txt] がオープンできません。\nファイル名がありません。");
+    EXPECT_EQ(ja.qtCancel, QString::fromUtf8("キャンセル"));
 }
 
 TEST(UiLanguage, TheStartupDialogStoresTheChosenLanguage) {
     TestDialogHost host;
     OnNextDialog([&](QDialog* d) {
-        auto* box = Find<QComboBox>(d, 914);
+        auto* box = test::Control<QComboBox>(d, 914);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->currentIndex(), kLanguageFollowLocale);
         EXPECT_EQ(box->count(), 3);

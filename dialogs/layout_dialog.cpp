@@ -243,7 +243,7 @@ private:
         const StyleValues& work = Work();
         ui_.paperSize->clear();
         for (const PaperChoice& p : kPaperChoices)
-            ui_.paperSize->addItem(QString::fromUtf8(p.name), int(p.code));
+            ui_.paperSize->addItem(QCoreApplication::translate("lumeko::Dialogs", p.name), int(p.code));
         if (!FindPaperChoice(work.PaperSize)) {
             const QString other = work.PaperSize == kPaperUser
                                       ? QCoreApplication::translate("lumeko::Dialogs", "ユーザー定義 (%1×%2 ミリ)").arg(work.PaperWidth / 10.0).arg(work.PaperLength / 10.0)

@@ -1660,6 +1660,14 @@ Example: lumeko /q report.txt   (prints report.txt)
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>レター</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>リーガル</source>
+        <translation>Legal</translation>
+    </message>
 </context>
 <context>
     <name>lumeko::Engine</name>
@@ -1876,15 +1884,11 @@ Example: lumeko /q report.txt   (prints report.txt)
     </message>
     <message>
         <source>奇数ページ</source>
-        <translation>Odd pages </translation>
+        <translation> odd pages</translation>
     </message>
     <message>
         <source>偶数ページ</source>
-        <translation>Even pages </translation>
-    </message>
-    <message>
-        <source>印刷中 - </source>
-        <translation>Printing - </translation>
+        <translation> even pages</translation>
     </message>
     <message>
         <source>印刷を中止します</source>
@@ -1939,6 +1943,10 @@ Replace it?</translation>
     <message>
         <source>  Page %1 / %2  </source>
         <translation>  Page %1 / %2  </translation>
+    </message>
+    <message>
+        <source>%1印刷中 - %2</source>
+        <translation>Printing%1 - %2</translation>
     </message>
 </context>
 <context>
