@@ -142,8 +142,8 @@ public:
     // rounded to whole units, as the Windows text calls measured; one drawn from another face
     // takes its cells (half-width cells of this font) with the glyph centred in them; a blank
     // the face lacks takes its cells too. `undrawable` is set when no face has the character.
-    LaidChar Lay(char32_t code, uint8_t cells, bool* undrawable) const {
-        const Metric& m = MetricOf(code);
+    LaidChar Lay(char32_t code, uint8_t cells, bool jisRoman, bool* undrawable) const {
+        const Metric& m = code == U'\\' && !jisRoman ? BackslashMetric() : MetricOf(code);
         LaidChar c{code, m.face, m.glyph, 0, m.own};
         if (m.face != 0) {
             c.advance = static_cast<int>(std::min<int64_t>(int64_t(cells) * halfCell_, INT_MAX / 4));
@@ -241,6 +241,23 @@ private:
         return MeasureInto(code);
     }
 
+    // A backslash that means one: the glyph of the face that draws it so (BackslashFace), else
+    // the face's own.
+    const Metric& BackslashMetric() const {
+        if (backslash_.face != kUnmeasured) [[likely]]
+            return backslash_;
+        backslash_ = MetricOf(U'\\');
+        const FaceFile* file = chain_->BackslashFace();
+        if (file && (faces_.empty() || file != faces_[0].file)) {
+            const int index = AddFace(file);
+            if (index != kNoFace) {
+                const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
+                if (quint32 g = GlyphOf(raw, U'\\'); g != 0) backslash_ = {index, g, AdvanceOf(raw, g)};
+            }
+        }
+        return backslash_;
+    }
+
     // A character met for the first time: measured into its page (made when it is the page's
     // first).
     [[gnu::noinline]] const Metric& MeasureInto(char32_t code) const {
@@ -285,6 +302,7 @@ private:
     int halfCell_ = 1;
     mutable std::deque<DrawFace> faces_;  // [0] the record's own face, then fallbacks as met
     mutable std::vector<std::unique_ptr<Metric[]>> pages_;
+    mutable Metric backslash_;
 };
 
 class QtFont final : public DeviceFont {
@@ -605,7 +623,7 @@ protected:
 
     LaidChar LayOne(const FontFace& face, const DrawnChar& ch) {
         bool undrawable = false;
-        LaidChar c = face.Lay(ch.code, ch.cells, &undrawable);
+        LaidChar c = face.Lay(ch.code, ch.cells, ch.jisRoman, &undrawable);
         if (undrawable) undrawable_.insert(ch.code);
         return c;
     }

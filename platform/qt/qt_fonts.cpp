@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QPaintDevice>
+#include <QPainterPath>
 
 #include "platform/codec.h"
 #include "platform/pdf/pdf_writer.h"
@@ -244,6 +245,20 @@ public:
         return face;
     }
 
+    const FaceFile* BackslashFace() const override {
+        if (backslashKnown_) return backslash_;
+        backslashKnown_ = true;
+        if (primary_ && DrawsBackslash(*primary_)) return backslash_ = primary_;
+        for (size_t i = 0; i < candidates_.size(); ++i) {
+            if (primary_ && i == primaryAt_) continue;
+            const Candidate& c = candidates_[i];
+            if (!c.charset || !FcCharSetHasChar(c.charset, U'\\')) continue;
+            const FaceFile* f = LoadFace(c.pattern);
+            if (f->bytes && DrawsBackslash(*f)) return backslash_ = f;
+        }
+        return nullptr;
+    }
+
 private:
     static bool HasFamily(FcPattern* p, const std::string& family) {
         if (family.empty()) return false;
@@ -298,6 +313,8 @@ private:
     bool wantsBold_ = false;
     bool wantsItalic_ = false;
     mutable std::unordered_map<char32_t, const FaceFile*> fallbacks_;
+    mutable const FaceFile* backslash_ = nullptr;
+    mutable bool backslashKnown_ = false;
 };
 
 int CellHeight(const QFont& font, const QPaintDevice* device) {
@@ -342,7 +359,7 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
         const char32_t v = CharValue(c);
         const auto cells = static_cast<uint8_t>(CharCells(c));
         if (!IsRawPair(v)) {
-            out.push_back({v, cells});
+            out.push_back({v, cells, IsJisRomanForm(c)});
             continue;
         }
         // A lead byte and a byte CP932 has no character for: the lead byte as the byte it is;
@@ -366,6 +383,38 @@ QRawFont RawFontAt(const FaceFile& face, double pixelSize) {
     QRawFont raw = face.raw;
     if (raw.isValid() && raw.pixelSize() != pixelSize) raw.setPixelSize(pixelSize);
     return raw;
+}
+
+bool DrawsBackslash(const FaceFile& face) {
+    if (face.backslash >= 0) return face.backslash != 0;
+    face.backslash = 0;
+    const QRawFont raw = RawFontAt(face, 1000);
+    if (!raw.isValid()) return false;
+    const QChar backslash(u'\\');
+    quint32 glyph = 0;
+    int count = 1;
+    if (!raw.glyphIndexesForChars(&backslash, 1, &glyph, &count) || count != 1 || glyph == 0) return false;
+    // The outline's points in its top and bottom fifth: a backslash has them at the left and
+    // at the right; a yen sign has its arms at both sides above and its stem in the middle.
+    const QPainterPath path = raw.pathForGlyph(glyph);
+    const QRectF box = path.boundingRect();
+    if (path.isEmpty() || box.width() <= 0 || box.height() <= 0) return false;
+    double top = 0, bottom = 0;
+    int tops = 0, bottoms = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const double x = (e.x - box.left()) / box.width(), y = (e.y - box.top()) / box.height();
+        if (y < 0.2) {
+            top += x;
+            ++tops;
+        } else if (y > 0.8) {
+            bottom += x;
+            ++bottoms;
+        }
+    }
+    if (tops == 0 || bottoms == 0) return false;
+    face.backslash = top / tops < 0.4 && bottom / bottoms > 0.6 ? 1 : 0;
+    return face.backslash != 0;
 }
 
 QString FamilyForFace(const LogFont& lf) {
