@@ -589,9 +589,26 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
     textX_ = x;
     textY_ = y;
     // One string for the run; a glyph whose place differs from where the previous glyph's
-    // advance leaves the pen gets an adjustment in thousandths of the em before it.
-    size_t start = content_.size();
-    content_ += "[(";
+    // advance leaves the pen gets an adjustment in thousandths of the em before it. Written
+    // straight into the page's content: a glyph takes at most an adjustment and two escaped
+    // bytes.
+    constexpr size_t kMostPerGlyph = 2 + 20 + 4;
+    const size_t start = content_.size();
+    content_.resize(start + 2 + count * kMostPerGlyph + 8);
+    char* out = content_.data() + start;
+    *out++ = '[';
+    *out++ = '(';
+    auto put = [&out](char b) {
+        if (b == '(' || b == ')' || b == '\\') [[unlikely]] {
+            *out++ = '\\';
+            *out++ = b;
+        } else if (b == '\r') [[unlikely]] {
+            *out++ = '\\';
+            *out++ = 'r';
+        } else {
+            *out++ = b;
+        }
+    };
     bool adjusted = false;
     double pen = 0;
     const double unit = size / 1000.0;
@@ -601,30 +618,32 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         if (std::abs(diff) > 1e-6) {
             int64_t adjust = std::llround(diff / unit);
             if (adjust != 0) {
-                content_ += ")";
-                AppendInt(content_, adjust);
-                content_ += "(";
+                *out++ = ')';
+                out = std::to_chars(out, out + 20, adjust).ptr;
+                *out++ = '(';
                 pen -= double(adjust) * unit;
                 adjusted = true;
             }
         }
         const int width = g.advance >= 0 ? static_cast<int>(std::min<int64_t>(std::llround(double(g.advance) / unit), 1 << 20)) : -1;
-        uint16_t cid = font.CidFor(g.glyph, g.code, width);
-        uint32_t code = CodeOf(cid);
-        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
-            switch (b) {
-                case '(': case ')': case '\\': content_ += '\\'; content_ += b; break;
-                case '\r': content_ += "\\r"; break;
-                default: content_ += b;
-            }
+        const uint16_t cid = font.CidFor(g.glyph, g.code, width);
+        if (cid < kShortCodes) {
+            put(static_cast<char>(cid));
+        } else {
+            const uint32_t code = CodeOf(cid);
+            *out++ = static_cast<char>(code >> 8);  // 0x80 and up: never escaped
+            put(static_cast<char>(code & 0xFF));
         }
         pen += font.cids[cid].width * unit;
     }
+    size_t end = static_cast<size_t>(out - content_.data());
     if (adjusted) {
+        content_.resize(end);
         content_ += ")] TJ\n";
     } else {
-        content_.erase(start, 1);  // a single string: Tj
+        // A single string: Tj.
+        content_.erase(start, 1);
+        content_.resize(end - 1);
         content_ += ") Tj\n";
     }
 }

@@ -243,9 +243,8 @@ private:
 
     // A backslash that means one: the glyph of the face that draws it so (BackslashFace), else
     // the face's own.
-    const Metric& BackslashMetric() const {
-        if (backslash_.face != kUnmeasured) [[likely]]
-            return backslash_;
+    [[gnu::noinline]] const Metric& BackslashMetric() const {
+        if (backslash_.face != kUnmeasured) return backslash_;
         backslash_ = MetricOf(U'\\');
         const FaceFile* file = chain_->BackslashFace();
         if (file && (faces_.empty() || file != faces_[0].file)) {
