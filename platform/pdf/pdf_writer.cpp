@@ -336,12 +336,18 @@ struct Writer::Font {
         hb_blob_destroy(blob);
     }
 
-    // The CID of a glyph drawn for `code`, `width` thousandths of the em wide (-1: its own).
+    // The CID of a glyph drawn for `code`, `width` thousandths of the em wide (-1: its own):
+    // mostly the glyph's first, else one of its others or a new one.
     uint16_t CidFor(uint32_t glyph, char32_t code, int width = -1) {
-        if (glyph >= glyphCount) glyph = 0;
-        uint16_t first = cidOfGlyph[glyph];
+        if (glyph >= glyphCount) [[unlikely]]
+            glyph = 0;
+        const uint16_t first = cidOfGlyph[glyph];
         if (first != 0 && cids[first].asked == width && cids[first].code == code) [[likely]]
             return first;
+        return OtherCidFor(glyph, first, code, width);
+    }
+
+    [[gnu::noinline]] uint16_t OtherCidFor(uint32_t glyph, uint16_t first, char32_t code, int width) {
         if (first != 0) {
             auto found = otherCids.find(std::make_tuple(glyph, code, width));
             if (found != otherCids.end()) return found->second;

@@ -417,17 +417,18 @@ public:
         if (!Drawing() || chars.empty()) return;
         // Every character's place from the start of the text: the advances before it plus the
         // justification space of the blanks before it.
-        laid_.clear();
-        places_.clear();
-        laid_.reserve(chars.size());
-        places_.reserve(chars.size());
+        const size_t n = chars.size();
+        laid_.resize(n);
+        places_.resize(n);
         int64_t at = 0;
         size_t blank = 0;
-        for (const DrawnChar& ch : chars) {
-            laid_.push_back(LayOne(face, ch));
-            places_.push_back(at);
-            at += laid_.back().advance;
-            if (ch.code == U' ' && blank < j.extraAtBlank.size()) at += j.extraAtBlank[blank++];
+        for (size_t i = 0; i < n; ++i) {
+            const DrawnChar& ch = chars[i];
+            laid_[i] = LayOne(face, ch);
+            places_[i] = at;
+            at += laid_[i].advance;
+            if (ch.code == U' ' && blank < j.extraAtBlank.size()) [[unlikely]]
+                at += j.extraAtBlank[blank++];
         }
         DrawText(face, x, y);
     }
@@ -980,15 +981,16 @@ protected:
             const DrawFace& f = face.Face(index);
             const int font = PdfFontOf(f.file);
             const int64_t runStart = places_[i] + first.offset;
-            run_.clear();
+            run_.resize(n - i);
+            RunGlyph* glyph = run_.data();
             for (; i < n && (laid_[i].face == index || laid_[i].code == U' '); ++i) {
                 const LaidChar& c = laid_[i];
                 if (c.code == U' ') continue;
-                run_.push_back({c.glyph, places_[i] + c.offset - runStart, ExtractedAs(c.code), room(i)});
+                *glyph++ = {c.glyph, places_[i] + c.offset - runStart, ExtractedAs(c.code), room(i)};
             }
             if (font >= 0)
-                writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(), run_.size(), f.slant,
-                              f.stroke);
+                writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(),
+                              static_cast<size_t>(glyph - run_.data()), f.slant, f.stroke);
         }
         if (!laid_.empty()) {
             const int64_t end = places_.back() + laid_.back().advance;

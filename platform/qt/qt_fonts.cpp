@@ -358,8 +358,8 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
     for (const TextChar c : text) {
         const char32_t v = CharValue(c);
         const auto cells = static_cast<uint8_t>(CharCells(c));
-        if (!IsRawPair(v)) {
-            out.push_back({v, cells, IsJisRomanForm(c)});
+        if (!IsRawPair(v)) [[likely]] {
+            out.push_back({v, cells, CharVariant(c) != 0 && IsJisRomanForm(c)});
             continue;
         }
         // A lead byte and a byte CP932 has no character for: the lead byte as the byte it is;
@@ -370,7 +370,7 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
         } else {
             out.push_back({RawByte(RawPairLead(v)), 1});
             const TextChar alone = Cp932SingleChar(second);
-            out.push_back({CharValue(alone), static_cast<uint8_t>(CharCells(alone))});
+            out.push_back({CharValue(alone), static_cast<uint8_t>(CharCells(alone)), IsJisRomanForm(alone)});
         }
     }
 }
