@@ -796,7 +796,19 @@ void Writer::WriteFont(Font& font) {
                          HB_TAG('n', 'a', 'm', 'e'), HB_TAG('g', 'a', 's', 'p'), HB_TAG('h', 'd', 'm', 'x'),
                          HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X'), HB_TAG('D', 'S', 'I', 'G')})
         hb_set_add(drop, tag);
-    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(font.face, input);
+    // The subset is made from the font without its character map: a PDF selects glyphs by
+    // their codes and maps them to text itself, and the subsetter would otherwise go through
+    // every character the font has to keep the map of the few drawn.
+    hb_face_t* source = hb_face_create_for_tables(
+        [](hb_face_t*, hb_tag_t tag, void* whole) -> hb_blob_t* {
+            if (tag == HB_TAG('c', 'm', 'a', 'p')) return hb_blob_get_empty();
+            return hb_face_reference_table(static_cast<hb_face_t*>(whole), tag);
+        },
+        hb_face_reference(font.face), [](void* whole) { hb_face_destroy(static_cast<hb_face_t*>(whole)); });
+    hb_face_set_upem(source, font.upem);
+    hb_face_set_glyph_count(source, font.glyphCount);
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(source, input);
+    hb_face_destroy(source);
     hb_subset_input_destroy(input);
     if (!plan) return Fail("cannot subset the font " + font.name);
     const hb_map_t* oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);
