@@ -222,12 +222,6 @@ private:
         return glyphs[0];
     }
 
-    static int AdvanceOf(const QRawFont& raw, quint32 glyph) {
-        QPointF advance;
-        if (!raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics)) return 0;
-        return static_cast<int>(std::lround(advance.x()));
-    }
-
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
     const Metric& MetricOf(char32_t code) const {
@@ -251,7 +245,8 @@ private:
             const int index = AddFace(file);
             if (index != kNoFace) {
                 const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
-                if (quint32 g = GlyphOf(raw, U'\\'); g != 0) backslash_ = {index, g, AdvanceOf(raw, g)};
+                if (quint32 g = GlyphOf(raw, U'\\'); g != 0)
+                    backslash_ = {index, g, GlyphAdvance(*file, g, pixelSize_)};
             }
         }
         return backslash_;
@@ -277,7 +272,8 @@ private:
             return m;
         }
         if (!faces_.empty()) {
-            if (quint32 g = GlyphOf(faces_[0].raw, code); g != 0) return {0, g, AdvanceOf(faces_[0].raw, g)};
+            if (quint32 g = GlyphOf(faces_[0].raw, code); g != 0)
+                return {0, g, GlyphAdvance(*faces_[0].file, g, pixelSize_)};
         }
         if (IsBlank(code)) {
             if (code == U'\u3000' && !faces_.empty()) m.own = pixelSize_;
@@ -287,7 +283,7 @@ private:
             const int index = AddFace(file);
             if (index != kNoFace) {
                 const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
-                if (quint32 g = GlyphOf(raw, code); g != 0) return {index, g, AdvanceOf(raw, g)};
+                if (quint32 g = GlyphOf(raw, code); g != 0) return {index, g, GlyphAdvance(*file, g, pixelSize_)};
             }
         }
         return m;

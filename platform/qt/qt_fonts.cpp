@@ -3,6 +3,7 @@
 #include "platform/qt/qt_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -383,6 +384,32 @@ QRawFont RawFontAt(const FaceFile& face, double pixelSize) {
     QRawFont raw = face.raw;
     if (raw.isValid() && raw.pixelSize() != pixelSize) raw.setPixelSize(pixelSize);
     return raw;
+}
+
+int GlyphAdvance(const FaceFile& face, uint32_t glyph, int pixelSize) {
+    if (!face.metrics) {
+        if (!face.bytes) return 0;
+        hb_blob_t* blob = hb_blob_create(face.bytes->data(), static_cast<unsigned>(face.bytes->size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* hbFace = hb_face_create(blob, 0);
+        hb_blob_destroy(blob);
+        face.metrics = std::shared_ptr<hb_font_t>(hb_font_create(hbFace), hb_font_destroy);
+        hb_face_destroy(hbFace);
+    }
+    const int64_t upem = hb_face_get_upem(hb_font_get_face(face.metrics.get()));
+    if (upem <= 0 || pixelSize <= 0) return 0;
+    const int64_t units = hb_font_get_glyph_h_advance(face.metrics.get(), glyph);
+    // FreeType's scale (16.16, rounded), the advance scaled by it (16.16 pixels, rounded), then
+    // Qt's 26.6 of it (truncated), rounded to whole pixels.
+    auto divRound = [](int64_t a, int64_t b) {
+        const int64_t q = (std::abs(a) + b / 2) / b;
+        return a < 0 ? -q : q;
+    };
+    const int64_t scale = divRound(int64_t(pixelSize) * 64 * 65536, upem);
+    const int64_t linear = divRound(units * scale, 64);
+    const int64_t fixed = linear >= 0 ? linear >> 10 : -((-linear) >> 10);
+    const int64_t whole = fixed >= 0 ? (fixed + 32) >> 6 : -((-fixed + 32) >> 6);
+    return static_cast<int>(whole);
 }
 
 bool DrawsBackslash(const FaceFile& face) {

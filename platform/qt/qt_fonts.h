@@ -20,6 +20,7 @@
 
 class QPaintDevice;
 class QFontDialog;
+struct hb_font_t;
 
 namespace lumeko {
 
@@ -41,7 +42,13 @@ struct FaceFile {
     mutable QRawFont raw;
     mutable bool rawLoaded = false;
     mutable int backslash = -1;  // DrawsBackslash: -1 not yet known, else 0 or 1
+    mutable std::shared_ptr<hb_font_t> metrics;  // the font's own metrics (GlyphAdvance)
 };
+
+// A glyph's advance at a whole pixel size in whole pixels, from the font's own metrics table,
+// as Qt gives it with design metrics (FreeType's linear advance to 1/64 pixel, rounded), but
+// without loading the glyph.
+int GlyphAdvance(const FaceFile& face, uint32_t glyph, int pixelSize);
 
 // Whether the face's glyph for U+005C is a backslash (a stroke from the top left to the bottom
 // right), not a yen sign.

@@ -396,6 +396,40 @@ TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
     EXPECT_FALSE(ReadFace(dir.path().toStdString() + "/none.ttc", 0));
 }
 
+// A glyph's advance read from the font's own metrics is the one Qt gives with design metrics,
+// for TrueType and CFF outlines alike, at sizes the devices use.
+TEST_F(QtFontsTest, GlyphAdvancesFromTheFontsMetricsAreQtsDesignAdvances) {
+    struct Case {
+        const char* path;
+        int index;
+    } cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FaceFile face;
+        face.bytes = ReadFace(c.path, c.index);
+        if (!face.bytes) GTEST_SKIP() << c.path << " is not installed (scripts/setup.sh --test)";
+        face.data = QByteArray::fromRawData(face.bytes->data(), qsizetype(face.bytes->size()));
+        for (int px : {8, 13, 42, 50, 84, 117, 333}) {
+            QRawFont raw(face.data, px, QFont::PreferNoHinting);
+            ASSERT_TRUE(raw.isValid());
+            const quint32 glyphs = quint32(raw.fontTable("maxp").size() >= 6
+                                               ? (uint8_t(raw.fontTable("maxp")[4]) << 8) | uint8_t(raw.fontTable("maxp")[5])
+                                               : 0);
+            ASSERT_GT(glyphs, 100u);
+            for (quint32 g = 0; g < glyphs; g += glyphs / 300 + 1) {
+                QPointF advance;
+                ASSERT_TRUE(raw.advancesForGlyphIndexes(&g, &advance, 1, QRawFont::UseDesignMetrics));
+                ASSERT_EQ(GlyphAdvance(face, g, px), std::lround(advance.x())) << "glyph " << g << " at " << px;
+            }
+        }
+    }
+}
+
 // The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and
 // OpenType/CFF families are offered.
 TEST_F(QtFontsTest, FontDialogOffersOnlyPrintableFamilies) {
