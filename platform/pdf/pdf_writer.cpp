@@ -599,9 +599,10 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
     // straight into the page's content: a glyph takes at most an adjustment and two escaped
     // bytes.
     constexpr size_t kMostPerGlyph = 2 + 20 + 4;
-    const size_t start = content_.size();
-    content_.resize(start + 2 + count * kMostPerGlyph + 8);
-    char* out = content_.data() + start;
+    // Into a buffer of its own first (grown, never shrunk), since only its end tells whether
+    // the run is one string or an array.
+    if (run_.size() < 2 + count * kMostPerGlyph + 8) run_.resize(2 + count * kMostPerGlyph + 8);
+    char* out = run_.data();
     *out++ = '[';
     *out++ = '(';
     auto put = [&out](char b) {
@@ -642,14 +643,12 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         }
         pen += font.cids[cid].width * unit;
     }
-    size_t end = static_cast<size_t>(out - content_.data());
+    const std::string_view run(run_.data(), static_cast<size_t>(out - run_.data()));
     if (adjusted) {
-        content_.resize(end);
+        content_ += run;
         content_ += ")] TJ\n";
     } else {
-        // A single string: Tj.
-        content_.erase(start, 1);
-        content_.resize(end - 1);
+        content_ += run.substr(1);  // a single string: Tj
         content_ += ") Tj\n";
     }
 }
