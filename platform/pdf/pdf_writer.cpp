@@ -336,12 +336,18 @@ struct Writer::Font {
         hb_blob_destroy(blob);
     }
 
-    // The CID of a glyph drawn for `code`, `width` thousandths of the em wide (-1: its own).
+    // The CID of a glyph drawn for `code`, `width` thousandths of the em wide (-1: its own):
+    // mostly the glyph's first, else one of its others or a new one.
     uint16_t CidFor(uint32_t glyph, char32_t code, int width = -1) {
-        if (glyph >= glyphCount) glyph = 0;
-        uint16_t first = cidOfGlyph[glyph];
+        if (glyph >= glyphCount) [[unlikely]]
+            glyph = 0;
+        const uint16_t first = cidOfGlyph[glyph];
         if (first != 0 && cids[first].asked == width && cids[first].code == code) [[likely]]
             return first;
+        return OtherCidFor(glyph, first, code, width);
+    }
+
+    [[gnu::noinline]] uint16_t OtherCidFor(uint32_t glyph, uint16_t first, char32_t code, int width) {
         if (first != 0) {
             auto found = otherCids.find(std::make_tuple(glyph, code, width));
             if (found != otherCids.end()) return found->second;
@@ -589,9 +595,27 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
     textX_ = x;
     textY_ = y;
     // One string for the run; a glyph whose place differs from where the previous glyph's
-    // advance leaves the pen gets an adjustment in thousandths of the em before it.
-    size_t start = content_.size();
-    content_ += "[(";
+    // advance leaves the pen gets an adjustment in thousandths of the em before it. Written
+    // straight into the page's content: a glyph takes at most an adjustment and two escaped
+    // bytes.
+    constexpr size_t kMostPerGlyph = 2 + 20 + 4;
+    // Into a buffer of its own first (grown, never shrunk), since only its end tells whether
+    // the run is one string or an array.
+    if (run_.size() < 2 + count * kMostPerGlyph + 8) run_.resize(2 + count * kMostPerGlyph + 8);
+    char* out = run_.data();
+    *out++ = '[';
+    *out++ = '(';
+    auto put = [&out](char b) {
+        if (b == '(' || b == ')' || b == '\\') [[unlikely]] {
+            *out++ = '\\';
+            *out++ = b;
+        } else if (b == '\r') [[unlikely]] {
+            *out++ = '\\';
+            *out++ = 'r';
+        } else {
+            *out++ = b;
+        }
+    };
     bool adjusted = false;
     double pen = 0;
     const double unit = size / 1000.0;
@@ -601,30 +625,30 @@ void Writer::Text(int fontIndex, double size, int64_t x, int64_t y, const RunGly
         if (std::abs(diff) > 1e-6) {
             int64_t adjust = std::llround(diff / unit);
             if (adjust != 0) {
-                content_ += ")";
-                AppendInt(content_, adjust);
-                content_ += "(";
+                *out++ = ')';
+                out = std::to_chars(out, out + 20, adjust).ptr;
+                *out++ = '(';
                 pen -= double(adjust) * unit;
                 adjusted = true;
             }
         }
         const int width = g.advance >= 0 ? static_cast<int>(std::min<int64_t>(std::llround(double(g.advance) / unit), 1 << 20)) : -1;
-        uint16_t cid = font.CidFor(g.glyph, g.code, width);
-        uint32_t code = CodeOf(cid);
-        char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        for (char b : std::string_view(cid < kShortCodes ? bytes + 1 : bytes, cid < kShortCodes ? 1 : 2)) {
-            switch (b) {
-                case '(': case ')': case '\\': content_ += '\\'; content_ += b; break;
-                case '\r': content_ += "\\r"; break;
-                default: content_ += b;
-            }
+        const uint16_t cid = font.CidFor(g.glyph, g.code, width);
+        if (cid < kShortCodes) {
+            put(static_cast<char>(cid));
+        } else {
+            const uint32_t code = CodeOf(cid);
+            *out++ = static_cast<char>(code >> 8);  // 0x80 and up: never escaped
+            put(static_cast<char>(code & 0xFF));
         }
         pen += font.cids[cid].width * unit;
     }
+    const std::string_view run(run_.data(), static_cast<size_t>(out - run_.data()));
     if (adjusted) {
+        content_ += run;
         content_ += ")] TJ\n";
     } else {
-        content_.erase(start, 1);  // a single string: Tj
+        content_ += run.substr(1);  // a single string: Tj
         content_ += ") Tj\n";
     }
 }
@@ -771,7 +795,19 @@ void Writer::WriteFont(Font& font) {
                          HB_TAG('n', 'a', 'm', 'e'), HB_TAG('g', 'a', 's', 'p'), HB_TAG('h', 'd', 'm', 'x'),
                          HB_TAG('L', 'T', 'S', 'H'), HB_TAG('V', 'D', 'M', 'X'), HB_TAG('D', 'S', 'I', 'G')})
         hb_set_add(drop, tag);
-    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(font.face, input);
+    // The subset is made from the font without its character map: a PDF selects glyphs by
+    // their codes and maps them to text itself, and the subsetter would otherwise go through
+    // every character the font has to keep the map of the few drawn.
+    hb_face_t* source = hb_face_create_for_tables(
+        [](hb_face_t*, hb_tag_t tag, void* whole) -> hb_blob_t* {
+            if (tag == HB_TAG('c', 'm', 'a', 'p')) return hb_blob_get_empty();
+            return hb_face_reference_table(static_cast<hb_face_t*>(whole), tag);
+        },
+        hb_face_reference(font.face), [](void* whole) { hb_face_destroy(static_cast<hb_face_t*>(whole)); });
+    hb_face_set_upem(source, font.upem);
+    hb_face_set_glyph_count(source, font.glyphCount);
+    hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(source, input);
+    hb_face_destroy(source);
     hb_subset_input_destroy(input);
     if (!plan) return Fail("cannot subset the font " + font.name);
     const hb_map_t* oldToNew = hb_subset_plan_old_to_new_glyph_mapping(plan);

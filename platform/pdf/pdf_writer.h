@@ -156,6 +156,7 @@ private:
     bool inPage_ = false;
     double pageWidth_ = 0, pageHeight_ = 0;
     std::string content_;
+    std::string run_;  // the text run being written
     std::string compressed_;
     bool clipped_ = false;
     int fillGrey_ = 0;           // as set in the content (0 black at the start)

@@ -142,8 +142,8 @@ public:
     // rounded to whole units, as the Windows text calls measured; one drawn from another face
     // takes its cells (half-width cells of this font) with the glyph centred in them; a blank
     // the face lacks takes its cells too. `undrawable` is set when no face has the character.
-    LaidChar Lay(char32_t code, uint8_t cells, bool* undrawable) const {
-        const Metric& m = MetricOf(code);
+    LaidChar Lay(char32_t code, uint8_t cells, bool jisRoman, bool* undrawable) const {
+        const Metric& m = code == U'\\' && !jisRoman ? BackslashMetric() : MetricOf(code);
         LaidChar c{code, m.face, m.glyph, 0, m.own};
         if (m.face != 0) {
             c.advance = static_cast<int>(std::min<int64_t>(int64_t(cells) * halfCell_, INT_MAX / 4));
@@ -222,12 +222,6 @@ private:
         return glyphs[0];
     }
 
-    static int AdvanceOf(const QRawFont& raw, quint32 glyph) {
-        QPointF advance;
-        if (!raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics)) return 0;
-        return static_cast<int>(std::lround(advance.x()));
-    }
-
     // Metrics live in a flat table of 256-character pages, made as characters are first met:
     // a measured character costs two index steps, with no hashing and no string made.
     const Metric& MetricOf(char32_t code) const {
@@ -239,6 +233,23 @@ private:
                 return m;
         }
         return MeasureInto(code);
+    }
+
+    // A backslash that means one: the glyph of the face that draws it so (BackslashFace), else
+    // the face's own.
+    [[gnu::noinline]] const Metric& BackslashMetric() const {
+        if (backslash_.face != kUnmeasured) return backslash_;
+        backslash_ = MetricOf(U'\\');
+        const FaceFile* file = chain_->BackslashFace();
+        if (file && (faces_.empty() || file != faces_[0].file)) {
+            const int index = AddFace(file);
+            if (index != kNoFace) {
+                const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
+                if (quint32 g = GlyphOf(raw, U'\\'); g != 0)
+                    backslash_ = {index, g, GlyphAdvance(*file, g, pixelSize_)};
+            }
+        }
+        return backslash_;
     }
 
     // A character met for the first time: measured into its page (made when it is the page's
@@ -261,7 +272,8 @@ private:
             return m;
         }
         if (!faces_.empty()) {
-            if (quint32 g = GlyphOf(faces_[0].raw, code); g != 0) return {0, g, AdvanceOf(faces_[0].raw, g)};
+            if (quint32 g = GlyphOf(faces_[0].raw, code); g != 0)
+                return {0, g, GlyphAdvance(*faces_[0].file, g, pixelSize_)};
         }
         if (IsBlank(code)) {
             if (code == U'\u3000' && !faces_.empty()) m.own = pixelSize_;
@@ -271,7 +283,7 @@ private:
             const int index = AddFace(file);
             if (index != kNoFace) {
                 const QRawFont& raw = faces_[static_cast<size_t>(index)].raw;
-                if (quint32 g = GlyphOf(raw, code); g != 0) return {index, g, AdvanceOf(raw, g)};
+                if (quint32 g = GlyphOf(raw, code); g != 0) return {index, g, GlyphAdvance(*file, g, pixelSize_)};
             }
         }
         return m;
@@ -285,6 +297,7 @@ private:
     int halfCell_ = 1;
     mutable std::deque<DrawFace> faces_;  // [0] the record's own face, then fallbacks as met
     mutable std::vector<std::unique_ptr<Metric[]>> pages_;
+    mutable Metric backslash_;
 };
 
 class QtFont final : public DeviceFont {
@@ -395,17 +408,18 @@ public:
         if (!Drawing() || chars.empty()) return;
         // Every character's place from the start of the text: the advances before it plus the
         // justification space of the blanks before it.
-        laid_.clear();
-        places_.clear();
-        laid_.reserve(chars.size());
-        places_.reserve(chars.size());
+        const size_t n = chars.size();
+        laid_.resize(n);
+        places_.resize(n);
         int64_t at = 0;
         size_t blank = 0;
-        for (const DrawnChar& ch : chars) {
-            laid_.push_back(LayOne(face, ch));
-            places_.push_back(at);
-            at += laid_.back().advance;
-            if (ch.code == U' ' && blank < j.extraAtBlank.size()) at += j.extraAtBlank[blank++];
+        for (size_t i = 0; i < n; ++i) {
+            const DrawnChar& ch = chars[i];
+            laid_[i] = LayOne(face, ch);
+            places_[i] = at;
+            at += laid_[i].advance;
+            if (ch.code == U' ' && blank < j.extraAtBlank.size()) [[unlikely]]
+                at += j.extraAtBlank[blank++];
         }
         DrawText(face, x, y);
     }
@@ -609,7 +623,7 @@ protected:
 
     LaidChar LayOne(const FontFace& face, const DrawnChar& ch) {
         bool undrawable = false;
-        LaidChar c = face.Lay(ch.code, ch.cells, &undrawable);
+        LaidChar c = face.Lay(ch.code, ch.cells, ch.jisRoman, &undrawable);
         if (undrawable) undrawable_.insert(ch.code);
         return c;
     }
@@ -1001,15 +1015,16 @@ protected:
             const DrawFace& f = face.Face(index);
             const int font = PdfFontOf(f.file);
             const int64_t runStart = places_[i] + first.offset;
-            run_.clear();
+            run_.resize(n - i);
+            RunGlyph* glyph = run_.data();
             for (; i < n && (laid_[i].face == index || laid_[i].code == U' '); ++i) {
                 const LaidChar& c = laid_[i];
                 if (c.code == U' ') continue;
-                run_.push_back({c.glyph, places_[i] + c.offset - runStart, ExtractedAs(c.code), room(i)});
+                *glyph++ = {c.glyph, places_[i] + c.offset - runStart, ExtractedAs(c.code), room(i)};
             }
             if (font >= 0)
-                writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(), run_.size(), f.slant,
-                              f.stroke);
+                writer_->Text(font, face.PixelSize(), left + runStart, baseline, run_.data(),
+                              static_cast<size_t>(glyph - run_.data()), f.slant, f.stroke);
         }
         if (!laid_.empty()) {
             const int64_t end = places_.back() + laid_.back().advance;

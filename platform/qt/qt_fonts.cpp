@@ -3,6 +3,7 @@
 #include "platform/qt/qt_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QPaintDevice>
+#include <QPainterPath>
 
 #include "platform/codec.h"
 #include "platform/pdf/pdf_writer.h"
@@ -253,6 +255,20 @@ public:
         return face;
     }
 
+    const FaceFile* BackslashFace() const override {
+        if (backslashKnown_) return backslash_;
+        backslashKnown_ = true;
+        if (primary_ && DrawsBackslash(*primary_)) return backslash_ = primary_;
+        for (size_t i = 0; i < candidates_.size(); ++i) {
+            if (primary_ && i == primaryAt_) continue;
+            const Candidate& c = candidates_[i];
+            if (!c.charset || !FcCharSetHasChar(c.charset, U'\\')) continue;
+            const FaceFile* f = LoadFace(c.pattern);
+            if (f->bytes && DrawsBackslash(*f)) return backslash_ = f;
+        }
+        return nullptr;
+    }
+
 private:
     static bool HasFamily(FcPattern* p, const std::string& family) {
         if (family.empty()) return false;
@@ -307,6 +323,8 @@ private:
     bool wantsBold_ = false;
     bool wantsItalic_ = false;
     mutable std::unordered_map<char32_t, const FaceFile*> fallbacks_;
+    mutable const FaceFile* backslash_ = nullptr;
+    mutable bool backslashKnown_ = false;
 };
 
 int CellHeight(const QFont& font, const QPaintDevice* device) {
@@ -351,8 +369,8 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
     for (const TextChar c : text) {
         const char32_t v = CharValue(c);
         const auto cells = static_cast<uint8_t>(CharCells(c));
-        if (!IsRawPair(v)) {
-            out.push_back({v, cells});
+        if (!IsRawPair(v)) [[likely]] {
+            out.push_back({v, cells, CharVariant(c) != 0 && IsJisRomanForm(c)});
             continue;
         }
         // A lead byte and a byte CP932 has no character for: the lead byte as the byte it is;
@@ -363,7 +381,7 @@ void CharsToDraw(TextView text, std::vector<DrawnChar>& out) {
         } else {
             out.push_back({RawByte(RawPairLead(v)), 1});
             const TextChar alone = Cp932SingleChar(second);
-            out.push_back({CharValue(alone), static_cast<uint8_t>(CharCells(alone))});
+            out.push_back({CharValue(alone), static_cast<uint8_t>(CharCells(alone)), IsJisRomanForm(alone)});
         }
     }
 }
@@ -376,6 +394,64 @@ QRawFont RawFontAt(const FaceFile& face, double pixelSize) {
     QRawFont raw = face.raw;
     if (raw.isValid() && raw.pixelSize() != pixelSize) raw.setPixelSize(pixelSize);
     return raw;
+}
+
+int GlyphAdvance(const FaceFile& face, uint32_t glyph, int pixelSize) {
+    if (!face.metrics) {
+        if (!face.bytes) return 0;
+        hb_blob_t* blob = hb_blob_create(face.bytes->data(), static_cast<unsigned>(face.bytes->size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* hbFace = hb_face_create(blob, 0);
+        hb_blob_destroy(blob);
+        face.metrics = std::shared_ptr<hb_font_t>(hb_font_create(hbFace), hb_font_destroy);
+        hb_face_destroy(hbFace);
+    }
+    const int64_t upem = hb_face_get_upem(hb_font_get_face(face.metrics.get()));
+    if (upem <= 0 || pixelSize <= 0) return 0;
+    const int64_t units = hb_font_get_glyph_h_advance(face.metrics.get(), glyph);
+    // FreeType's scale (16.16, rounded), the advance scaled by it (16.16 pixels, rounded), then
+    // Qt's 26.6 of it (truncated), rounded to whole pixels.
+    auto divRound = [](int64_t a, int64_t b) {
+        const int64_t q = (std::abs(a) + b / 2) / b;
+        return a < 0 ? -q : q;
+    };
+    const int64_t scale = divRound(int64_t(pixelSize) * 64 * 65536, upem);
+    const int64_t linear = divRound(units * scale, 64);
+    const int64_t fixed = linear >= 0 ? linear >> 10 : -((-linear) >> 10);
+    const int64_t whole = fixed >= 0 ? (fixed + 32) >> 6 : -((-fixed + 32) >> 6);
+    return static_cast<int>(whole);
+}
+
+bool DrawsBackslash(const FaceFile& face) {
+    if (face.backslash >= 0) return face.backslash != 0;
+    face.backslash = 0;
+    const QRawFont raw = RawFontAt(face, 1000);
+    if (!raw.isValid()) return false;
+    const QChar backslash(u'\\');
+    quint32 glyph = 0;
+    int count = 1;
+    if (!raw.glyphIndexesForChars(&backslash, 1, &glyph, &count) || count != 1 || glyph == 0) return false;
+    // The outline's points in its top and bottom fifth: a backslash has them at the left and
+    // at the right; a yen sign has its arms at both sides above and its stem in the middle.
+    const QPainterPath path = raw.pathForGlyph(glyph);
+    const QRectF box = path.boundingRect();
+    if (path.isEmpty() || box.width() <= 0 || box.height() <= 0) return false;
+    double top = 0, bottom = 0;
+    int tops = 0, bottoms = 0;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const double x = (e.x - box.left()) / box.width(), y = (e.y - box.top()) / box.height();
+        if (y < 0.2) {
+            top += x;
+            ++tops;
+        } else if (y > 0.8) {
+            bottom += x;
+            ++bottoms;
+        }
+    }
+    if (tops == 0 || bottoms == 0) return false;
+    face.backslash = top / tops < 0.4 && bottom / bottoms > 0.6 ? 1 : 0;
+    return face.backslash != 0;
 }
 
 QString FamilyForFace(const LogFont& lf) {

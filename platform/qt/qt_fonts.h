@@ -20,6 +20,7 @@
 
 class QPaintDevice;
 class QFontDialog;
+struct hb_font_t;
 
 namespace lumeko {
 
@@ -40,7 +41,18 @@ struct FaceFile {
     // about it); every size is that font scaled (RawFontAt).
     mutable QRawFont raw;
     mutable bool rawLoaded = false;
+    mutable int backslash = -1;  // DrawsBackslash: -1 not yet known, else 0 or 1
+    mutable std::shared_ptr<hb_font_t> metrics;  // the font's own metrics (GlyphAdvance)
 };
+
+// A glyph's advance at a whole pixel size in whole pixels, from the font's own metrics table,
+// as Qt gives it with design metrics (FreeType's linear advance to 1/64 pixel, rounded), but
+// without loading the glyph.
+int GlyphAdvance(const FaceFile& face, uint32_t glyph, int pixelSize);
+
+// Whether the face's glyph for U+005C is a backslash (a stroke from the top left to the bottom
+// right), not a yen sign.
+bool DrawsBackslash(const FaceFile& face);
 
 // The face at a pixel size, hinted as the devices draw (not at all); invalid when Qt cannot
 // read the file.
@@ -64,6 +76,10 @@ public:
     virtual const std::string& Refused() const = 0;
     // The face that draws a character the primary face lacks; nullptr when no face has it.
     virtual const FaceFile* FallbackFor(char32_t code) const = 0;
+    // The face that draws U+005C as the backslash it is (the Japanese faces draw it as JIS X
+    // 0201's yen sign, which Shift-JIS text means by it): the face itself when its glyph is a
+    // backslash, else the first of fontconfig's sorted list whose glyph is; nullptr for none.
+    virtual const FaceFile* BackslashFace() const = 0;
     // What the record asks for beyond the face: a bold or italic face the file is not gets
     // made up by the devices (emboldened, leaned).
     virtual bool WantsBold() const = 0;
@@ -81,6 +97,9 @@ std::shared_ptr<const FaceChain> ResolveFaces(const LogFont& lf);
 struct DrawnChar {
     char32_t code = 0;
     uint8_t cells = 1;
+    // Shift-JIS's 0x5C or 0x7E (IsJisRomanForm): drawn with the face's own glyph for the code,
+    // the yen sign and overline of the Japanese faces. Any other backslash is drawn as one.
+    bool jisRoman = false;
 };
 void CharsToDraw(TextView text, std::vector<DrawnChar>& out);
 

@@ -228,6 +228,67 @@ TEST_F(QtFontsTest, MixedTextTakesEachCharacterFromAFaceThatHasIt) {
     }
 }
 
+// A backslash of text that means one (UTF-8) is drawn as a backslash where the style's face
+// draws U+005C as the yen sign (the IPA fonts), from the first face of the list whose glyph is
+// a backslash; Shift-JIS's 0x5C keeps the face's yen sign. Both extract as the backslash, on
+// the PDF printer and the image device alike. A face whose glyph is a backslash draws both.
+TEST_F(QtFontsTest, BackslashIsDrawnAsOneWhereShiftJisMeansTheYenSign) {
+    // How far the ink of a cell leans: the middle of its bottom fifth less that of its top
+    // fifth, in widths of its ink (a backslash about 0.8, a yen sign about 0).
+    auto lean = [](const QImage& image, QRect cell) {
+        const QRect box = test::InkBox(image, cell);
+        if (box.isEmpty()) return -9.0;
+        auto middle = [&](int top, int bottom) {
+            double sum = 0;
+            int n = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (test::Ink(image, x, y)) sum += x, ++n;
+            return n ? (sum / n - box.left()) / box.width() : 0.0;
+        };
+        const int fifth = std::max(1, box.height() / 5);
+        return middle(box.bottom() - fifth, box.bottom()) - middle(box.top(), box.top() + fifth);
+    };
+    struct Case {
+        std::initializer_list<const char*> folders;
+        const char* face;
+        bool yenFace;  // the face draws U+005C as the yen sign
+    } cases[] = {
+        {{kIpa[0], kIpa[1], kNotoCjk}, "ＭＳ 明朝", true},
+        {{kIpa[0], kIpa[1], kNotoCjk}, "ＭＳ ゴシック", true},
+        {{kIpa[0], kIpa[1], kNotoCjk}, "ＭＳ Ｐゴシック", true},
+        {{kNotoCjk}, "ＭＳ 明朝", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        PrivateFonts fonts(c.folders);
+        if (!fonts.Missing().empty()) GTEST_SKIP() << fonts.Missing() << " is not installed (scripts/setup.sh --test)";
+        ASSERT_TRUE(fonts.Ok());
+        const LogFont lf = Font(c.face, -100);
+        const std::shared_ptr<const FaceChain> chain = ResolveFaces(lf);
+        ASSERT_NE(chain->Primary(), nullptr);
+        EXPECT_EQ(DrawsBackslash(*chain->Primary()), !c.yenFace);
+        ASSERT_NE(chain->BackslashFace(), nullptr);
+        EXPECT_TRUE(DrawsBackslash(*chain->BackslashFace()));
+        EXPECT_EQ(chain->BackslashFace() == chain->Primary(), !c.yenFace);
+
+        // Two backslashes four blanks apart, the first from UTF-8, the second from Shift-JIS,
+        // from x = 100 (the second starts beyond x = 200 in every face).
+        TextString text = Utf8ToChars("\\    ");
+        text += Cp932ToChars("\\");
+        Printed p = Print(lf, text);
+        EXPECT_EQ(p.text.simplified().remove(QLatin1Char(' ')).toStdString(), "\\\\");
+        for (const QImage* image : {&p.image, &p.pdf}) {
+            SCOPED_TRACE(image == &p.pdf ? "pdf" : "image");
+            EXPECT_GT(lean(*image, QRect(100, 90, 90, 130)), 0.4);
+            if (c.yenFace)
+                EXPECT_LT(std::abs(lean(*image, QRect(200, 90, 250, 130))), 0.15);
+            else
+                EXPECT_GT(lean(*image, QRect(200, 90, 250, 130)), 0.4);
+        }
+    }
+}
+
 // What no installed face has is drawn as a visible placeholder and counted, once for each
 // different character; a colour-only emoji face does not count as having its emoji.
 TEST_F(QtFontsTest, CharactersNoFaceHasAreDrawnAsAPlaceholderAndCounted) {
@@ -333,6 +394,40 @@ TEST_F(QtFontsTest, FaceOfATrueTypeCollectionIsAFontOfItsOwn) {
     EXPECT_FALSE(ReadFace(path, 2));
     EXPECT_FALSE(ReadFace(path, -1));
     EXPECT_FALSE(ReadFace(dir.path().toStdString() + "/none.ttc", 0));
+}
+
+// A glyph's advance read from the font's own metrics is the one Qt gives with design metrics,
+// for TrueType and CFF outlines alike, at sizes the devices use.
+TEST_F(QtFontsTest, GlyphAdvancesFromTheFontsMetricsAreQtsDesignAdvances) {
+    struct Case {
+        const char* path;
+        int index;
+    } cases[] = {
+        {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0},
+        {"/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf", 0},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FaceFile face;
+        face.bytes = ReadFace(c.path, c.index);
+        if (!face.bytes) GTEST_SKIP() << c.path << " is not installed (scripts/setup.sh --test)";
+        face.data = QByteArray::fromRawData(face.bytes->data(), qsizetype(face.bytes->size()));
+        for (int px : {8, 13, 42, 50, 84, 117, 333}) {
+            QRawFont raw(face.data, px, QFont::PreferNoHinting);
+            ASSERT_TRUE(raw.isValid());
+            const quint32 glyphs = quint32(raw.fontTable("maxp").size() >= 6
+                                               ? (uint8_t(raw.fontTable("maxp")[4]) << 8) | uint8_t(raw.fontTable("maxp")[5])
+                                               : 0);
+            ASSERT_GT(glyphs, 100u);
+            for (quint32 g = 0; g < glyphs; g += glyphs / 300 + 1) {
+                QPointF advance;
+                ASSERT_TRUE(raw.advancesForGlyphIndexes(&g, &advance, 1, QRawFont::UseDesignMetrics));
+                ASSERT_EQ(GlyphAdvance(face, g, px), std::lround(advance.x())) << "glyph " << g << " at " << px;
+            }
+        }
+    }
 }
 
 // The font dialog offers only what prints: colour-only emoji faces are hidden, TrueType and

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,21 @@ struct Descriptor {
     }
 };
 
+// Where a file cannot be mapped (a file system without mappings), its bytes are read.
+pdf::FontBytes ReadFaceIntoMemory(int fd, size_t size, int index) {
+    auto bytes = std::make_shared<std::string>(size, '\0');
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes->data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return nullptr;
+        done += static_cast<size_t>(n);
+    }
+    if (Get32(*bytes, 0) == kCollectionTag) return pdf::FontBytesOf(FaceOfCollection(*bytes, index));
+    if (index != 0) return nullptr;
+    return pdf::FontBytesOf(std::move(bytes));
+}
+
 }  // namespace
 
 pdf::FontBytes ReadFace(const std::string& path, int index) {
@@ -103,7 +119,7 @@ pdf::FontBytes ReadFace(const std::string& path, int index) {
     const size_t size = static_cast<size_t>(st.st_size);
     auto whole = std::make_shared<Mapping>();
     whole->base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
-    if (whole->base == MAP_FAILED) return nullptr;
+    if (whole->base == MAP_FAILED) return ReadFaceIntoMemory(file.fd, size, index);
     whole->length = size;
     whole->view = std::string_view(static_cast<const char*>(whole->base), size);
     const std::string_view bytes = whole->view;
@@ -134,10 +150,11 @@ pdf::FontBytes ReadFace(const std::string& path, int index) {
     const size_t head = (directory + page - 1) / page * page;
     auto mapped = std::make_shared<Mapping>();
     mapped->base = ::mmap(nullptr, head + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped->base == MAP_FAILED) return nullptr;
+    if (mapped->base == MAP_FAILED) return ReadFaceIntoMemory(file.fd, size, index);
     mapped->length = head + size;
     char* base = static_cast<char*>(mapped->base);
-    if (::mmap(base + head, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.fd, 0) == MAP_FAILED) return nullptr;
+    if (::mmap(base + head, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, file.fd, 0) == MAP_FAILED)
+        return ReadFaceIntoMemory(file.fd, size, index);
     std::string dir(directory, '\0');
     dir.replace(0, 12, bytes.substr(face, 12));
     for (size_t i = 0; i < count; ++i) {
