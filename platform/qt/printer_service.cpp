@@ -201,12 +201,15 @@ PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
     return s;
 }
 
-QtPrinterService::QtPrinterService() {
-    RemoveJobSpoolLeftovers(JobSpoolFolders());
-    QString system = QPrinterInfo::defaultPrinterName();
-    std::string name = system.toStdString();
-    if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
-    defaultEntry_ = EntryFor(name);
+QtPrinterService::QtPrinterService() { RemoveJobSpoolLeftovers(JobSpoolFolders()); }
+
+std::string QtPrinterService::SystemDefaultEntry() const {
+    if (!system_) {
+        std::string name = QPrinterInfo::defaultPrinterName().toStdString();
+        if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
+        system_ = EntryFor(name);
+    }
+    return *system_;
 }
 
 std::vector<std::string> QtPrinterService::PrinterNames() const {
@@ -252,7 +255,7 @@ std::optional<PrinterSettings> QtPrinterService::PrinterDefaults(std::string_vie
 }
 
 std::optional<PrinterSettings> QtPrinterService::DefaultPrinterSettings() {
-    return PrinterDefaults(CutAtComma(defaultEntry_));
+    return PrinterDefaults(CutAtComma(DefaultPrinterEntry()));
 }
 
 std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std::string_view deviceName,
