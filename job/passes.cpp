@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/geometry.h"
 #include "job/composer.h"
 #include "job/pass_record.h"
@@ -133,9 +135,18 @@ std::string UnusableStyleFont(Context& c) {
     const StyleValues& s = c.style.work;
     const LogFont* fonts[] = {&s.TextFont, s.HeaderPrint ? &s.HeaderFont : nullptr,
                               s.FooterPrint ? &s.FooterFont : nullptr};
+    // The printer text font made from the style's text font answers for it: it is the face
+    // that prints, and whether a face can print does not depend on its size.
+    const PrinterFontHolder& held = c.device.PrinterTextFont;
+    auto isHeldTextFont = [&](const LogFont& lf) {
+        if (&lf != &s.TextFont || !held.font || held.dc != dc) return false;
+        LogFont record = held.font->Record();
+        record.lfHeight = lf.lfHeight;
+        return std::memcmp(&record, &lf, sizeof lf) == 0;
+    };
     for (const LogFont* lf : fonts) {
         if (!lf) continue;
-        std::string why = dc->CreateFont(*lf)->Unusable();
+        std::string why = isHeldTextFont(*lf) ? held.font->Unusable() : dc->CreateFont(*lf)->Unusable();
         if (!why.empty()) return why;
     }
     return {};
