@@ -188,6 +188,9 @@ int Session::SaveOptions(bool startupShown) {
 void Session::StartStyle() {
     ReadStartupDefaultPrinter(printerState, printers);
     hooks.StartupDefaultPrinter = printerState.StartupDefaultPrinter;
+    // The print system's default printer is asked for only by a style without a printer.
+    if (printerState.unread)
+        hooks.StartupDefaultPrinterWhenWanted = [this] { return StartupDefaultPrinter(printerState); };
     LoadStyle(store, context.app.CurrentStyle, context.style, context.app, hooks);
     FreshConfiguration = context.app.CurrentStyle == 0 && !StyleKnown(store, 0);
     if (FreshConfiguration) {

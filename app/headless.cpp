@@ -208,7 +208,6 @@ std::string OverflowMessage(int rightMM, int bottomMM) {
 Overflow LayoutOverflow(Context& c) {
     Overflow overflow;
     if (!c.device.PrinterDC) return overflow;
-    DeviceModeScope printer(c.device, std::nullopt);
     const DerivedMargins derived =
         ComputeStyleMargins(*c.device.PrinterDC, c.style.work, c.device, UiOf(c));
     // A margin saturated at the bottom of the int range has no positive counterpart: the

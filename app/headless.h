@@ -31,6 +31,9 @@ public:
     std::vector<std::string> PrinterNames() const override { return inner_.PrinterNames(); }
     std::string DefaultPrinterEntry() const override { return inner_.DefaultPrinterEntry(); }
     void SetDefaultPrinterEntry(std::string_view entry) override { inner_.SetDefaultPrinterEntry(entry); }
+    bool DefaultFromSystem() const override { return inner_.DefaultFromSystem(); }
+    std::string SystemDefaultEntry() const override { return inner_.SystemDefaultEntry(); }
+    void UseSystemDefault() override { inner_.UseSystemDefault(); }
     std::optional<std::string> DevicesEntry(std::string_view deviceName) const override {
         return inner_.DevicesEntry(deviceName);
     }

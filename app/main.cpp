@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(LUMEKO_VERSION);
     // The desktop entry's name without ".desktop": the desktop finds its icon and name by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMEKO_APP_ID));
-    // The desktop's font, with the installed Japanese face for the Japanese texts it lacks.
-    QApplication::setFont(UiFont(QApplication::font()));
+    // The desktop's font, with the installed Japanese face for the Japanese texts it lacks;
+    // batch printing shows nothing, so it goes without.
+    if (!quickRequested) QApplication::setFont(UiFont(QApplication::font()));
     // The UI's language: the locale's until the settings say whether the user forced one.
     InstallTranslations(app, ChooseUiLanguage(kLanguageFollowLocale));
 

@@ -164,20 +164,22 @@ void PreviewView::ComputePageRect() {
     if (!dragging_) {
         QImage probe(1, 1, QImage::Format_RGB32);
         std::unique_ptr<DeviceContext> dc = MakeImageDevice(probe, logicalDpiY());
-        DeviceModeScope preview(device, scale);
-        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, device);
+        DeviceState preview = PreviewDevice(device, scale);
+        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(*dc, s, preview);
         FontSelection selection(*dc, font.get());
         const bool stacked = s.Fukurotoji == 2;
         const int64_t r = stacked ? 0 : s.Dangumi;  // two stacked halves are one column each
         const int64_t o = stacked ? 2 : 1;
         const int64_t border = int64_t(s.TextBorderMargin) * s.TextBorder;
         int64_t width = Scaled(r * s.DankanMargin + 2 * (r + 1) * border + left + right, scale) +
-                        (r + 1) * LineWidth(*dc, s, device, s.Width, s.LetterSpace) + 4;
-        const int64_t fh = MeasureHeaderFooterFont(*dc, s, device, 1);
-        const int64_t hh = MeasureHeaderFooterFont(*dc, s, device, 0);
+                        (r + 1) * LineWidth(*dc, s, preview, s.Width, s.LetterSpace) + 4;
+        const int64_t fh = MeasureHeaderFooterFont(*dc, s, preview, 1);
+        const int64_t hh = MeasureHeaderFooterFont(*dc, s, preview, 0);
+        headerHeight_ = static_cast<int>(hh);
+        footerHeight_ = static_cast<int>(fh);
         const int64_t textHeight = int64_t(s.FooterPrint) * (fh + 4) + int64_t(s.HeaderPrint) * (hh + 4) +
                                    int64_t(s.Length) * CellHeight(*dc, s) +
-                                   int64_t(s.Length - 1) * TenthMmToDeviceY(device, s.LineSpace);
+                                   int64_t(s.Length - 1) * TenthMmToDeviceY(preview, s.LineSpace);
         const int64_t mmHeight = o * (int64_t(s.HeaderMargin) * s.HeaderPrint + 2 * border +
                                       int64_t(s.FooterMargin) * s.FooterPrint) +
                                  (o - 1) * s.DankanMargin + top + bottom;
@@ -217,9 +219,8 @@ void PreviewView::ComputePageRect() {
     geometry_.bodyTop = showY(int64_t(origin.y) + Scaled(top, scale));
     geometry_.bodyRight = showX(int64_t(origin.x) + composedWidth_ - Scaled(right, scale) - 2);
     geometry_.bodyBottom = showY(int64_t(origin.y) + composedHeight_ - Scaled(bottom, scale));
-    DeviceModeScope preview(device, scale);
-    geometry_.headerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 0) + 2) * scaleY_));
-    geometry_.footerBand = ClampToInt(std::llround((HeaderFooterHeight(device, 1) + 2) * scaleY_));
+    geometry_.headerBand = ClampToInt(std::llround((int64_t{headerHeight_} + 2) * scaleY_));
+    geometry_.footerBand = ClampToInt(std::llround((int64_t{footerHeight_} + 2) * scaleY_));
 }
 
 // With AutoResize the window is made to fit the sheet: the client area 50 pixels wider and 80

@@ -192,6 +192,8 @@ private:
     // The sheet as the composer lays it out (screen font metrics), and the scale that shows it
     // as the paper at the zoom.
     int64_t composedWidth_ = 0, composedHeight_ = 0;
+    // The header and footer heights in preview pixels, as the sheet was last measured.
+    int headerHeight_ = 0, footerHeight_ = 0;
     double scaleX_ = 1.0, scaleY_ = 1.0;
     int64_t textLeft_ = 0, textTop_ = 0;  // the text area's corner from the sheet's, pixels
     // The margins of the last paint (millimetres, mirrored on even sheets).

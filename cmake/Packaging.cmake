@@ -108,8 +108,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcups2 and the Qt libraries come from dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cups-client, fonts-ipafont-gothic, fonts-ipafont-mincho")
+# The Qt libraries come from dpkg-shlibdeps; libcups2 is opened when a queue is first used
+# (not linked), so it is named here, at the version of the newest functions the program calls.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 1.7), cups-client, fonts-ipafont-gothic, fonts-ipafont-mincho")
 # xdg-open is the default editor; Qt's own translations put its standard dialogs in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/codec_chars.h"
@@ -69,6 +70,20 @@ int WhichSlot(int which) { return which == 0 ? 0 : 1; }
 }  // namespace
 
 DeviceState::~DeviceState() { ReleasePrinterTextFont(*this); }
+
+DeviceState PreviewDevice(const DeviceState& printer, int32_t scale) {
+    DeviceState preview;
+    preview.DeviceName = printer.DeviceName;
+    preview.PrinterDpiX = printer.PrinterDpiX;
+    preview.PrinterDpiY = printer.PrinterDpiY;
+    preview.PaperWidthMM = printer.PaperWidthMM;
+    preview.PaperHeightMM = printer.PaperHeightMM;
+    preview.ScreenDpiY = printer.ScreenDpiY;
+    preview.PreviewScale = scale;
+    std::memcpy(preview.HeaderFooterHeightCache, printer.HeaderFooterHeightCache,
+                sizeof preview.HeaderFooterHeightCache);
+    return preview;
+}
 
 void ReleasePrinterTextFont(DeviceState& device) {
     PrinterFontHolder& holder = device.PrinterTextFont;
@@ -249,7 +264,6 @@ void RebuildStyleFonts(DeviceState& device, const StyleValues& style) {
 
 bool FitStyleToPaper(DeviceState& device, Ui& ui, StyleValues& style) {
     if (!device.PrinterDC) return false;
-    DeviceModeScope printerMode(device, std::nullopt);
     const StyleValues original = style;
     const int64_t originalSize = original.TextFont.lfHeight == 0 ? 13 : std::abs(int64_t{original.TextFont.lfHeight});
     const int32_t sign = original.TextFont.lfHeight > 0 ? 1 : -1;

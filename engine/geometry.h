@@ -24,10 +24,10 @@ struct PrinterFontHolder {
     DeviceFont* replaced = nullptr;
 };
 
-// The one description of the output device. Part of the program's context; the printer setup
-// fills the printer values, the main window the screen value, and the preview painter puts
-// the device into the preview's mode, at the zoom of the paint, for the length of one paint
-// (DeviceModeScope).
+// The one description of the output device. Part of the program's context, always in the
+// printer's mode; the printer setup fills the printer values, the main window the screen
+// value. A preview paint measures and draws with a copy of it in the preview's mode, at the
+// zoom of the paint (PreviewDevice).
 struct DeviceState {
     // Replace PrinterDC through ReplacePrinterContext, which first takes the text font out.
     std::unique_ptr<DeviceContext> PrinterDC;
@@ -54,22 +54,10 @@ struct DeviceState {
     bool PreviewMode() const { return PreviewScale.has_value(); }
 };
 
-// Puts the device into the preview's mode at `scale` (none: the printer's mode) for the
-// scope's life, and back into the mode it found after.
-class DeviceModeScope {
-public:
-    DeviceModeScope(DeviceState& device, std::optional<int32_t> scale)
-        : device_(device), saved_(device.PreviewScale) {
-        device.PreviewScale = scale;
-    }
-    ~DeviceModeScope() { device_.PreviewScale = saved_; }
-    DeviceModeScope(const DeviceModeScope&) = delete;
-    DeviceModeScope& operator=(const DeviceModeScope&) = delete;
-
-private:
-    DeviceState& device_;
-    std::optional<int32_t> saved_;
-};
+// The device as a preview paint at `scale` sees it: the printer's values (resolution, paper,
+// name, screen resolution, the measured header and footer heights) in the preview's mode,
+// without the printer device context and its font, which stay with `printer`.
+DeviceState PreviewDevice(const DeviceState& printer, int32_t scale);
 
 // Deletes the printer text font, after selecting back what it replaced (when it is still in
 // the current PrinterDC), then installs the new printer device context (which may be none).

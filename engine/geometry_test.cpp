@@ -246,19 +246,30 @@ TEST(PreviewTextFontTest, MadeAtPreviewSizeOnTheGivenContext) {
     EXPECT_EQ(font->Record().lfCharSet, kShiftJisCharSet);
 }
 
-TEST(DeviceModeScopeTest, PutsBackTheModeItFound) {
-    DeviceState device = PrinterState(600);
-    {
-        DeviceModeScope preview(device, 3);
-        EXPECT_EQ(MmToDeviceX(device, 10), 15);
-        {
-            DeviceModeScope printer(device, std::nullopt);
-            EXPECT_EQ(MmToDeviceX(device, 10), 236);
-        }
-        EXPECT_EQ(MmToDeviceX(device, 10), 15);
-    }
-    EXPECT_FALSE(device.PreviewMode());
-    EXPECT_EQ(MmToDeviceX(device, 10), 236);
+// A paint's device: the printer's values in the preview's mode, without its device context;
+// the printer's own description stays in the printer's mode.
+TEST(PreviewDeviceTest, ThePrintersValuesInThePreviewsMode) {
+    DeviceState printer = PrinterState(600);
+    printer.DeviceName = "Queue";
+    printer.PaperWidthMM = 210;
+    printer.PaperHeightMM = 297;
+    printer.ScreenDpiY = 120;
+    printer.HeaderFooterHeightCache[0][0] = 100;
+    printer.HeaderFooterHeightCache[1][1] = 14;
+    printer.PrinterDC = std::make_unique<RecordingDevice>(600, 600, 200, 287);
+    const DeviceState preview = PreviewDevice(printer, 3);
+    EXPECT_TRUE(preview.PreviewMode());
+    EXPECT_EQ(MmToDeviceX(preview, 10), 15);
+    EXPECT_EQ(preview.DeviceName, "Queue");
+    EXPECT_EQ(preview.PaperWidthMM, 210);
+    EXPECT_EQ(preview.PaperHeightMM, 297);
+    EXPECT_EQ(preview.ScreenDpiY, 120);
+    EXPECT_EQ(preview.PrinterDpiX, 600);
+    EXPECT_EQ(HeaderFooterHeight(preview, 1), 14);
+    EXPECT_EQ(preview.PrinterDC, nullptr);
+    EXPECT_FALSE(printer.PreviewMode());
+    EXPECT_EQ(MmToDeviceX(printer, 10), 236);
+    EXPECT_NE(printer.PrinterDC, nullptr);
 }
 
 TEST(HeaderFooterFontTest, MeasuresIntoOneSlotPerFontAndMode) {

@@ -37,11 +37,12 @@ void DropCheckpoints(PageCheckpoints& k) {
     k.finalTopLine = 0;
 }
 
-void BeginRecording(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
+void BeginRecording(PageCheckpoints& k, const Context& c, const StyleValues& layout, DeviceContext& dc,
+                    std::string_view path) {
     DropCheckpoints(k);
     if (!FileStampOf(c.reader.file, k.file)) return;
     k.path.assign(path);
-    k.style = c.style.work;
+    k.style = layout;
     k.measureDpiX = dc.DpiX();
     k.measureDpiY = dc.DpiY();
     k.recording = true;
@@ -100,11 +101,11 @@ bool CheckpointsFit(PageCheckpoints& k, std::string_view path, const FileStamp* 
     return true;
 }
 
-bool CheckpointsApply(PageCheckpoints& k, const Context& c, DeviceContext& dc, std::string_view path) {
+bool CheckpointsApply(PageCheckpoints& k, const Context& c, const StyleValues& layout, bool previewMode,
+                      DeviceContext& dc, std::string_view path) {
     FileStamp now;
     const bool stamped = FileStampOf(c.reader.file, now);
-    return CheckpointsFit(k, path, stamped ? &now : nullptr, c.style.work, c.device.PreviewMode(),
-                          dc.DpiX(), dc.DpiY());
+    return CheckpointsFit(k, path, stamped ? &now : nullptr, layout, previewMode, dc.DpiX(), dc.DpiY());
 }
 
 int StartCheckpoint(const PageCheckpoints& k, const Context& c, int64_t firstSheet) {

@@ -66,10 +66,10 @@ struct PageCheckpoints {
 // Drops every checkpoint (their room is kept for the next count).
 void DropCheckpoints(PageCheckpoints& checkpoints);
 
-// At the start of a counting pass whose reader is open on path: forgets the old checkpoints and
-// records anew when the file is a regular one.
-void BeginRecording(PageCheckpoints& checkpoints, const Context& context, DeviceContext& dc,
-                    std::string_view path);
+// At the start of a counting pass of `layout` whose reader is open on path: forgets the old
+// checkpoints and records anew when the file is a regular one.
+void BeginRecording(PageCheckpoints& checkpoints, const Context& context, const StyleValues& layout,
+                    DeviceContext& dc, std::string_view path);
 
 // Records the start of the current sheet (the counting pass calls it once per sheet, before the
 // sheet's first row is built). The row's buffer is lent out for the moment of the copy.
@@ -89,10 +89,10 @@ bool CheckpointsFit(PageCheckpoints& checkpoints, std::string_view path, const F
                     const StyleValues& style, bool previewMode, int dpiX, int dpiY);
 
 // Whether the checkpoints were recorded for the file the reader holds open at path, under a
-// style that lays it out like `style` (double-sided printing aside, which only selects
-// sheets), measured as rows are measured on dc.
-bool CheckpointsApply(PageCheckpoints& checkpoints, const Context& context, DeviceContext& dc,
-                      std::string_view path);
+// style that lays it out like `layout` (double-sided printing aside, which only selects
+// sheets), measured as rows are measured on dc in the preview's mode or not.
+bool CheckpointsApply(PageCheckpoints& checkpoints, const Context& context, const StyleValues& layout,
+                      bool previewMode, DeviceContext& dc, std::string_view path);
 
 // The latest checkpoint a pass that first draws sheet `firstSheet` may start at: the start of
 // that sheet (or of the last sheet, beyond it), earlier when JumpLine asks for a line before

@@ -166,7 +166,7 @@ protected:
         NewPrinter();
         const size_t before = service.Recorded().size();
         if (StartDocument(*c.device.PrinterDC, c.shell.CurrentFile) > 0) {
-            ComposePages(c, *c.device.PrinterDC, c.shell.CurrentFile);
+            ComposePages(c, PrintPass(c, nullptr), c.shell.CurrentFile);
             RenewPrinterDocument(c);
         }
         c.print.RangeKind = 0;

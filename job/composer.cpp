@@ -45,20 +45,22 @@ void EnsureProgress(Context& c) {
     row.buffer[row.length] = U'\0';
 }
 
-void Notify(Context& c, int command) {
-    if (c.composer.Counting || !c.ProgressWindow) return;
-    c.ProgressWindow->OnProgressCommand(c, command);
+void Notify(Context& c, const PassRecord& pass, int command) {
+    if (pass.counting || !pass.listener) return;
+    pass.listener->OnProgressCommand(c, command);
 }
 
 // Pass setup step 4: counters, page state, columns, reader push-back and the row state.
-void ResetPassCounters(Context& c) {
+void ResetPassCounters(Context& c, const PassRecord& pass) {
     ComposerState& k = c.composer;
-    const StyleValues& s = c.style.work;
+    const StyleValues& s = pass.layout;
+    const PrintRange& range = pass.range;
+    k.Counting = pass.counting;
     k.SheetNumber = 1;
     k.LogicalPageNumber = 1;
-    k.DisplayedPageNumber = c.print.RangeKind == 0
-                                ? c.print.PageNumberBase
-                                : WrapAdd(c.print.PageNumberBase, 1 - static_cast<int64_t>(c.print.FromPage));
+    k.DisplayedPageNumber = range.RangeKind == 0
+                                ? range.PageNumberBase
+                                : WrapAdd(range.PageNumberBase, 1 - static_cast<int64_t>(range.FromPage));
     k.RowsInColumn = 0;
     k.ColumnsLeft = s.Dangumi;
     k.TopLine = 0;
@@ -70,15 +72,16 @@ void ResetPassCounters(Context& c) {
 
 // Row loop step 1: whether the current sheet is drawn; false in `passEnds` when the sheet lies
 // beyond the range.
-void SelectPage(Context& c, bool& passEnds) {
+void SelectPage(Context& c, const PassRecord& pass, bool& passEnds) {
     ComposerState& k = c.composer;
-    const int32_t doubleSide = c.style.work.DoubleSide;
+    const int32_t doubleSide = pass.layout.DoubleSide;
+    const PrintRange& range = pass.range;
     k.PageSelected = !(doubleSide != 0 && k.SheetNumber % 2 != k.PassParity);
     passEnds = false;
-    if (c.print.RangeKind != 0) {
-        if (c.print.FromPage == c.print.ToPage) k.PageSelected = true;
-        if (k.SheetNumber < c.print.FromPage) k.PageSelected = false;
-        if (k.SheetNumber > c.print.ToPage) passEnds = true;
+    if (range.RangeKind != 0) {
+        if (range.FromPage == range.ToPage) k.PageSelected = true;
+        if (k.SheetNumber < range.FromPage) k.PageSelected = false;
+        if (k.SheetNumber > range.ToPage) passEnds = true;
     }
 }
 
@@ -99,17 +102,17 @@ int CountPendingReferences(const BodyReferenceTable& table) {
 }
 
 // Counts a drawn row in its column: the column ends after its Length-th row.
-void CountRow(Context& c, DeviceContext& dc) {
+void CountRow(Context& c, const PassRecord& pass, DeviceContext& dc) {
     ComposerState& k = c.composer;
-    if (k.RowsInColumn + 1 < c.style.work.Length)
+    if (k.RowsInColumn + 1 < pass.layout.Length)
         ++k.RowsInColumn;
     else
-        EndColumn(c, dc);
-    Notify(c, kProgressRowDone);
+        EndColumn(c, pass, dc);
+    Notify(c, pass, kProgressRowDone);
 }
 
 // Runs once per row of every pass, so kept inline in the row loop.
-[[gnu::always_inline]] inline void DrawCurrentRow(Context& c, DeviceContext& dc) {
+[[gnu::always_inline]] inline void DrawCurrentRow(Context& c, const PassRecord& pass, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would. The device
         // sees its characters, so that what no font has is told before anything prints.
@@ -118,11 +121,11 @@ void CountRow(Context& c, DeviceContext& dc) {
         return;
     }
     RowView view{RowText(c.rows), c.rows.gaps, c.rows.endedByLineFeed, c.rows.pushedOut};
-    DrawRow(dc, c.style.work, c.device, c.position, view, c.composer.RowPitch, c.composer.PageSelected);
+    DrawRow(dc, pass.layout, *pass.device, c.position, view, c.composer.RowPitch, c.composer.PageSelected);
 }
 
 // Sheet end: the counters move on, the origin returns to the sheet's top left.
-void FinishSheet(Context& c, DeviceContext& dc) {
+void FinishSheet(Context& c, const PassRecord& pass, DeviceContext& dc) {
     ComposerState& k = c.composer;
     k.ContentMarker = kContentNone;
     k.DisplayedPageNumber = WrapAdd(k.DisplayedPageNumber, 1);
@@ -130,8 +133,8 @@ void FinishSheet(Context& c, DeviceContext& dc) {
     ++k.LogicalPageNumber;
     k.State = PageState::NotBegun;
     k.RowsInColumn = 0;
-    SetTextOrigin(c, c.decor, 0, 0, 0, 0);
-    EndSheet(c, dc);
+    SetTextOrigin(c, pass, 0, 0, 0, 0);
+    EndSheet(c, pass, dc);
 }
 
 // Characters compared by what they are (not by which duplicate code of CP932 gave them),
@@ -218,37 +221,38 @@ void CaptureBodyReferences(Context& c) {
     }
 }
 
-void BeginColumn(Context& c, DeviceContext& dc) {
+void BeginColumn(Context& c, const PassRecord& pass, DeviceContext& dc) {
     ComposerState& k = c.composer;
     if (k.State != PageState::NotBegun && k.State != PageState::HalfPending) return;
     if (k.State == PageState::NotBegun && !k.Counting && k.PageSelected) dc.StartPage();
     // Starting a page resets the printer device context's selected objects.
-    if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, c.style.work);
-    DrawColumnTop(c, c.decor, dc);
+    if (!pass.device->PreviewMode()) SelectPrinterTextFont(*pass.device, pass.layout);
+    DrawColumnTop(c, pass, dc);
     k.State = PageState::Begun;
     k.ContentMarker = kContentBegun;
     k.TopLine = c.rows.logicalLineNumber - 1;
 }
 
-void EndSheet(Context& c, DeviceContext& dc) {
-    if (!c.device.PreviewMode() && !c.composer.Counting && c.composer.PageSelected) dc.EndPage();
+void EndSheet(Context& c, const PassRecord& pass, DeviceContext& dc) {
+    if (!pass.device->PreviewMode() && !c.composer.Counting && c.composer.PageSelected) dc.EndPage();
 }
 
-void EndColumn(Context& c, DeviceContext& dc) {
+void EndColumn(Context& c, const PassRecord& pass, DeviceContext& dc) {
     ComposerState& k = c.composer;
-    const StyleValues& s = c.style.work;
+    const StyleValues& s = pass.layout;
+    DeviceState& device = *pass.device;
     if (k.State != PageState::Begun) return;
     // A column count below 0 cannot come from the layout dialog; it is taken as one column.
     if (s.Dangumi <= 0) {
-        DrawFooter(c, c.decor, dc);
-        FinishSheet(c, dc);
+        DrawFooter(c, pass, dc);
+        FinishSheet(c, pass, dc);
         return;
     }
     if (k.ColumnsLeft > 0) {
         // A further column follows on this sheet; its footer was drawn after the first one.
-        if (k.ColumnsLeft == s.Dangumi) DrawFooter(c, c.decor, dc);
-        const int hh = HeaderFooterHeight(c.device, 0);
-        const int fh = HeaderFooterHeight(c.device, 1);
+        if (k.ColumnsLeft == s.Dangumi) DrawFooter(c, pass, dc);
+        const int hh = HeaderFooterHeight(device, 0);
+        const int fh = HeaderFooterHeight(device, 1);
         using I64 = int64_t;
         const I64 frame = I64{s.TextBorderMargin} * Flag(s.TextBorder);
         if (s.Fukurotoji == 2) {
@@ -256,15 +260,15 @@ void EndColumn(Context& c, DeviceContext& dc) {
                            frame + s.DankanMargin;
             const I64 dev = Flag(s.FooterPrint) * (I64{fh} + kLineGap) + Flag(s.HeaderPrint) * (I64{hh} + kLineGap) +
                             SatAdd(I64{s.Length} * CellHeight(dc, s),
-                                   (I64{s.Length} - 1) * TenthMmToDeviceY(c.device, s.LineSpace));
-            SetTextOrigin(c, c.decor, 0, 0, ClampToInt(mm), ClampToInt(dev));
+                                   (I64{s.Length} - 1) * TenthMmToDeviceY(device, s.LineSpace));
+            SetTextOrigin(c, pass, 0, 0, ClampToInt(mm), ClampToInt(dev));
         } else {
             const I64 n = I64{s.Dangumi} - k.ColumnsLeft + 1;
             const I64 xMm = SatMul(n, I64{s.DankanMargin} + 2 * frame);
-            const I64 xDev = SatMul(n, LineWidth(dc, s, c.device, s.Width, s.LetterSpace));
+            const I64 xDev = SatMul(n, LineWidth(dc, s, device, s.Width, s.LetterSpace));
             const I64 yMm = I64{s.HeaderMargin} * Flag(s.HeaderPrint) + frame;
             const I64 yDev = Flag(s.HeaderPrint) * (I64{hh} + kLineGap);
-            SetTextOrigin(c, c.decor, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
+            SetTextOrigin(c, pass, ClampToInt(xMm), ClampToInt(xDev), ClampToInt(yMm), ClampToInt(yDev));
         }
         --k.ColumnsLeft;
         k.RowsInColumn = 0;
@@ -278,10 +282,10 @@ void EndColumn(Context& c, DeviceContext& dc) {
     }
     if (s.Fukurotoji != 0) {
         if (s.Fukurotoji == 2) k.ContentMarker = kContentBottomFooter;
-        DrawFooter(c, c.decor, dc);
+        DrawFooter(c, pass, dc);
     }
     k.ColumnsLeft = s.Dangumi;
-    FinishSheet(c, dc);
+    FinishSheet(c, pass, dc);
 }
 
 namespace {
@@ -291,9 +295,9 @@ enum class SideEnd { TextOrRange, Stopped };
 
 // Places the rows of one side on dc until the text or the page range ends, or printing is
 // stopped.
-SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
+SideEnd PlaceRows(Context& c, const PassRecord& pass, DeviceContext& dc, TextView formFeedText) {
     ComposerState& k = c.composer;
-    const StyleValues& s = c.style.work;
+    const StyleValues& s = pass.layout;
     // The next sheet whose start a count records (never, when it records none).
     int32_t recordAt = k.Counting && c.checkpoints.recording
                            ? static_cast<int32_t>(c.checkpoints.sheets.size()) + 1
@@ -304,7 +308,7 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
             recordAt = c.checkpoints.recording ? k.SheetNumber + 1 : std::numeric_limits<int32_t>::max();
         }
         bool rangeEnded = false;
-        SelectPage(c, rangeEnded);
+        SelectPage(c, pass, rangeEnded);
         if (rangeEnded) return SideEnd::TextOrRange;
 
         const int32_t lineAtStart = c.rows.logicalLineNumber;
@@ -329,72 +333,75 @@ SideEnd PlaceRows(Context& c, DeviceContext& dc, TextView formFeedText) {
             // empty (its first row not yet placed, or the row just ended it): a form feed
             // never makes an empty column or sheet.
             if (k.RowsInColumn > 0 || c.rows.width > 0) {
-                BeginColumn(c, dc);
-                DrawCurrentRow(c, dc);
-                CountRow(c, dc);
+                BeginColumn(c, pass, dc);
+                DrawCurrentRow(c, pass, dc);
+                CountRow(c, pass, dc);
             }
-            if (k.RowsInColumn > 0) EndColumn(c, dc);
+            if (k.RowsInColumn > 0) EndColumn(c, pass, dc);
             c.rows.newLogicalLine = true;
         } else {
             if (k.Counting) CaptureBodyReferences(c);
-            BeginColumn(c, dc);
-            DrawCurrentRow(c, dc);
-            CountRow(c, dc);
+            BeginColumn(c, pass, dc);
+            DrawCurrentRow(c, pass, dc);
+            CountRow(c, pass, dc);
         }
-        if (!c.device.PreviewMode() && c.print.AbortPrinting) return SideEnd::Stopped;
+        if (!pass.device->PreviewMode() && c.print.AbortPrinting) return SideEnd::Stopped;
     }
 }
 
 // The end of one side, after the text or the range ended: the last column and sheet end and,
 // for a double-sided job, a blank sheet evens out the side that has one sheet fewer. Returns
 // true when the job ends with this side because a single page was chosen.
-bool EndSide(Context& c, DeviceContext& dc) {
+bool EndSide(Context& c, const PassRecord& pass, DeviceContext& dc) {
     ComposerState& k = c.composer;
-    const StyleValues& s = c.style.work;
+    const StyleValues& s = pass.layout;
+    const PrintRange& range = pass.range;
     Close(c.reader);
-    EndColumn(c, dc);
+    EndColumn(c, pass, dc);
     if (s.Dangumi > 0 && k.ColumnsLeft != s.Dangumi) {
         // The text ended in a column other than the last one. The sheet ends, and with it
         // its logical page; a bag-bound sheet counted its second half's page already.
         ++k.SheetNumber;
         if (s.Fukurotoji == 0) ++k.LogicalPageNumber;
-        EndSheet(c, dc);
+        EndSheet(c, pass, dc);
     }
-    if (c.print.RangeKind != 0 && c.print.FromPage == c.print.ToPage) return true;
+    if (range.RangeKind != 0 && range.FromPage == range.ToPage) return true;
 
     // The pass of the other parity than FromPage gives one sheet fewer: a blank sheet
     // carries the back of the last one out of the printer.
-    if (s.DoubleSide != 0 && int64_t{c.print.ToPage} - c.print.FromPage > 1 &&
-        ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && c.print.FromPage % 2 != 0) ||
-         (k.PassParity == 1 && k.SheetNumber % 2 != 0 && c.print.FromPage % 2 == 0))) {
+    if (s.DoubleSide != 0 && int64_t{range.ToPage} - range.FromPage > 1 &&
+        ((k.PassParity == 0 && k.SheetNumber % 2 == 0 && range.FromPage % 2 != 0) ||
+         (k.PassParity == 1 && k.SheetNumber % 2 != 0 && range.FromPage % 2 == 0))) {
         k.PageSelected = true;
         dc.StartPage();
         static const TextString blank = AsciiChars(" ");
         dc.TextOut(c.position.ColumnX, c.position.RowY, blank);
-        EndSheet(c, dc);
+        EndSheet(c, pass, dc);
     }
     return false;
 }
 
 }  // namespace
 
-int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) {
+int ComposePages(Context& c, const PassRecord& pass, std::string_view pathView) {
     ComposerState& k = c.composer;
     const std::string path(pathView);
-    DeviceContext* dc = &firstDc;
+    DeviceContext* dc = pass.target;
+    DeviceState& device = *pass.device;
+    if (!dc) return 1;
 
     // The reader and the row state are reset before the file is tried, so that a pass over a
     // file that cannot be read leaves the totals of an empty document behind.
-    ResetPassCounters(c);
-    if (!ResetReader(c.reader, path.c_str(), c.style.work)) return 1;
+    ResetPassCounters(c, pass);
+    const StyleValues& s = pass.layout;
+    if (!ResetReader(c.reader, path.c_str(), s)) return 1;
     ReaderCloser closer(c.reader);
 
-    const StyleValues& s = c.style.work;
     // The row pitch and width, and the rows of a proportional font, are measured with the text
     // font, also on a printer context that was just made (a count after a print job).
-    if (!c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
-    k.RowPitch = LinePitch(*dc, s, c.device);
-    k.TargetWidth = LineWidth(*dc, s, c.device, s.Width, s.LetterSpace);
+    if (!device.PreviewMode()) SelectPrinterTextFont(device, s);
+    k.RowPitch = LinePitch(*dc, s, device);
+    k.TargetWidth = LineWidth(*dc, s, device, s.Width, s.LetterSpace);
     c.print.SecondPassWanted = 1;
     k.PassParity = s.DoubleSide % 2;
     c.macroFields.TimeStamp = PassTime(c);
@@ -406,26 +413,26 @@ int ComposePages(Context& c, DeviceContext& firstDc, std::string_view pathView) 
     // recorded it for this file and layout; the count records them.
     int checkpoint = -1;
     if (k.Counting)
-        BeginRecording(c.checkpoints, c, *dc, path);
-    else if (c.print.RangeKind != 0 && CheckpointsApply(c.checkpoints, c, *dc, path))
-        checkpoint = StartCheckpoint(c.checkpoints, c, c.print.FromPage);
+        BeginRecording(c.checkpoints, c, s, *dc, path);
+    else if (pass.range.RangeKind != 0 && CheckpointsApply(c.checkpoints, c, s, device.PreviewMode(), *dc, path))
+        checkpoint = StartCheckpoint(c.checkpoints, c, pass.range.FromPage);
 
     bool renewed = false;  // the printer context is a new one, for the second side
     for (;;) {
         // One side: every pass (also the second side) starts here.
-        Notify(c, kProgressPassStart);
-        ResetPassCounters(c);
-        if (renewed && !c.device.PreviewMode()) SelectPrinterTextFont(c.device, s);
+        Notify(c, pass, kProgressPassStart);
+        ResetPassCounters(c, pass);
+        if (renewed && !device.PreviewMode()) SelectPrinterTextFont(device, s);
         if (checkpoint >= 0) ResumeAtCheckpoint(c, c.checkpoints, checkpoint);
-        SetTextOrigin(c, c.decor, 0, 0, 0, 0);
-        if (PlaceRows(c, *dc, formFeedText) == SideEnd::Stopped) return 1;
-        if (EndSide(c, *dc)) return 0;
+        SetTextOrigin(c, pass, 0, 0, 0, 0);
+        if (PlaceRows(c, pass, *dc, formFeedText) == SideEnd::Stopped) return 1;
+        if (EndSide(c, pass, *dc)) return 0;
 
         if (int64_t{s.DoubleSide} + k.PassParity != 2) return 0;
         // The first side of a double-sided job is done: a new document for the second.
         dc = RenewPrinterDocument(c);
         renewed = true;
-        if (k.SheetNumber > 2) Notify(c, kProgressTurnPaper);
+        if (k.SheetNumber > 2) Notify(c, pass, kProgressTurnPaper);
         if (c.print.SecondPassWanted == 0) return 0;
         if (!dc) return 1;
         if (!ResetReader(c.reader, path.c_str(), s)) return 1;
@@ -462,29 +469,45 @@ void TellTextProblems(Context& c, std::string_view path) {
     ui.Message(Utf8ToCp932(text), "Lumeko", MessageIcon::Warning, Buttons::Ok, Answer::Ok);
 }
 
+PassRecord CountPass(Context& c) {
+    PassRecord pass;
+    pass.layout = c.style.work;
+    // Double-sided printing only chooses the sheets a pass draws; a count takes them all.
+    pass.layout.DoubleSide = 0;
+    pass.target = c.device.PrinterDC.get();
+    pass.device = &c.device;
+    pass.range = RangeOf(c.print);
+    pass.range.RangeKind = 0;
+    pass.counting = true;
+    return pass;
+}
+
+PassRecord PrintPass(Context& c, ProgressListener* listener) {
+    PassRecord pass;
+    pass.layout = c.style.work;
+    pass.target = c.device.PrinterDC.get();
+    pass.device = &c.device;
+    pass.range = RangeOf(c.print);
+    pass.listener = listener;
+    return pass;
+}
+
 void CountPages(Context& c, std::string_view path) {
     ComposerState& k = c.composer;
-    StyleValues& s = c.style.work;
-    k.Counting = true;
-    const int32_t doubleSide = s.DoubleSide;
-    const int32_t rangeKind = c.print.RangeKind;
-    s.DoubleSide = 0;
-    c.print.RangeKind = 0;
+    const PassRecord pass = CountPass(c);
     // A file that cannot be read leaves the totals of an empty document and no captures.
     ResetCapturedTexts(c.options.HeaderMacro);
-    ResetPassCounters(c);
+    ResetPassCounters(c, pass);
     DropCheckpoints(c.checkpoints);
-    if (DeviceContext* dc = c.device.PrinterDC.get()) {
+    if (DeviceContext* dc = pass.target) {
         dc->ForgetUndrawableChars();
-        ComposePages(c, *dc, path);
+        ComposePages(c, pass, path);
         FinishRecording(c.checkpoints, c);
     }
     TellTextProblems(c, path);
     c.shell.PageCount = k.SheetNumber - 1;
     k.LogicalPageCount = k.LogicalPageNumber - 1;
     c.shell.LineCount = c.rows.logicalLineNumber;
-    s.DoubleSide = doubleSide;
-    c.print.RangeKind = rangeKind;
     k.Counting = false;
 }
 

@@ -196,7 +196,7 @@ TEST_F(ComposerTest, UnreadableFileDrawsNothingAndCountsAsEmpty) {
     EXPECT_EQ(c.composer.LogicalPageCount, 0);
     EXPECT_EQ(c.shell.LineCount, 1);
     c.ProgressWindow = &listener;
-    EXPECT_EQ(ComposePages(c, *c.device.PrinterDC, c.shell.CurrentFile), 1);
+    EXPECT_EQ(ComposePages(c, PrintPass(c, nullptr), c.shell.CurrentFile), 1);
     EXPECT_TRUE(service.Recorded().empty());
     EXPECT_TRUE(listener.commands.empty());
 }
@@ -461,7 +461,7 @@ TEST_F(ComposerTest, SecondSideThatCannotStartReturnsOne) {
     c.printerSettings.dmDeviceName = "Rec";
     c.device.DeviceName = "Gone";  // the printer vanished: no new context
     ASSERT_GT(StartDocument(*c.device.PrinterDC, path_), 0);
-    EXPECT_EQ(ComposePages(c, *c.device.PrinterDC, path_), 1);
+    EXPECT_EQ(ComposePages(c, PrintPass(c, nullptr), path_), 1);
     EXPECT_EQ(c.device.PrinterDC, nullptr);
 }
 
@@ -480,13 +480,11 @@ TEST_F(ComposerTest, PreviewOfSheetFour) {
     Write(Lines(1, 6));
     CountPages(c, path_);
     RecordingDevice window(96, 96, 210, 297);
-    c.print.RangeKind = 1;
-    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = 4;
-    c.device.PreviewScale = 2;
-    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(window, c.style.work, c.device);
+    DeviceState preview = PreviewDevice(c.device, 2);
+    PassRecord pass{c.style.work, &window, &preview, PrintRange{1, 4, 4, 4}};
+    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(window, pass.layout, preview);
     FontSelection selection(window, font.get());
-    EXPECT_EQ(ComposePages(c, window, path_), 0);
-    c.device.PreviewScale.reset();
+    EXPECT_EQ(ComposePages(c, pass, path_), 0);
     // Sheets 1-3 are laid out without drawing, sheet 4 is drawn at PreviewOrigin plus the
     // margins (one pixel per millimetre), and the pass stops before sheet 5; no EndPage.
     EXPECT_THAT(window.Lines(), ElementsAre("StartPage", "Text 34 64 -4 \"L4\""));

@@ -16,6 +16,7 @@
 #include "engine/rows.h"
 #include "job/checkpoints.h"
 #include "job/composer.h"
+#include "job/pass_record.h"
 #include "job/progress_listener.h"
 #include "model/app_state.h"
 #include "model/composer_state.h"
@@ -40,8 +41,9 @@ struct Context {
     DrawPosition position;
     DecorState decor;
     PrintSettings print;
-    // The running print job's progress window (not owned); none when no job runs (then the
-    // composer's notifications have no effect and the preview draws text).
+    // The running print job's progress window (not owned); none when no job runs. The job's
+    // passes tell it of their progress (their record's listener); the preview does not compose
+    // while it is set.
     ProgressListener* ProgressWindow = nullptr;
     ShellState shell;
     // What the settings store loads and saves; options.HeaderMacro is the live body-reference
@@ -97,10 +99,11 @@ inline Ui& UiOf(Context& context) {
     return context.ui ? *context.ui : stderrUi;
 }
 
-// The parts of the context that the header, footer and frame drawing uses.
-inline DecorContext DecorOf(Context& context) {
-    return DecorContext{context.style.work,    context.device,           context.position,
-                        context.composer,      context.macroFields,      context.options.HeaderMacro,
+// The parts of the context that the header, footer and frame drawing uses, with the layout
+// and the device of the pass that draws.
+inline DecorContext DecorOf(Context& context, const PassRecord& pass) {
+    return DecorContext{pass.layout,      *pass.device,           context.position,
+                        context.composer, context.macroFields,    context.options.HeaderMacro,
                         ShownPath(context.shell, context.shell.CurrentFile), context.shell.PageCount, UiOf(context)};
 }
 
@@ -110,8 +113,12 @@ inline PrinterContext PrinterOf(Context& context) {
                           UiOf(context)};
 }
 
-// The drawing and printer operations called with the whole context, for the composer, the
-// passes and the shell.
+// The same with the working style and the program's device state, for the drawing tests.
+inline DecorContext DecorOf(Context& context) {
+    return DecorContext{context.style.work, context.device,        context.position,
+                        context.composer,   context.macroFields,   context.options.HeaderMacro,
+                        ShownPath(context.shell, context.shell.CurrentFile), context.shell.PageCount, UiOf(context)};
+}
 inline void SetTextOrigin(Context& context, DecorState& decor, int xMm, int xDevice, int yMm,
                           int yDevice) {
     SetTextOrigin(DecorOf(context), decor, xMm, xDevice, yMm, yDevice);
@@ -128,6 +135,22 @@ inline void DrawFooter(Context& context, DecorState& decor, DeviceContext& dc) {
 inline int DrawHeaderFooterLine(Context& context, DeviceContext& dc, TextView format,
                                 int which) {
     return DrawHeaderFooterLine(DecorOf(context), dc, format, which);
+}
+
+// The drawing operations of a pass, and the printer operations, called with the whole
+// context, for the composer, the passes and the shell.
+inline void SetTextOrigin(Context& context, const PassRecord& pass, int xMm, int xDevice, int yMm,
+                          int yDevice) {
+    SetTextOrigin(DecorOf(context, pass), context.decor, xMm, xDevice, yMm, yDevice);
+}
+inline void DrawTextBorder(Context& context, const PassRecord& pass, DeviceContext& dc) {
+    DrawTextBorder(DecorOf(context, pass), context.decor, dc);
+}
+inline void DrawColumnTop(Context& context, const PassRecord& pass, DeviceContext& dc) {
+    DrawColumnTop(DecorOf(context, pass), context.decor, dc);
+}
+inline void DrawFooter(Context& context, const PassRecord& pass, DeviceContext& dc) {
+    DrawFooter(DecorOf(context, pass), context.decor, dc);
 }
 inline int SelectStylePrinter(Context& context, SettingsStore* store,
                               std::string_view styleKeyName) {

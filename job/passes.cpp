@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/geometry.h"
 #include "job/composer.h"
+#include "job/pass_record.h"
 #include "model/app_state.h"
 #include "platform/codec.h"
 #include "platform/device.h"
@@ -47,44 +50,45 @@ DocumentCount CountForJob(Context& c) {
     return count;
 }
 
-int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
-    StyleValues& s = c.style.work;
-    const PrintSettings savedPrint = c.print;
-    const int32_t savedDoubleSide = s.DoubleSide;
-    const int32_t savedDangumi = s.Dangumi;
-    s.DoubleSide = 0;
-    c.print.RangeKind = 1;
-    c.print.FromPage = c.print.ToPage = c.print.PageNumberBase = sheet;
-    c.shell.CurrentPage = sheet;
+namespace {
 
-    int result = 0;
+// The layout of a preview paint: the sheets one by one (no double-sided printing), the two
+// stacked halves of a bag-bound sheet as one column each.
+StyleValues PreviewLayout(const StyleValues& work) {
+    StyleValues s = work;
+    s.DoubleSide = 0;
+    if (s.Fukurotoji == 2) s.Dangumi = 1;
+    return s;
+}
+
+}  // namespace
+
+int PaintPreviewSheet(Context& c, DeviceContext& screen, int sheet) {
+    c.shell.CurrentPage = sheet;
     if (c.device.PrinterDC) {
         // The derived margins on the printer, kept for the even-sheet origin of the preview.
-        const DerivedMargins kept = ComputeStyleMargins(*c.device.PrinterDC, s, c.device, UiOf(c));
+        const DerivedMargins kept =
+            ComputeStyleMargins(*c.device.PrinterDC, c.style.work, c.device, UiOf(c));
         c.decor.KeptRightMargin = kept.right;
         c.decor.KeptBottomMargin = kept.bottom;
     }
 
-    {
-        DeviceModeScope preview(c.device, PreviewZoom(c.app));
-        std::unique_ptr<DeviceFont> font = MakePreviewTextFont(screen, s, c.device);
-        FontSelection selection(screen, font.get());
-        if (s.Fukurotoji == 2) s.Dangumi = 1;
-        MeasureHeaderFooterFont(screen, s, c.device, 1);
-        MeasureHeaderFooterFont(screen, s, c.device, 0);
-        if (!c.ProgressWindow) result = ComposePages(c, screen, c.shell.CurrentFile);
-    }
-    s.DoubleSide = savedDoubleSide;
-    s.Dangumi = savedDangumi;
-    c.print = savedPrint;
-    return result;
+    DeviceState device = PreviewDevice(c.device, PreviewZoom(c.app));
+    PassRecord pass;
+    pass.layout = PreviewLayout(c.style.work);
+    pass.target = &screen;
+    pass.device = &device;
+    pass.range = PrintRange{1, sheet, sheet, sheet};
+    std::unique_ptr<DeviceFont> font = MakePreviewTextFont(screen, pass.layout, device);
+    FontSelection selection(screen, font.get());
+    MeasureHeaderFooterFont(screen, pass.layout, device, 1);
+    MeasureHeaderFooterFont(screen, pass.layout, device, 0);
+    return c.ProgressWindow ? 0 : ComposePages(c, pass, c.shell.CurrentFile);
 }
 
 int32_t EditorTopLine(Context& c, int sheet) {
     // The layout of the preview's pass (see PaintPreviewSheet).
-    StyleValues s = c.style.work;
-    s.DoubleSide = 0;
-    if (s.Fukurotoji == 2) s.Dangumi = 1;
+    const StyleValues s = PreviewLayout(c.style.work);
     PageCheckpoints& k = c.checkpoints;
     FileStamp now;
     const bool stamped = FileStampOf(c.shell.CurrentFile, now);
@@ -99,22 +103,20 @@ int32_t EditorTopLine(Context& c, int sheet) {
 namespace {
 
 // A printer that writes the job into one file has no paper to turn and makes no copies of its
-// own: every copy goes into one document, each with its sheets in reading order, one after
-// the other, and no paper-turn prompt.
-int PrintIntoOneDocument(Context& c, const std::string& path) {
+// own: every copy goes into one document, each with its sheets in reading order (no sides),
+// one after the other, and no paper-turn prompt.
+int PrintIntoOneDocument(Context& c, PassRecord pass, const std::string& path) {
     if (c.print.Copies <= 0) return 0;
     if (StartDocument(*c.device.PrinterDC, PrintDocumentName(c.shell, path)) <= 0) return 1;
-    StyleValues& s = c.style.work;
-    const int32_t doubleSide = s.DoubleSide;
-    s.DoubleSide = 0;
+    pass.layout.DoubleSide = 0;
+    pass.target = c.device.PrinterDC.get();
     int result = 0;
     for (int32_t copy = 0; copy < c.print.Copies && !c.print.AbortPrinting; ++copy) {
-        if (ComposePages(c, *c.device.PrinterDC, path) != 0) {
+        if (ComposePages(c, pass, path) != 0) {
             result = 1;
             break;
         }
     }
-    s.DoubleSide = doubleSide;
     // The one document ends here (or, stopped, is dropped).
     RenewPrinterDocument(c);
     if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);
@@ -133,9 +135,18 @@ std::string UnusableStyleFont(Context& c) {
     const StyleValues& s = c.style.work;
     const LogFont* fonts[] = {&s.TextFont, s.HeaderPrint ? &s.HeaderFont : nullptr,
                               s.FooterPrint ? &s.FooterFont : nullptr};
+    // The printer text font made from the style's text font answers for it: it is the face
+    // that prints, and whether a face can print does not depend on its size.
+    const PrinterFontHolder& held = c.device.PrinterTextFont;
+    auto isHeldTextFont = [&](const LogFont& lf) {
+        if (&lf != &s.TextFont || !held.font || held.dc != dc) return false;
+        LogFont record = held.font->Record();
+        record.lfHeight = lf.lfHeight;
+        return std::memcmp(&record, &lf, sizeof lf) == 0;
+    };
     for (const LogFont* lf : fonts) {
         if (!lf) continue;
-        std::string why = dc->CreateFont(*lf)->Unusable();
+        std::string why = isHeldTextFont(*lf) ? held.font->Unusable() : dc->CreateFont(*lf)->Unusable();
         if (!why.empty()) return why;
     }
     return {};
@@ -159,37 +170,34 @@ int RunPrintJob(Context& c, ProgressListener& listener, const DocumentCount* cou
     if (!c.device.PrinterDC) return 1;
     SelectPrinterTextFont(c.device, c.style.work);
 
+    PassRecord pass = PrintPass(c, &listener);
     // A printer that prints both sides itself takes the pages in reading order as one
     // document: the style's own double-sided printing, which has the user turn the paper, is
     // left out of this job.
-    const int32_t doubleSide = c.style.work.DoubleSide;
-    if (PrinterPrintsBothSides(c.printerSettings)) c.style.work.DoubleSide = 0;
+    if (PrinterPrintsBothSides(c.printerSettings)) pass.layout.DoubleSide = 0;
     c.ProgressWindow = &listener;
-    if (c.device.PrinterDC->OneFilePerJob()) {
-        const int result = PrintIntoOneDocument(c, path);
-        c.ProgressWindow = nullptr;
-        c.print.AbortPrinting = false;
-        c.style.work.DoubleSide = doubleSide;
-        return result;
-    }
     int result = 0;
-    for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
-        if (!c.device.PrinterDC) {
-            result = 1;
-            break;
+    if (c.device.PrinterDC->OneFilePerJob()) {
+        result = PrintIntoOneDocument(c, pass, path);
+    } else {
+        for (int32_t copy = 0; copy < c.print.Copies; ++copy) {
+            if (!c.device.PrinterDC) {
+                result = 1;
+                break;
+            }
+            pass.target = c.device.PrinterDC.get();
+            if (StartDocument(*pass.target, PrintDocumentName(c.shell, path)) > 0) {
+                if (ComposePages(c, pass, path) != 0) result = 1;
+                RenewPrinterDocument(c);
+                if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);
+            } else {
+                result = 1;  // this copy is skipped; later ones are tried
+            }
+            if (!c.print.Collate || c.print.AbortPrinting) break;
         }
-        if (StartDocument(*c.device.PrinterDC, PrintDocumentName(c.shell, path)) > 0) {
-            if (ComposePages(c, *c.device.PrinterDC, path) != 0) result = 1;
-            RenewPrinterDocument(c);
-            if (c.device.PrinterDC) SelectPrinterTextFont(c.device, c.style.work);
-        } else {
-            result = 1;  // this copy is skipped; later ones are tried
-        }
-        if (!c.print.Collate || c.print.AbortPrinting) break;
     }
     c.ProgressWindow = nullptr;
     c.print.AbortPrinting = false;
-    c.style.work.DoubleSide = doubleSide;
     return result;
 }
 

@@ -42,9 +42,10 @@ DocumentCount CountForJob(Context& context);
 
 // One preview paint's pass on the screen device: only `sheet` is drawn, numbered as in the
 // document, at the application state's zoom (ScaleNumber, taken as the nearest step) from
-// PreviewOrigin, with the derived margins of the printer kept for an even sheet's origin.
-// Double-sided printing is off for the paint and the print settings are restored after it;
-// CurrentPage becomes `sheet`. While a print job runs
+// PreviewOrigin, with the derived margins of the printer kept for an even sheet's origin. The
+// paint's pass record has no double-sided printing, the stacked halves of a bag-bound sheet
+// as one column each and the device in the preview's mode; the working style, the print
+// settings and the device state are not changed. CurrentPage becomes `sheet`. While a print job runs
 // (ProgressWindow set) the composer is not run, since its state belongs to the job. Returns
 // what ComposePages returned, 0 when it was not run.
 int PaintPreviewSheet(Context& context, DeviceContext& screen, int sheet);

@@ -206,6 +206,44 @@ TEST_F(PassesTest, APrinterOfOneFileGetsTheWholeJobInOneDocument) {
     }
 }
 
+// A pass takes its layout, range and device from its own record: while a job runs, what the
+// progress window reads of the working style, the print settings and the device state is what
+// the user set, also where the job leaves double-sided printing out (a printer that prints
+// both sides itself, a printer of one file).
+TEST_F(PassesTest, WhileAJobRunsTheStyleAndSettingsAreTheUsers) {
+    struct Watch final : public ProgressListener {
+        std::string seen;
+        void OnProgressCommand(Context& c, int command) override {
+            if (command != kProgressPassStart && command != kProgressRowDone) return;
+            seen += std::to_string(c.style.work.DoubleSide) + std::to_string(c.print.RangeKind) +
+                    (c.device.PreviewMode() ? "p" : "") + " ";
+        }
+    };
+    FakePrinterService::Printer file;
+    file.name = "File";
+    file.oneFilePerJob = true;
+    service.AddPrinter(file);
+    for (const char* printer : {"duplex", "File"}) {
+        SCOPED_TRACE(printer);
+        Set("DoubleSide", "1");
+        Write("one\ntwo\nthree\n");
+        if (std::string(printer) == "File") {
+            c.device.DeviceName = c.printerSettings.dmDeviceName = "File";
+            ReplacePrinterContext(c.device, CreatePrinterContext(service, "File", c.printerSettings));
+        } else {
+            c.printerSettings.dmPrivate = "sides=two-sided-long-edge";
+        }
+        c.print.RangeKind = 4;
+        c.print.FromPage = 1;
+        c.print.ToPage = 3;
+        service.ClearRecorded();
+        Watch watch;
+        EXPECT_EQ(RunPrintJob(c, watch), 0);
+        EXPECT_EQ(Layout(), "[one][two][three]|");
+        EXPECT_EQ(watch.seen, "14 14 14 14 ");  // the pass's start and its three rows
+    }
+}
+
 // A document read from standard input is printed and headed under the name of standard input,
 // one read from a FIFO under the FIFO's name, never under its temporary copy's; any other file
 // keeps its own path.

@@ -20,8 +20,9 @@ constexpr int kContentBottomFooter = 2;
 
 // The composer's state. Every pass resets it; the results of a counting pass are kept.
 struct ComposerState {
-    // Mode: set only by CountPages. Nothing is drawn, no document or page calls, no
-    // notifications, body references are captured.
+    // Mode: the pass record's, set when the pass starts (CountPages clears it after its
+    // count). Nothing is drawn, no document or page calls, no notifications, body references
+    // are captured.
     bool Counting = false;
 
     // Pass counters (the logical line number and the printed row number live with the rows).

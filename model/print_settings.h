@@ -9,9 +9,8 @@
 
 namespace lumeko {
 
-// The print settings and job flags of the print job; the composer reads them. They start with
-// these values, are changed only by the print dialog (and for one paint by the preview) and
-// are not saved.
+// The print settings and job flags of the print job. They start with these values, are
+// changed only by the print dialog and are not saved; a print pass takes its range from them.
 struct PrintSettings {
     int32_t RangeKind = 0;  // 0 all sheets; any other value: only FromPage..ToPage
     int32_t FromPage = 1;
@@ -27,6 +26,19 @@ struct PrintSettings {
     bool AbortPrinting = false;
     int32_t SecondPassWanted = 1;
 };
+
+// The sheets a pass draws and how they are numbered: the print settings' range, or the one
+// sheet of a preview paint.
+struct PrintRange {
+    int32_t RangeKind = 0;  // 0 all sheets; any other value: only FromPage..ToPage
+    int32_t FromPage = 1;
+    int32_t ToPage = 1;
+    int32_t PageNumberBase = 1;
+};
+
+inline PrintRange RangeOf(const PrintSettings& print) {
+    return PrintRange{print.RangeKind, print.FromPage, print.ToPage, print.PageNumberBase};
+}
 
 // A private copy of input that could be read only once, and the name the user gave that input
 // ("-" for standard input).

@@ -71,6 +71,16 @@ public:
     virtual std::string DefaultPrinterEntry() const = 0;
     virtual void SetDefaultPrinterEntry(std::string_view entry) = 0;
 
+    // A service that asks the print system for its default printer only when that is first
+    // wanted (a style that names its printer, the built-in PDF printer above all, needs none):
+    // whether the program's default printer is still the print system's, as at the start
+    // (SetDefaultPrinterEntry not called since, or UseSystemDefault after it); the print
+    // system's default entry, asked for now if it was not yet; and going back to it. A service
+    // that knows its default from the start says false and is never asked the other two.
+    virtual bool DefaultFromSystem() const { return false; }
+    virtual std::string SystemDefaultEntry() const { return DefaultPrinterEntry(); }
+    virtual void UseSystemDefault() {}
+
     // "driver,port" of an installed printer, or nothing.
     virtual std::optional<std::string> DevicesEntry(std::string_view deviceName) const = 0;
 

@@ -30,7 +30,7 @@ struct Catalogue {
     Style style;
     AppState app;
     ProgramOptions options;
-    StyleLoadHooks hooks{"PDF,lumeko,PDF", {}, {}};
+    StyleLoadHooks hooks{"PDF,lumeko,PDF", {}, {}, {}};
     StyleCatalogue catalogue{store, style, app, options, hooks, ui};
 
     Catalogue() { LoadStyle(store, 0, style, app, hooks); }

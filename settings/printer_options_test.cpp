@@ -161,7 +161,7 @@ TEST(StylePrinterOptions, StoredWithTheStyle) {
     Fixture f;
     SettingsStore store(folder.Path(), f.ui);
     AppState& app = f.context.app;
-    StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}};
+    StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}, {}};
 
     f.Use("Duplex,fakedrv,LPT1:", "sides=two-sided-long-edge Toner=Saving");
     ASSERT_EQ(SaveStyle(store, 1, f.context.style, app, plain), 0);

@@ -62,8 +62,19 @@ std::string PrinterOptionsFor(const PrinterService& printers, std::string_view d
 }
 
 void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printers) {
+    state.unread = printers.DefaultFromSystem() ? &printers : nullptr;
     state.StartupDefaultPrinter =
-        printers.GetProfileString(kWindowsSection, kDeviceKey, "", kProfileTextSize);
+        state.unread ? "" : printers.GetProfileString(kWindowsSection, kDeviceKey, "", kProfileTextSize);
+}
+
+const std::string& StartupDefaultPrinter(PrinterSetupState& state) {
+    if (state.unread) {
+        std::string entry = state.unread->SystemDefaultEntry();
+        if (entry.size() > kProfileTextSize - 1) entry.resize(kProfileTextSize - 1);
+        state.StartupDefaultPrinter = std::move(entry);
+        state.unread = nullptr;
+    }
+    return state.StartupDefaultPrinter;
 }
 
 int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std::string_view styleKeyName) {
@@ -71,7 +82,10 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
     PrinterService& printers = *context.printers;
     Style& style = context.style;
     std::string printerName(FixedText(style.work.PrinterName));
-    std::string previousDefault = printers.DefaultPrinterEntry();
+    // The default to put back should the style's printer fail; the print system's own is gone
+    // back to without asking what it is.
+    const bool fromSystem = printers.DefaultFromSystem();
+    const std::string previousDefault = fromSystem ? std::string() : printers.DefaultPrinterEntry();
     if (!printerName.empty())
         printers.WriteProfileString(kWindowsSection, kDeviceKey, printerName);
 
@@ -95,7 +109,12 @@ int SelectStylePrinter(const PrinterContext& context, SettingsStore* store, std:
         // The printer cannot be used: say so, and forget it for this style, so that the next
         // load takes the default printer. The default printer itself is put back: a printer
         // that does not exist must not become the program's default for every later style.
-        if (!printerName.empty()) printers.SetDefaultPrinterEntry(previousDefault);
+        if (!printerName.empty()) {
+            if (fromSystem)
+                printers.UseSystemDefault();
+            else
+                printers.SetDefaultPrinterEntry(previousDefault);
+        }
         ShowError(context.ui, UiTextCp932("lumeko::Settings", "プリンタの設定が読み込めません。\nLumekoを再起動してプリンタ設定を行って下さい。"));
         SetFixedText(style.work.PrinterName, "");
         SetFixedText(style.saved.PrinterName, "");
@@ -186,6 +205,11 @@ int DriverCopies(PrinterService& printers, std::string_view deviceName) {
 
 bool RestoreStartupPrinter(const PrinterSetupState& state, const StyleValues& work,
                            PrinterService& printers) {
+    if (state.unread) {
+        if (printers.DefaultFromSystem()) return false;
+        printers.UseSystemDefault();
+        return true;
+    }
     if (state.StartupDefaultPrinter == FixedText(work.PrinterName)) return false;
     return printers.WriteProfileString(kWindowsSection, kDeviceKey, state.StartupDefaultPrinter);
 }

@@ -21,9 +21,15 @@ struct SettingsStore;
 // Program-wide printer state, kept for the whole run.
 struct PrinterSetupState {
     // The `device` profile entry when the main window was created ("name,driver,port", at
-    // most 127 bytes); also the default of a style's PrinterName.
+    // most 127 bytes); also the default of a style's PrinterName. Read through
+    // StartupDefaultPrinter below: it may be left to be read when first wanted.
     std::string StartupDefaultPrinter;
+    // The service whose print system's default the entry is, while it is not read yet.
+    PrinterService* unread = nullptr;
 };
+
+// The start-up entry, read now when it was left to be read when wanted.
+const std::string& StartupDefaultPrinter(PrinterSetupState& state);
 
 // The parts of the program's context these operations use: style (working and saved copy),
 // device (PrinterDC, DeviceName, page metrics), printers (the service; required, none makes
@@ -47,7 +53,9 @@ extern const char kPrinterSetupFailedMessage[];
 std::string PrinterOptionsFor(const PrinterService& printers, std::string_view deviceName,
                               std::string_view options);
 
-// Start-up, before the first LoadStyle: remembers the program's default printer entry.
+// Start-up, before the first LoadStyle: remembers the program's default printer entry; where
+// that is the print system's default (DefaultFromSystem), which only a style without a
+// printer of its own needs, it is read when first wanted.
 void ReadStartupDefaultPrinter(PrinterSetupState& state, PrinterService& printers);
 
 // The printer of a style just loaded: makes the working PrinterName (when not empty) the
@@ -94,7 +102,9 @@ DeviceContext* PrepareCopies(const PrinterContext& context, int copies, bool col
 int DriverCopies(PrinterService& printers, std::string_view deviceName);
 
 // Close: gives the program's default printer back as it was at start-up, when the working
-// PrinterName differs from it. Returns true when the entry was written.
+// PrinterName differs from it (a start-up entry never read was the print system's default:
+// the service goes back to that when the program changed it). Returns true when the entry
+// was written.
 bool RestoreStartupPrinter(const PrinterSetupState& state, const StyleValues& work,
                            PrinterService& printers);
 

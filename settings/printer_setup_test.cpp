@@ -169,7 +169,7 @@ TEST(SelectStylePrinter, MissingPrinterIsClearedInTheStore) {
     {
         SettingsStore store(pattern, f.ui);
         AppState& app = f.context.app;
-        StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}};
+        StyleLoadHooks plain{"PDF,lumeko,PDF", {}, {}, {}};
         f.SetPrinterName("Gone,fakedrv,LPT2:");
         ASSERT_EQ(SaveStyle(store, 2, f.context.style, app, plain), 0);
 
@@ -271,6 +271,37 @@ TEST(DriverCopies, WhatThePrinterTells) {
     EXPECT_EQ(DriverCopies(f.printers, "Laser"), 99);
     EXPECT_EQ(DriverCopies(f.printers, "PDF"), 0);
     EXPECT_EQ(DriverCopies(f.printers, "Gone"), 0);  // -1 from the service
+}
+
+// On the desktop the default printer is the print system's, which takes asking it: a style
+// that names its printer (the PDF printer) never asks, from its load to the close; a style
+// without one asks once; a style printer that fails leaves the print system's default.
+TEST(StartupDefaultPrinter, ThePrintSystemIsAskedOnlyWhenItsDefaultIsWanted) {
+    Fixture f;
+    f.printers.SetDefaultPrinterEntry("Laser,fakedrv,LPT1:");
+    f.printers.SetDefaultFromSystem(true);
+    f.printers.UseSystemDefault();
+    ReadStartupDefaultPrinter(f.state, f.printers);
+    f.SetPrinterName("PDF,lumeko,PDF");
+    ASSERT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
+    EXPECT_EQ(f.context.device.DeviceName, "PDF");
+    EXPECT_TRUE(RestoreStartupPrinter(f.state, f.context.style.work, f.printers));
+    EXPECT_TRUE(f.printers.DefaultFromSystem());
+    EXPECT_EQ(f.printers.SystemAsks(), 0);
+
+    // A style printer that fails: the default stays the print system's, still unasked.
+    ReadStartupDefaultPrinter(f.state, f.printers);
+    f.SetPrinterName("Gone,fakedrv,LPT2:");
+    EXPECT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 1);
+    EXPECT_TRUE(f.printers.DefaultFromSystem());
+    EXPECT_EQ(f.printers.SystemAsks(), 0);
+
+    // A style without a printer takes the print system's default, asked for now.
+    f.SetPrinterName("");
+    ASSERT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
+    EXPECT_EQ(f.context.device.DeviceName, "Laser");
+    EXPECT_EQ(StartupDefaultPrinter(f.state), "Laser,fakedrv,LPT1:");
+    EXPECT_GT(f.printers.SystemAsks(), 0);
 }
 
 TEST(RestoreStartupPrinter, WritesOnlyWhenTheStylesPrinterDiffers) {

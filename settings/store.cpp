@@ -223,6 +223,18 @@ SettingsKey CreateSettingsSubkey(const SettingsKey& parent, std::string_view nam
 
 // ---- Reads --------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a value is stored: in the registry key, or in the key's INI section.
+bool SettingStored(const SettingsKey& key, std::string_view section, std::string_view name) {
+    char data[kRegQuerySize];
+    uint32_t length = sizeof data;
+    if (RegQueryValue(key.key, name, nullptr, data, &length) == RegStatus::Ok) return true;
+    return key.store && FindIniEntry(key.store->ini.File(), section, name) != nullptr;
+}
+
+}  // namespace
+
 void ReadSettingText(const SettingsKey& key, std::string_view section, std::string_view name,
                      char* buffer, int size, std::string_view defaultValue) {
     ReadSettingText(key, section, name, name, buffer, size, defaultValue);
@@ -406,8 +418,14 @@ ReadOutcome ReadStyleRecord(SettingsStore& store, int n, const StyleLoadHooks& h
             case FieldKind::Text: {
                 std::string_view def;
                 if (f.offset == offsetof(StyleValues, StyleName)) def = keyName;
-                if (f.offset == offsetof(StyleValues, PrinterName))
+                std::string wanted;  // a default asked for only now that it is needed
+                if (f.offset == offsetof(StyleValues, PrinterName)) {
                     def = hooks.StartupDefaultPrinter;
+                    if (hooks.StartupDefaultPrinterWhenWanted && !SettingStored(k, keyName, f.name)) {
+                        wanted = hooks.StartupDefaultPrinterWhenWanted();
+                        def = wanted;
+                    }
+                }
                 char* field = TextAt(v, f);
                 std::memset(field, 0, kStyleTextSize);
                 ReadSettingText(k, keyName, f.name, field, kStyleTextSize, def);

@@ -138,6 +138,8 @@ struct StyleLoadHooks {
     std::string StartupDefaultPrinter;
     std::function<void(const std::string& keyName)> SelectStylePrinter;
     std::function<void()> RebuildStyleFonts;
+    // When set, the default of PrinterName instead, asked only for a style that stores none.
+    std::function<std::string()> StartupDefaultPrinterWhenWanted;
 };
 
 // Reads slot n into both copies of the record (code values out of range replaced by their

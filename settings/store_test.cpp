@@ -204,6 +204,27 @@ TEST_F(StoreTest, AValueMissingFromTheRegistryComesFromTheIniFileOrItsDefault) {
 
 // A style saved before the encoding could be chosen: detection when nothing says otherwise,
 // the filters as before when its JIS/EUC filter is on; a stored choice always wins.
+// A default printer that takes asking the print system is asked for only by a style that
+// stores no printer of its own, in the INI file or in the registry.
+TEST_F(StoreTest, TheDefaultPrinterIsAskedForOnlyByAStyleWithoutOne) {
+    int asks = 0;
+    hooks.StartupDefaultPrinter.clear();
+    hooks.StartupDefaultPrinterWhenWanted = [&asks] {
+        ++asks;
+        return std::string("Laser,fakedrv,LPT1:");
+    };
+    WriteIni("[STYLE1]\nPrinterName=PDF,lumeko,PDF\n[STYLE2]\nWidth=10\n");
+    EXPECT_EQ(FixedText(Load(1).work.PrinterName), "PDF,lumeko,PDF");
+    EXPECT_EQ(asks, 0);
+    Style stored = Load(2);
+    EXPECT_EQ(FixedText(stored.work.PrinterName), "Laser,fakedrv,LPT1:");
+    EXPECT_EQ(asks, 1);
+    SetFixedText(stored.work.PrinterName, "PDF,lumeko,PDF");
+    ASSERT_EQ(SaveStyle(*store, 2, stored, app, StyleLoadHooks{}), 0);  // now in the registry
+    EXPECT_EQ(FixedText(Load(2).work.PrinterName), "PDF,lumeko,PDF");
+    EXPECT_EQ(asks, 1);
+}
+
 TEST_F(StoreTest, TheEncodingChoiceOfOlderStylesKeepsTheirJisEucFilter) {
     const std::string on("\x01\0\0\0", 4);
     const std::string utf8("\x01\0\0\0", 4);

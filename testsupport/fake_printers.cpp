@@ -44,6 +44,7 @@ std::vector<std::string> FakePrinterService::PrinterNames() const {
 
 void FakePrinterService::SetDefaultPrinterEntry(std::string_view entry) {
     defaultEntry_ = std::string(entry);
+    chosen_ = true;
     ++deviceWrites_;
 }
 
@@ -55,7 +56,7 @@ std::optional<std::string> FakePrinterService::DevicesEntry(std::string_view dev
 
 std::optional<PrinterSettings> FakePrinterService::DefaultPrinterSettings() {
     if (failDefault_) return std::nullopt;
-    const Printer* p = Find(CutAtComma(defaultEntry_));
+    const Printer* p = Find(CutAtComma(DefaultPrinterEntry()));
     if (!p) return std::nullopt;
     return p->defaults;
 }

@@ -39,6 +39,14 @@ public:
     void RemovePrinter(std::string_view name);
     // When set, DefaultPrinterSettings fails as if the print system did not answer.
     void SetFailDefault(bool fail) { failDefault_ = fail; }
+    // When set, the default printer is the print system's, as on the desktop: the entry the
+    // service holds now, told only when asked for (SystemAsks counts the asks) until the
+    // program sets one of its own.
+    void SetDefaultFromSystem(bool on) {
+        fromSystem_ = on;
+        systemEntry_ = defaultEntry_;
+    }
+    int SystemAsks() const { return systemAsks_; }
 
     // The driver, device and port of every CreateDC call, in order.
     struct CreateCall {
@@ -55,8 +63,16 @@ public:
     void ClearRecorded() { log_->clear(); }
 
     std::vector<std::string> PrinterNames() const override;
-    std::string DefaultPrinterEntry() const override { return defaultEntry_; }
+    std::string DefaultPrinterEntry() const override {
+        return DefaultFromSystem() ? SystemDefaultEntry() : defaultEntry_;
+    }
     void SetDefaultPrinterEntry(std::string_view entry) override;
+    bool DefaultFromSystem() const override { return fromSystem_ && !chosen_; }
+    std::string SystemDefaultEntry() const override {
+        ++systemAsks_;
+        return systemEntry_;
+    }
+    void UseSystemDefault() override { chosen_ = false; }
     std::optional<std::string> DevicesEntry(std::string_view deviceName) const override;
     std::optional<PrinterSettings> DefaultPrinterSettings() override;
     std::unique_ptr<DeviceContext> CreateDC(std::string_view driver, std::string_view deviceName,
@@ -71,6 +87,10 @@ private:
     std::vector<Printer> printers_;
     std::string defaultEntry_;
     bool failDefault_ = false;
+    bool fromSystem_ = false;
+    bool chosen_ = false;
+    std::string systemEntry_;
+    mutable int systemAsks_ = 0;
     int deviceWrites_ = 0;
     std::vector<PrinterSettings> createdWith_;
     std::vector<CreateCall> createCalls_;

@@ -140,7 +140,7 @@ public:
     void StoreStyle(int slot, std::string_view nameUtf8, Edit edit) {
         Style scratch;
         AppState app = context_.app;
-        StyleLoadHooks plain{hooks_.StartupDefaultPrinter, {}, {}};
+        StyleLoadHooks plain{hooks_.StartupDefaultPrinter, {}, {}, {}};
         LoadStyle(store_, slot, scratch, app, plain);
         SetFixedText(scratch.work.StyleName, Utf8ToCp932(nameUtf8));
         edit(scratch.work);

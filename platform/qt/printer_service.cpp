@@ -2,7 +2,6 @@
 // printer, with the copy limit of a queue asked from CUPS itself.
 #include "platform/qt/printer_service.h"
 
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QString>
 
+#include "platform/qt/cups_library.h"
 #include "platform/qt/qt_device.h"
 
 namespace lumeko {
@@ -34,25 +34,28 @@ QPrinterInfo FindQueue(std::string_view name) {
 // The largest copy count CUPS accepts for one job on a queue ("copies-supported"), 0 when it
 // does not say.
 int CupsMaxCopies(const std::string& queue) {
+    const CupsLibrary* library = Cups();
+    if (!library) return 0;
+    const CupsLibrary& cups = *library;
     struct DestFree {
-        void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+        void operator()(cups_dest_t* dest) const { Cups()->cupsFreeDests(1, dest); }
     };
     struct InfoFree {
-        void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+        void operator()(cups_dinfo_t* info) const { Cups()->cupsFreeDestInfo(info); }
     };
-    std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr));
+    std::unique_ptr<cups_dest_t, DestFree> dest(cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr));
     if (!dest) return 0;
-    std::unique_ptr<cups_dinfo_t, InfoFree> info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    std::unique_ptr<cups_dinfo_t, InfoFree> info(cups.cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
     if (!info) return 0;
-    ipp_attribute_t* attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_COPIES);
+    ipp_attribute_t* attr = cups.cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info.get(), CUPS_COPIES);
     if (!attr) return 0;
     int result = 0;
-    switch (ippGetValueTag(attr)) {
+    switch (cups.ippGetValueTag(attr)) {
     case IPP_TAG_RANGE:
-        ippGetRange(attr, 0, &result);
+        cups.ippGetRange(attr, 0, &result);
         break;
     case IPP_TAG_INTEGER:
-        result = ippGetInteger(attr, 0);
+        result = cups.ippGetInteger(attr, 0);
         break;
     default:
         break;
@@ -201,12 +204,15 @@ PrinterSettings PrinterSettingsFrom(const QPrinter& printer) {
     return s;
 }
 
-QtPrinterService::QtPrinterService() {
-    RemoveJobSpoolLeftovers(JobSpoolFolders());
-    QString system = QPrinterInfo::defaultPrinterName();
-    std::string name = system.toStdString();
-    if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
-    defaultEntry_ = EntryFor(name);
+QtPrinterService::QtPrinterService() { RemoveJobSpoolLeftovers(JobSpoolFolders()); }
+
+std::string QtPrinterService::SystemDefaultEntry() const {
+    if (!system_) {
+        std::string name = QPrinterInfo::defaultPrinterName().toStdString();
+        if (name.empty() || FindQueue(name).isNull()) name = kPdfPrinterName;
+        system_ = EntryFor(name);
+    }
+    return *system_;
 }
 
 std::vector<std::string> QtPrinterService::PrinterNames() const {
@@ -252,7 +258,7 @@ std::optional<PrinterSettings> QtPrinterService::PrinterDefaults(std::string_vie
 }
 
 std::optional<PrinterSettings> QtPrinterService::DefaultPrinterSettings() {
-    return PrinterDefaults(CutAtComma(defaultEntry_));
+    return PrinterDefaults(CutAtComma(DefaultPrinterEntry()));
 }
 
 std::unique_ptr<DeviceContext> QtPrinterService::CreateDC(std::string_view, std::string_view deviceName,

@@ -20,7 +20,7 @@ namespace lumeko {
 class QtPrinterService final : public PrinterService {
 public:
     // The program's default printer starts as the system's (CUPS) default printer, or "PDF"
-    // when there is none.
+    // when there is none; CUPS is asked for it only when it is first wanted.
     // The job files earlier runs left behind are removed (RemoveJobSpoolLeftovers).
     QtPrinterService();
 
@@ -30,8 +30,11 @@ public:
     const std::string& PdfOutputFolder() const { return pdfFolder_; }
 
     std::vector<std::string> PrinterNames() const override;
-    std::string DefaultPrinterEntry() const override { return defaultEntry_; }
-    void SetDefaultPrinterEntry(std::string_view entry) override { defaultEntry_ = std::string(entry); }
+    std::string DefaultPrinterEntry() const override { return chosen_ ? *chosen_ : SystemDefaultEntry(); }
+    void SetDefaultPrinterEntry(std::string_view entry) override { chosen_ = std::string(entry); }
+    bool DefaultFromSystem() const override { return !chosen_; }
+    std::string SystemDefaultEntry() const override;
+    void UseSystemDefault() override { chosen_.reset(); }
     std::optional<std::string> DevicesEntry(std::string_view deviceName) const override;
     std::optional<PrinterSettings> DefaultPrinterSettings() override;
     std::unique_ptr<DeviceContext> CreateDC(std::string_view driver, std::string_view deviceName,
@@ -46,7 +49,9 @@ public:
 
 private:
     std::string pdfFolder_;
-    std::string defaultEntry_;
+    // The entry the program chose; none: the system's, found when first asked for.
+    std::optional<std::string> chosen_;
+    mutable std::optional<std::string> system_;
 };
 
 // The printer setup dialog's side: a QPrinter set up from the current settings record, so

@@ -100,7 +100,7 @@ struct PrinterFixture {
         context.printers = &printers;
         context.ui = &ui;
         ReadStartupDefaultPrinter(state, printers);
-        context.style.work = DefaultStyleValues(0, state.StartupDefaultPrinter);
+        context.style.work = DefaultStyleValues(0, StartupDefaultPrinter(state));
         context.style.saved = context.style.work;
     }
     void SetPrinterName(std::string_view name) {
@@ -171,7 +171,7 @@ TEST_F(PrinterServiceTest, WithoutCupsChild) {
     if (!getenv("LUMEKO_TEST_NO_CUPS_CHILD")) GTEST_SKIP() << "runs only as the child of WithoutCups";
     PrinterFixture f;
     EXPECT_EQ(f.printers.PrinterNames(), std::vector<std::string>{"PDF"});
-    EXPECT_EQ(f.state.StartupDefaultPrinter, "PDF,lumeko,PDF");
+    EXPECT_EQ(StartupDefaultPrinter(f.state), "PDF,lumeko,PDF");
     TempDir out;
     f.printers.SetPdfOutputFolder(out.Path());
     ASSERT_EQ(SelectStylePrinter(f.context, nullptr, "STYLE0"), 0);
@@ -232,7 +232,7 @@ TEST_F(PrinterServiceTest, StylePrinterBecomesCurrentWithItsPaper) {
     EXPECT_EQ(f.context.device.PaperHeightMM, 257);
 
     EXPECT_TRUE(RestoreStartupPrinter(f.state, f.context.style.work, f.printers));
-    EXPECT_EQ(f.printers.DefaultPrinterEntry(), f.state.StartupDefaultPrinter);
+    EXPECT_EQ(f.printers.DefaultPrinterEntry(), StartupDefaultPrinter(f.state));
 }
 
 TEST_F(PrinterServiceTest, PrinterThatIsGoneIsReportedAndCleared) {
