@@ -46,8 +46,8 @@ public:
     // or the draft of the dialog that opened it.
     virtual const StyleValues& CurrentValues();
     // A confirmed dialog hands over its draft: the working copy becomes it and the title shows
-    // the change mark. A dialog opened from another one gives it to that one's draft instead,
-    // so the outer dialog's Cancel still drops it.
+    // the change mark. A dialog opened from another one gives what it changed both to that
+    // one's draft and to the working copy, so the outer dialog's Cancel keeps it.
     virtual void Commit(const StyleValues& draft);
     // The preview shows `draft` instead of the working copy until told otherwise (none: the
     // working copy again); hosts without a preview ignore it.
@@ -57,8 +57,16 @@ public:
     virtual void ShowPdfWritten(const std::string& path) { (void)path; }
 };
 
+// Copies into `into` every style value that `changed` holds differently from `start` (the
+// table's values, a typed text with its full text, each font whole): what a dialog that
+// started from `start` and ended at `changed` set, and nothing else.
+void TakeChangedValues(StyleValues& into, const StyleValues& start, const StyleValues& changed);
+
 // The host a dialog's sub-dialogs run over: the same context and follow-ups, the dialog as
-// their parent window, and the dialog's draft as what they start from and commit into.
+// their parent window, and the dialog's draft as what they start from. A sub-dialog's commit
+// goes into the dialog's draft and, the values it changed only, on to the host the dialog runs
+// over (the working copy in the end): the dialog's Cancel drops its own edits and keeps what
+// the sub-dialogs stored with their own OK.
 class DraftHost final : public DialogHost {
 public:
     DraftHost(DialogHost& host, QWidget* window, StyleValues& draft)

@@ -164,8 +164,8 @@ void HeaderDialog::Accept() {
     accept();
 }
 
-// A font chosen in the header or footer dialog was measured on the printer: the heights go
-// back to those of the style kept.
+// The heights go back to those of the style kept, with what the header and footer dialogs
+// stored.
 void HeaderDialog::reject() {
     RebuildStyleFonts(host_.context().device, host_.CurrentValues());
     QDialog::reject();
@@ -379,6 +379,10 @@ void SetHeaderDialog::ChooseFont() {
     font = *chosen;
     if (context.device.PrinterDC)
         MeasureHeaderFooterFont(*context.device.PrinterDC, w, context.device, footer_ ? 1 : 0);
+    // The chosen font is stored at once, the dialog's Cancel keeps it.
+    StyleValues kept = host_.CurrentValues();
+    ValuesOf(kept, footer_).font = *chosen;
+    host_.Commit(kept);
 }
 
 void SetHeaderDialog::SetRuleKind(int kind) {
@@ -438,7 +442,7 @@ void SetHeaderDialog::Accept() {
     accept();
 }
 
-// A font chosen here was measured on the printer: the heights go back to the style kept.
+// The heights go back to the style kept, a font chosen here with it.
 void SetHeaderDialog::reject() {
     RebuildStyleFonts(host_.context().device, host_.CurrentValues());
     QDialog::reject();

@@ -28,7 +28,8 @@ class UpDownArrows;
 
 // "Header" ("ヘッダ・フッタ [style]"), on a draft of the style that the preview shows. OK stores
 // the four switches and, while the frame is on, its corner, margin and width, and commits the
-// draft; Cancel drops it, with what the header and footer dialogs opened from here put in it.
+// draft; Cancel drops its own edits and keeps what the header and footer dialogs opened from
+// here stored with their own OK.
 // The frame arrows step from the draft's values but, like every other field, store nothing
 // before OK.
 class HeaderDialog : public QDialog {
@@ -60,8 +61,9 @@ private:
 
 // "SetHeader" ("ヘッダ設定 [style]") and, with footer set, "SetFooter" ("フッタ設定 [style]").
 // They edit a draft of the style: OK stores the format (127 bytes), the margin, the rule and
-// (with a rule) its width and commits the draft, a chosen font with it; Cancel drops it. "更新"
-// stores the letter's body reference and writes the options at once; Cancel does not undo that.
+// (with a rule) its width and commits the draft; Cancel drops it. A chosen font is stored at
+// once (measured on the printer), and "更新" stores the letter's body reference and writes the
+// options at once; Cancel undoes neither.
 class SetHeaderDialog : public QDialog {
     Q_OBJECT
 

@@ -478,11 +478,12 @@ TEST(SetHeaderDialog, TheConfirmationPutsTheThreePartsTenBlanksApart) {
     EXPECT_EQ(host.ui.asked[0].caption, "フッタ確認");
 }
 
-TEST(SetHeaderDialog, AChosenFontGoesWithTheDraftAndCancelDropsIt) {
+TEST(SetHeaderDialog, AChosenFontIsKeptEvenWhenTheDialogIsCancelled) {
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         TestDialogHost host;
         StyleValues& w = host.context().style.work;
+        const std::string formBefore(FixedText(w.FooterForm));
         const int heightBefore = host.context().device.HeaderFooterHeightCache[1][0];
         SetHeaderDialog dialog(host, true, nullptr);
         LogFont seen;
@@ -493,18 +494,19 @@ TEST(SetHeaderDialog, AChosenFontGoesWithTheDraftAndCancelDropsIt) {
             return std::optional<LogFont>(big);
         });
         dialog.show();
+        SetText(&dialog, 1070, "%f");
         Click(&dialog, 2032);
         EXPECT_EQ(seen.lfHeight, -13);  // the working FooterFont
-        // Measured on the printer at once, kept in the draft only.
+        // In the working copy at once, and measured on the printer.
+        EXPECT_EQ(w.FooterFont.lfHeight, -40);
+        EXPECT_EQ(host.commits, 1);
         EXPECT_GT(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
-        EXPECT_EQ(w.FooterFont.lfHeight, -13);
         Click(&dialog, ok ? 1 : 2);
-        EXPECT_EQ(w.FooterFont.lfHeight, ok ? -40 : -13);
+        EXPECT_EQ(w.FooterFont.lfHeight, -40);
         EXPECT_EQ(w.HeaderFont.lfHeight, -13);
-        EXPECT_EQ(StyleChanged(host.context().style), ok);
-        if (!ok) {
-            EXPECT_EQ(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
-        }
+        EXPECT_EQ(FixedText(w.FooterForm), ok ? "%f" : formBefore);
+        EXPECT_TRUE(StyleChanged(host.context().style));
+        EXPECT_GT(host.context().device.HeaderFooterHeightCache[1][0], heightBefore);
     }
 
     // A cancelled choice changes nothing.

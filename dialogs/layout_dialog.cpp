@@ -38,7 +38,7 @@ class LayoutDialog final : public QDialog {
 public:
     LayoutDialog(DialogHost& host, QWidget* parent)
         : QDialog(parent), host_(host), draft_(host.CurrentValues()), subHost_(host, this, draft_),
-          shown_(host, draft_), openingSettings_(host.context().printerSettings) {
+          shown_(host, draft_), keptSettings_(host.context().printerSettings) {
         ui_.setupUi(this);
         NameControlsForAccessibility(this);
         OneTabStopPerRadioGroup(this);
@@ -86,7 +86,14 @@ public:
         connect(ui_.fontButton, &QPushButton::clicked, this, [this] { ChooseFont(); });
         connect(ui_.headerFooterButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunHeaderDialog, true); });
         connect(ui_.filterButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunFilterDialog, true); });
-        connect(ui_.printerButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunPrinterSetupDialog, true); });
+        connect(ui_.printerButton, &QPushButton::clicked, this, [this] {
+            // The printer chosen there is kept, with the sheet of the style kept.
+            if (RunSubDialog(RunPrinterSetupDialog, true)) {
+                keptSettings_ = host_.context().printerSettings;
+                keptSettings_.dmPaperSize = host_.CurrentValues().PaperSize;
+                keptSettings_.dmOrientation = host_.CurrentValues().PaperOrient;
+            }
+        });
         connect(ui_.printPositionButton, &QPushButton::clicked, this, [this] { RunSubDialog(RunInjihoseiDialog, false); });
         connect(ui_.okButton, &QPushButton::clicked, this, [this] { Accept(); });
         connect(ui_.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -99,19 +106,20 @@ public:
     // What OK and the close box leave: the draft, with the fields as typed.
     const StyleValues& Draft() const { return draft_; }
 
-    // Cancel and Esc drop the draft, with what the sub-dialogs committed into it. The printer
-    // takes back the sheet it had (the paper list and the printer setup change it at once), and
-    // its fonts are made again from the style the window keeps.
+    // Cancel and Esc drop the dialog's own edits; what the sub-dialogs stored with their own
+    // OK is in the style the window keeps already and stays. The printer takes back the sheet
+    // of that style (the paper list changes it at once) on the printer it had or the printer
+    // setup chose, and its fonts are made again from that style.
     void reject() override {
         Context& c = host_.context();
         const StyleValues& kept = host_.CurrentValues();
-        if (!(c.printerSettings == openingSettings_) || draft_.PaperSize != kept.PaperSize ||
+        if (!(c.printerSettings == keptSettings_) || draft_.PaperSize != kept.PaperSize ||
             draft_.PaperOrient != kept.PaperOrient) {
             StyleValues scratch = kept;
-            if (openingSettings_.dmDeviceName.empty())
+            if (keptSettings_.dmDeviceName.empty())
                 ApplyPaper(scratch, kept.PaperSize, kept.PaperOrient);
             else
-                ApplySettings(scratch, openingSettings_);
+                ApplySettings(scratch, keptSettings_);
         }
         RebuildStyleFonts(c.device, kept);
         QDialog::reject();
@@ -317,14 +325,15 @@ private:
         host_.UpdateTitle();
     }
 
-    void RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {
-        run(subHost_);
+    int RunSubDialog(int (*run)(DialogHost&), bool changesMargins) {
+        const int result = run(subHost_);
         FillPaper();  // the printer setup may have changed the sheet
         if (changesMargins) {
             RefreshLetterSpace();
             Recompute();
         }
         host_.UpdateTitle();
+        return result;
     }
 
     // The derived margins from the fields (an empty field counts as 0), then the preview.
@@ -381,8 +390,9 @@ private:
     StyleValues draft_;
     DraftHost subHost_;
     ShownDraft shown_;
-    // The printer's settings record as the dialog found it, for Cancel.
-    const PrinterSettings openingSettings_;
+    // The printer's settings record for Cancel: as the dialog found it, or as the printer
+    // setup opened from here left it.
+    PrinterSettings keptSettings_;
     ::Ui::Layout ui_;
     std::optional<int> bottom_;
     std::optional<int> right_;

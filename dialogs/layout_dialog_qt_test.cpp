@@ -338,9 +338,9 @@ TEST(LayoutDialog, EvenPageMarginsRepaintOnlyAnEvenSheet) {
     }
 }
 
-// The filter dialog opened here commits into the layout dialog's draft: the fields follow,
-// and Cancel drops it with the rest.
-TEST(LayoutDialog, FilterSubDialogChangesGoIntoTheDraftAndCancelDropsThem) {
+// The filter dialog opened here stores its values with its own OK: the fields follow, and
+// Cancel keeps them while it puts back the layout dialog's own.
+TEST(LayoutDialog, FilterSubDialogChangesStayAfterCancel) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
     work.LetterSpace = 2;
@@ -361,18 +361,19 @@ TEST(LayoutDialog, FilterSubDialogChangesGoIntoTheDraftAndCancelDropsThem) {
         EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(60 * 42)));
         EXPECT_EQ(host.shownDraft->Justification, 1);
         EXPECT_EQ(host.shownDraft->Kinsoku, 1);
-        EXPECT_EQ(work.Justification, 0);
+        EXPECT_EQ(work.Justification, 1);
+        EXPECT_EQ(work.Width, 80);
         ClickControl(d, 2);
     });
     RunLayoutDialog(host);
     EXPECT_EQ(work.Width, 80);
-    EXPECT_EQ(work.Justification, 0);
-    EXPECT_EQ(work.Kinsoku, 0);
+    EXPECT_EQ(work.Justification, 1);
+    EXPECT_EQ(work.Kinsoku, 1);
     EXPECT_EQ(work.LetterSpace, 2);
-    EXPECT_FALSE(StyleChanged(host.context().style));
+    EXPECT_TRUE(StyleChanged(host.context().style));
 }
 
-TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndCancelDropsThem) {
+TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndStayAfterCancel) {
     TestDialogHost host;
     StyleValues& work = host.context().style.work;
     OnNextDialog([&](QDialog* d) {
@@ -421,16 +422,15 @@ TEST(LayoutDialog, HeaderAndFontSubDialogsMoveTheMarginsAndCancelDropsThem) {
         ClickControl(d, 2);
     });
     RunLayoutDialog(host);
-    EXPECT_EQ(work.HeaderPrint, 0);
-    EXPECT_EQ(work.TextFont.lfHeight, -13);
-    EXPECT_EQ(work.HoseiTopMargin, 0);
-    EXPECT_FALSE(StyleChanged(host.context().style));
-    // The printer's fonts are those of the style kept again.
-    StyleValues same = work;
-    RebuildStyleFonts(host.context().device, same);
+    EXPECT_EQ(work.HeaderPrint, 1);
+    EXPECT_EQ(work.TextFont.lfHeight, -16);
+    EXPECT_EQ(work.HoseiTopMargin, -3);
+    EXPECT_TRUE(StyleChanged(host.context().style));
+    // The printer's fonts are those of the style kept: the margins they leave are the same
+    // when the dialog opens again.
     OnNextDialog([&](QDialog* d) {
-        EXPECT_EQ(Shown(d, 411), "58");
-        EXPECT_EQ(Shown(d, 412), "74");
+        EXPECT_EQ(Shown(d, 411), QString::number(210 - 10 - DotsToMm(80 * 50)));
+        EXPECT_EQ(Shown(d, 412), QString::number(297 - 10 - (DotsToMm(60 * 100 + 83) + 10)));
         ClickControl(d, 2);
     });
     RunLayoutDialog(host);
