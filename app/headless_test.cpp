@@ -35,7 +35,8 @@ struct ProgramRun {
 // The program in `cwd` with no display at all and a fresh configuration folder. On a machine
 // whose print system has a default printer, a fresh configuration prints there: the PDF
 // printer is then named for the tests that read PDFs (unless the test set a printer itself).
-ProgramRun RunProgram(const QString& cwd, const std::string& home, const QStringList& args) {
+ProgramRun RunProgram(const QString& cwd, const std::string& home, const QStringList& args,
+                      const QList<QPair<QString, QString>>& moreEnv = {}) {
     const std::string ini = home + "/LUMEKO.INI";
     if (!QPrinterInfo::defaultPrinterName().isEmpty() && !QFile::exists(QString::fromStdString(ini)))
         std::ofstream(ini) << "[STYLE0]\nPrinterName=PDF\n";
@@ -46,6 +47,7 @@ ProgramRun RunProgram(const QString& cwd, const std::string& home, const QString
     env.remove("QT_QPA_PLATFORM");
     env.insert("LUMEKO_HOME", QString::fromStdString(home));
     env.insert("LUMEKO_LANGUAGE", "ja");  // the messages compared are the Japanese ones
+    for (const auto& [name, value] : moreEnv) env.insert(name, value);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(cwd);
     p.start(LUMEKO_EXE, args);
@@ -115,6 +117,31 @@ TEST(HeadlessTest, PrintsEachFileToAPdfAndSaysWhere) {
     run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"-q", "b.txt"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/b.txt (2).pdf")));
+}
+
+// The PDF printer needs nothing of the print system: a job on it loads neither libcups nor
+// Qt's CUPS print plugin (which is what asks cupsd for its queues), as the dynamic loader's
+// own list of the files it opened shows.
+TEST(HeadlessTest, ThePdfPrinterLoadsNothingOfThePrintSystem) {
+    TempDir dir("lumeko-q");
+    TempDir home("lumeko-q-home");
+    dir.Write("a.txt", "abc\n");
+    std::ofstream(home.Path() + "/LUMEKO.INI") << "[STYLE0]\nPrinterName=PDF\n";
+    const std::string log = dir.Path() + "/loader";
+    ProgramRun run = RunProgram(QString::fromStdString(dir.Path()), home.Path(), {"/q", "a.txt"},
+                                {{"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", QString::fromStdString(log)}});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.Path() + "/a.txt.pdf")));
+    QString opened;
+    for (const QFileInfo& file : QDir(QString::fromStdString(dir.Path())).entryInfoList({"loader.*"})) {
+        QFile f(file.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        opened += QString::fromUtf8(f.readAll());
+    }
+    ASSERT_TRUE(opened.contains("libQt6Core")) << "the loader's list is empty";
+    EXPECT_FALSE(opened.contains("libcups")) << opened.toStdString();
+    EXPECT_FALSE(opened.contains("cupsprintersupport")) << opened.toStdString();
 }
 
 TEST(HeadlessTest, MissingFileFails) {
