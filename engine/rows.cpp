@@ -199,6 +199,7 @@ inline void EmptyRow(RowState& row) {
     row.fitSeen = false;  // fitLength counts only once a fit has been seen
     row.textStart = 0;
     row.pushedOut = false;
+    row.pendingBytes = nullptr;
 }
 
 inline void PutChar(RowState& row, TextChar c) {
@@ -842,6 +843,34 @@ void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]) {
     }
 }
 
+void DecodePendingText(const RowState& constRow) {
+    // The text is part of the row's value, decoded when first asked for: no row is ever made
+    // const, so the row may be written here.
+    RowState& row = const_cast<RowState&>(constRow);
+    const uint8_t* const bytes = row.pendingBytes;
+    const int size = row.pendingSize;
+    row.pendingBytes = nullptr;
+    while (row.buffer.size() < static_cast<size_t>(row.length) + static_cast<size_t>(size) + 1) Grow(row);
+    // As the reader decodes them: the bytes hold no control byte, so a lead byte takes the
+    // byte after it, and a lead byte at the end (before the line feed) is a character alone.
+    const TextChar* const singles = Cp932SingleTable();
+    const TextChar* const pairs = Cp932PairTable();
+    TextChar* o = row.buffer.data() + row.length;
+    int i = 0;
+    while (i < size) {
+        const uint8_t b = bytes[i];
+        if (IsSjisLeadByte(b) && i + 1 < size) {
+            *o++ = pairs[Cp932LeadRow(b) * 256 + bytes[i + 1]];
+            i += 2;
+        } else {
+            *o++ = singles[b];
+            ++i;
+        }
+    }
+    row.length = static_cast<int>(o - row.buffer.data());
+    *o = U'\0';
+}
+
 void ResetRowPass(RowState& row) {
     ClearRow(row);
     row.endedByLineFeed = false;
@@ -856,6 +885,80 @@ void ClearRow(RowState& row) { EmptyRow(row); }
 
 namespace {
 
+// The first byte below 0x20 among [p, end), and the blanks (0x20) before it; end when there is
+// none. Sixteen bytes at a time where SSE2 is there.
+struct LineScan {
+    const uint8_t* stop;
+    int blanks;
+};
+
+// The bits set among the low sixteen (no popcount instruction is assumed).
+constexpr int Bits16(unsigned m) {
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
+[[gnu::always_inline]] inline LineScan ScanLine(const uint8_t* p, const uint8_t* end, bool countBlanks) {
+    int blanks = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i blank = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes up to 0x1F, unsigned: the minimum with 0x1F leaves them as they are.
+        const unsigned controls =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+        unsigned blanksAt = countBlanks ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) : 0;
+        if (controls != 0) {
+            const int at = __builtin_ctz(controls);
+            blanksAt &= (1u << at) - 1;
+            return {p + at, blanks + Bits16(blanksAt)};
+        }
+        blanks += Bits16(blanksAt);
+        p += 16;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p < 0x20) break;
+        blanks += *p == 0x20;
+    }
+    return {p, countBlanks ? blanks : 0};
+}
+
+// The common line of CP932 text, taken whole from the reader's bytes: no control byte before
+// its line feed (or CR LF), and narrower than the row, so that nothing but the line feed can
+// end it and its width is its bytes (a double-byte character takes two cells, any other byte
+// one). Its text stays bytes until asked for (RowState::pendingBytes). False, with nothing
+// taken, for any other line; the characters then take the usual way.
+bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
+    const ByteCursor bytes = BeginBytes(reader);
+    const uint8_t* const p = bytes.next;
+    if (p == bytes.end || rules.proportional) return false;
+    // One more byte than the row may take, for its line feed.
+    const uint8_t* const scanEnd = bytes.end - p > rules.width ? p + rules.width : bytes.end;
+    const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
+    const uint8_t* q = scan.stop;
+    if (q == scanEnd) return false;
+    if (*q == 0x0D) {
+        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
+        ++q;
+    } else if (*q != 0x0A) {
+        return false;
+    }
+    const int size = static_cast<int>(scan.stop - p);
+    // Blanks that a break left at the start of the row are dropped on the usual way.
+    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+    row.pendingBytes = size > 0 ? p : nullptr;
+    row.pendingSize = size;
+    row.width = size;
+    row.gaps = scan.blanks;
+    EndBytes(reader, q + 1);
+    EndAtLineFeed(row);
+    return true;
+}
+
 template <bool kPlain>
 void AssembleRowWith(RowState& row, TextReader& reader, const StyleValues& style,
                      TextMeasurer& measurer, int targetWidth) {
@@ -863,6 +966,9 @@ void AssembleRowWith(RowState& row, TextReader& reader, const StyleValues& style
     EmptyRow(row);
     row.endedByLineFeed = false;
     WritePrefix(row, rules);
+    if constexpr (kPlain) {
+        if (TakeWholeLine(row, reader, rules)) return;
+    }
 
     for (;;) {
         // Once a proportional row has been measured narrower than the target, every further

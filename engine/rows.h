@@ -24,9 +24,16 @@ constexpr int kLinePrefixSize = 6;  // "1234: " or "12345:"
 // buffer is reused from row to row, so building rows allocates nothing once it is large enough.
 struct RowState {
     // The row's characters, line-number prefix included, at [0, length), with a zero at
-    // [length]. The string's size is its capacity, not the row's length.
+    // [length]. The string's size is its capacity, not the row's length. While the row's text
+    // is still bytes (pendingBytes), they hold the prefix alone: read them through RowText.
     std::u32string buffer = std::u32string(kRowReserve, U'\0');
     int length = 0;
+    // A row of CP932 text taken whole from the reader's bytes (a line with no control
+    // character, narrower than the row) keeps its text as those bytes, in the reader's buffer,
+    // until something asks for its characters (RowText decodes them after the prefix). They
+    // stay there until the reader is next read: take the row's text before that.
+    const uint8_t* pendingBytes = nullptr;
+    int pendingSize = 0;
     int width = 0;       // cells of the text (prefix not counted), as the characters give them
     int gaps = 0;        // blanks justification may widen (counted with word wrap or justification)
     bool endedByLineFeed = false;
@@ -76,8 +83,12 @@ inline bool RowsAreProportional(const StyleValues& style) {
     return style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
 }
 
+// Decodes a row's pending bytes into its buffer (see RowState::pendingBytes).
+void DecodePendingText(const RowState& row);
+
 // The whole row, prefix included.
 inline TextView RowText(const RowState& row) {
+    if (row.pendingBytes != nullptr) DecodePendingText(row);
     return TextView(row.buffer.data(), static_cast<size_t>(row.length));
 }
 // The row's text without its line-number prefix (what the form-feed string is compared with).

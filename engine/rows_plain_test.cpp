@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,62 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// A reader marked after any row of a pass and resumed in another reader (as a page checkpoint
+// does) gives the rows after it again: also where rows were taken straight from the bytes.
+TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<std::string>& pieces = Pieces();
+    std::mt19937 random(2027);
+    ByteMeasurer measurer;
+    for (int round = 0; round < 150; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 200);
+        for (int i = 0; i < count; ++i)
+            text += random() % 3 == 0 ? std::string("\x8a\xbf\x82\xa0 word\n") : pieces[random() % pieces.size()];
+        StyleValues style = RandomStyle(random);
+        if (random() % 2) style.KanjiTransform = style.CGIDecode = 0;  // the bytes are scanned
+        const std::string path = dir.Write(text);
+
+        struct Stop {
+            ReaderMark mark;
+            TextString pushed;
+            RowState row;
+        };
+        std::vector<Stop> stops;
+        std::vector<TextString> texts;
+        TextReader reader;
+        ASSERT_TRUE(ResetReader(reader, path.c_str(), style));
+        RowState row;
+        ResetRowPass(row);
+        for (int n = 0; n < 100000; ++n) {
+            const std::span<const TextChar> pushed = PushedBack(reader);
+            // (A mark taken once an end-of-file mark has ended the text is not resumed.)
+            if (!reader.decode.ended)
+                stops.push_back({MarkReader(reader), TextString(pushed.begin(), pushed.end()), row});
+            texts.push_back({});
+            AssembleRow(row, reader, style, measurer, 30);
+            texts.back() = TextString(RowText(row));
+            if (reader.EndOfText && row.width == 0) break;
+        }
+        Close(reader);
+
+        const size_t at = random() % stops.size();
+        TextReader resumed;
+        ASSERT_TRUE(ResetReader(resumed, path.c_str(), style));
+        ASSERT_TRUE(ResumeReader(resumed, stops[at].mark, stops[at].pushed)) << "round " << round;
+        RowState again = stops[at].row;
+        for (size_t i = at; i < texts.size(); ++i) {
+            AssembleRow(again, resumed, style, measurer, 30);
+            ASSERT_EQ(QuoteChars(RowText(again), kShiftJisCharSet), QuoteChars(texts[i], kShiftJisCharSet))
+                << "round " << round << " from row " << at << " row " << i;
+        }
+        AssembleRow(again, resumed, style, measurer, 30);
+        EXPECT_TRUE(resumed.EndOfText && again.width == 0) << "round " << round;
+        Close(resumed);
     }
 }
 
