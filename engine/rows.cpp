@@ -145,20 +145,6 @@ constexpr int kMaxFitCells = 1024;
 // The characters of one character: the character and the marks of no cells after it.
 constexpr int kMaxCharUnits = 8;
 
-// The style values one row needs, taken once per row.
-struct RowRules {
-    bool singleByte;      // a single-byte text font: the rules take each character by its byte
-    bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
-    bool proportional;    // justification with a variable-pitch font: fit by measuring
-    bool kinsoku;
-    bool wordWrapping;
-    int width;            // cells per row, at least 1
-    int tabStop;          // 0: tabs vanish
-    int lineNumber;
-    bool jlreq;           // kinsoku by the JLREQ classes, with push-out
-    const uint8_t* classes;
-};
-
 [[gnu::always_inline]] inline RowRules RulesOf(const StyleValues& style) {
     RowRules r;
     r.singleByte = style.TextFont.lfCharSet != kShiftJisCharSet;
@@ -873,6 +859,7 @@ void DecodePendingText(const RowState& constRow) {
 
 void ResetRowPass(RowState& row) {
     ClearRow(row);
+    row.rules.style = nullptr;
     row.endedByLineFeed = false;
     row.endKind = RowEnd::EndOfText;
     row.dropLeadingBlanks = false;
@@ -892,33 +879,34 @@ struct LineScan {
     int blanks;
 };
 
-// The bits set among the low sixteen (no popcount instruction is assumed).
-constexpr int Bits16(unsigned m) {
-    m = m - ((m >> 1) & 0x5555u);
-    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
-    m = (m + (m >> 4)) & 0x0F0Fu;
-    return static_cast<int>((m + (m >> 8)) & 0x1Fu);
-}
-
 [[gnu::always_inline]] inline LineScan ScanLine(const uint8_t* p, const uint8_t* end, bool countBlanks) {
     int blanks = 0;
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi8(0x1F);
     const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;  // the blanks, in two 64-bit halves
+    auto total = [&] { return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))); };
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Bytes up to 0x1F, unsigned: the minimum with 0x1F leaves them as they are.
         const unsigned controls =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
-        unsigned blanksAt = countBlanks ? static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) : 0;
+        __m128i blanksAt = _mm_and_si128(_mm_cmpeq_epi8(v, blank), one);
         if (controls != 0) {
             const int at = __builtin_ctz(controls);
-            blanksAt &= (1u << at) - 1;
-            return {p + at, blanks + Bits16(blanksAt)};
+            if (countBlanks) {
+                const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                blanksAt = _mm_and_si128(blanksAt, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(at))));
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(blanksAt, zero));
+            }
+            return {p + at, countBlanks ? total() : 0};
         }
-        blanks += Bits16(blanksAt);
+        if (countBlanks) sums = _mm_add_epi64(sums, _mm_sad_epu8(blanksAt, zero));
         p += 16;
     }
+    if (countBlanks) blanks = total();
 #endif
     for (; p != end; ++p) {
         if (*p < 0x20) break;
@@ -962,7 +950,11 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
 template <bool kPlain>
 void AssembleRowWith(RowState& row, TextReader& reader, const StyleValues& style,
                      TextMeasurer& measurer, int targetWidth) {
-    const RowRules rules = RulesOf(style);
+    if (row.rules.style != &style) [[unlikely]] {
+        row.rules.rules = RulesOf(style);
+        row.rules.style = &style;
+    }
+    const RowRules& rules = row.rules.rules;
     EmptyRow(row);
     row.endedByLineFeed = false;
     WritePrefix(row, rules);

@@ -20,6 +20,34 @@ enum class RowEnd : uint8_t { LineFeed, FormFeed, EndOfText, Full };
 constexpr int kRowReserve = 400;    // characters reserved for a row; longer rows grow the buffer
 constexpr int kLinePrefixSize = 6;  // "1234: " or "12345:"
 
+// The style values the rows of a pass need, derived from the style once per pass.
+struct RowRules {
+    bool singleByte;      // a single-byte text font: the rules take each character by its byte
+    bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
+    bool proportional;    // justification with a variable-pitch font: fit by measuring
+    bool kinsoku;
+    bool wordWrapping;
+    int width;            // cells per row, at least 1
+    int tabStop;          // 0: tabs vanish
+    int lineNumber;
+    bool jlreq;           // kinsoku by the JLREQ classes, with push-out
+    const uint8_t* classes;
+};
+
+// The rules of the style a pass's rows were last built under. Empty at the start of a pass
+// (ResetRowPass) and in a copy of a row (a page checkpoint), so that they are derived again
+// from the style the next row is built under.
+struct RowRulesCache {
+    const StyleValues* style = nullptr;
+    RowRules rules{};
+    RowRulesCache() = default;
+    RowRulesCache(const RowRulesCache&) {}
+    RowRulesCache& operator=(const RowRulesCache&) {
+        style = nullptr;
+        return *this;
+    }
+};
+
 // The row being built and the counters of the pass it belongs to. One instance per pass; the
 // buffer is reused from row to row, so building rows allocates nothing once it is large enough.
 struct RowState {
@@ -50,6 +78,8 @@ struct RowState {
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;
     int32_t printedRowNumber = 1;
+
+    RowRulesCache rules;
 };
 
 // Start of a pass: new logical line set, the carried-over states cleared, both counters 1.
