@@ -16,6 +16,7 @@
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "platform/widen_ascii.h"
 
 namespace lumeko {
 namespace {
@@ -920,10 +921,13 @@ struct LineScan {
 // end it and its width is its bytes (a double-byte character takes two cells, any other byte
 // one). Its text stays bytes until asked for (RowState::pendingBytes). False, with nothing
 // taken, for any other line; the characters then take the usual way.
+bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes);
+
 bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     const ByteCursor bytes = BeginBytes(reader);
     const uint8_t* const p = bytes.next;
     if (p == bytes.end || rules.proportional) return false;
+    if (reader.charDecoder == CharDecoder::Utf8) return TakeWholeUtf8Line(row, reader, rules, bytes);
     // One more byte than the row may take, for its line feed.
     const uint8_t* const scanEnd = bytes.end - p > rules.width ? p + rules.width : bytes.end;
     const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
@@ -942,6 +946,95 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     row.pendingSize = size;
     row.width = size;
     row.gaps = scan.blanks;
+    EndBytes(reader, q + 1);
+    EndAtLineFeed(row);
+    return true;
+}
+
+// The same for UTF-8 text: a line of ASCII and well-formed sequences of two and three bytes
+// (no byte-order mark) is decoded straight into the row, as the reader would decode it; its
+// width is the cells of its characters. Any other line is left to the usual way.
+bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const uint8_t* const p = bytes.next;
+    // A character takes at most three bytes for one cell or more (marks of no cells aside):
+    // a line that fits is found within three bytes a cell.
+    const int64_t most = int64_t{rules.width} * 3;
+    const uint8_t* const scanEnd = bytes.end - p > most ? p + most : bytes.end;
+    const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
+    const uint8_t* q = scan.stop;
+    if (q == scanEnd) return false;
+    if (*q == 0x0D) {
+        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
+        ++q;
+    } else if (*q != 0x0A) {
+        return false;
+    }
+    const int size = static_cast<int>(scan.stop - p);
+    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+    // Room for a character a byte and sixteen more (a whole group is stored at once).
+    while (row.buffer.size() < static_cast<size_t>(row.length) + static_cast<size_t>(size) + 18) Grow(row);
+    const TextChar* const bmp = UnicodeCharTable();
+    TextChar* const start = row.buffer.data() + row.length;
+    TextChar* o = start;
+    int cells = 0;
+    const uint8_t* b = p;
+    const uint8_t* const end = scan.stop;
+    while (b != end) {
+        const uint8_t c = *b;
+        if (c < 0x80) {
+#if defined(__SSE2__)
+            if (end - b >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+                if (_mm_movemask_epi8(v) == 0) {  // sixteen ASCII characters (no control among them)
+                    StoreOneCellUnits16(v, o);
+                    o += 16;
+                    b += 16;
+                    cells += 16;
+                    continue;
+                }
+            }
+#endif
+            *o++ = AsciiChar(c);
+            ++b;
+            ++cells;
+            continue;
+        }
+        char32_t cp;
+        if (end - b >= 3) {
+            // Three bytes and the one after them (at most the line's end, which is in the
+            // buffer), little-endian.
+            uint32_t w;
+            std::memcpy(&w, b, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            w = __builtin_bswap32(w);
+#endif
+            if ((w & 0x00C0C0F0u) == 0x008080E0u) {
+                cp = (w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w >> 16 & 0x3Fu);
+                // Too short a form, a surrogate, the byte-order mark: the reader's own steps.
+                if (cp < 0x800 || cp - 0xD800 < 0x800 || cp == 0xFEFF) [[unlikely]] return false;
+                b += 3;
+            } else if ((w & 0xC0E0u) == 0x80C0u && c >= 0xC2) {
+                cp = (w & 0x1Fu) << 6 | (w >> 8 & 0x3Fu);
+                b += 2;
+            } else {
+                return false;
+            }
+        } else if (c >= 0xC2 && c <= 0xDF && end - b >= 2 && (b[1] & 0xC0) == 0x80) {
+            cp = (c & 0x1Fu) << 6 | (b[1] & 0x3Fu);
+            b += 2;
+        } else {
+            return false;
+        }
+        const TextChar unit = bmp[cp];
+        *o++ = unit;
+        cells += CharCells(unit);
+    }
+    if (cells >= rules.width) return false;
+    row.length += static_cast<int>(o - start);
+    row.buffer[static_cast<size_t>(row.length)] = U'\0';
+    row.width = cells;
+    row.gaps = scan.blanks;
+    reader.decode.utf8.offset += (q + 1) - p;
     EndBytes(reader, q + 1);
     EndAtLineFeed(row);
     return true;

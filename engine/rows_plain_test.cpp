@@ -245,12 +245,23 @@ TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {
     std::mt19937 random(2027);
     ByteMeasurer measurer;
     for (int round = 0; round < 150; ++round) {
+        // Every third round UTF-8 text, with bytes that are no UTF-8 among the pieces.
+        const bool utf8 = round % 3 == 0;
+        static const std::vector<std::string> utf8Pieces = {
+            "a", " ", "\n", "\r\n", "\t", "\b", "\f", "「", "あ", "é", "e\xCC\x81", "𩸽", "\xFF", "\xE3\x81", "\xEF\xBB\xBF",
+        };
+        const std::vector<std::string>& from = utf8 ? utf8Pieces : pieces;
         std::string text;
         const int count = static_cast<int>(random() % 200);
         for (int i = 0; i < count; ++i)
-            text += random() % 3 == 0 ? std::string("\x8a\xbf\x82\xa0 word\n") : pieces[random() % pieces.size()];
+            text += random() % 3 == 0 ? std::string(utf8 ? "漢あ word\n" : "\x8a\xbf\x82\xa0 word\n")
+                                      : from[random() % from.size()];
         StyleValues style = RandomStyle(random);
         if (random() % 2) style.KanjiTransform = style.CGIDecode = 0;  // the bytes are scanned
+        if (utf8) {
+            style.InputEncoding = kInputEncodingUtf8;
+            style.TextFont.lfCharSet = kShiftJisCharSet;
+        }
         const std::string path = dir.Write(text);
 
         struct Stop {
@@ -288,6 +299,9 @@ TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {
         }
         AssembleRow(again, resumed, style, measurer, 30);
         EXPECT_TRUE(resumed.EndOfText && again.width == 0) << "round " << round;
+        // The problems the UTF-8 decoder counted, and where the first was, come out the same.
+        EXPECT_EQ(resumed.decode.utf8.problems.malformed, reader.decode.utf8.problems.malformed) << "round " << round;
+        EXPECT_EQ(resumed.decode.utf8.problems.firstOffset, reader.decode.utf8.problems.firstOffset) << "round " << round;
         Close(resumed);
     }
 }

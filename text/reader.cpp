@@ -633,7 +633,8 @@ void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
                          : style.TextFont.lfCharSet == kShiftJisCharSet ? CharDecoder::Cp932
                                                                         : CharDecoder::Cp1252;
     reader.byteFilters = reader.kanjiTransform || reader.cgiDecode;
-    reader.byteScan = reader.charDecoder == CharDecoder::Cp932 && !reader.byteFilters;
+    reader.byteScan = (reader.charDecoder == CharDecoder::Cp932 || reader.charDecoder == CharDecoder::Utf8) &&
+                      !reader.byteFilters;
 }
 
 }  // namespace

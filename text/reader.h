@@ -121,8 +121,8 @@ struct TextReader {
     // The bytes go through the filters one at a time before decoding (URL decoding, the
     // JIS/EUC decoder); otherwise each block is decoded whole.
     bool byteFilters = false;
-    // CP932 text without byte filters: decoded a line at a time, so that row assembly can take
-    // the common line straight from the bytes (BeginBytes).
+    // CP932 or UTF-8 text without byte filters: decoded a line at a time, so that row assembly
+    // can take the common line straight from the bytes (BeginBytes).
     bool byteScan = false;
     // Bytes were taken through EndBytes since the last decoded block: the fill start below
     // no longer tells where the reader stands (MarkReader takes the place from the reader).
@@ -210,9 +210,10 @@ inline void EndPlain(TextReader& reader, const TextChar* next) {
     reader.position = static_cast<int>(next - reader.chars);
 }
 
-// The undecoded CP932 bytes in front of the reader, when the next character would be decoded
-// from them (a reader of CP932 text without byte filters, nothing pushed back, no decoded
-// character waiting, no lead byte or CR held, no end-of-file mark met); empty otherwise. The
+// The undecoded bytes in front of the reader, when the next character would be decoded from
+// them (a reader of CP932 or UTF-8 text without byte filters, nothing pushed back, no decoded
+// character waiting, no lead byte, part of a sequence or CR held, no end-of-file mark met);
+// empty otherwise. A caller that takes UTF-8 bytes counts them (decode.utf8.offset). The
 // bytes end where the piece read ends, not where the text does. A caller that takes a line of
 // them (no control byte before its line feed, or its CR LF) takes the characters the reader
 // would have given for it, the line feed included, and gives the place after it to EndBytes.
@@ -223,7 +224,8 @@ struct ByteCursor {
 
 inline ByteCursor BeginBytes(const TextReader& reader) {
     if (!reader.byteScan || reader.position != reader.filled || !reader.pushBack.empty() ||
-        reader.decode.lead >= 0 || reader.decode.carriageReturn || reader.decode.ended)
+        reader.decode.lead >= 0 || reader.decode.carriageReturn || reader.decode.ended ||
+        reader.decode.utf8.heldCount != 0)
         return {nullptr, nullptr};
     const uint8_t* base = reader.raw.data();
     return {base + reader.rawPosition, base + reader.rawFilled};

@@ -90,16 +90,19 @@ TEST_F(ReaderCursorTest, OffersTheBytesBetweenLines) {
     EXPECT_EQ(CharsToCp932(rest), "\x82\xa0" "f\ng");
     Close(other);
 
-    // Other encodings and the byte filters decode every byte first.
+    // UTF-8 text too; the byte filters and other encodings decode every byte first.
     StyleValues utf8;
     utf8.InputEncoding = kInputEncodingUtf8;
     StyleValues cgi;
     cgi.CGIDecode = 1;
-    for (const StyleValues& style : {utf8, cgi}) {
-        ASSERT_TRUE(ResetReader(reader_, path.c_str(), style));
+    StyleValues latin1;
+    latin1.InputEncoding = kInputEncodingWindows1252;
+    const StyleValues* styles[] = {&utf8, &cgi, &latin1};
+    for (const StyleValues* style : styles) {
+        ASSERT_TRUE(ResetReader(reader_, path.c_str(), *style));
         EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('a')));
         EndPlain(reader_, BeginPlain(reader_).next + 2);  // "b\n"
-        EXPECT_EQ(bytes(), "");
+        EXPECT_EQ(bytes(), style == &utf8 ? std::string("cd\r\n\x82\xa0" "f\ng") : std::string());
         EXPECT_EQ(ReadChar(reader_), static_cast<int>(AsciiChar('c')));
     }
 }
