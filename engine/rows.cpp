@@ -923,6 +923,52 @@ struct LineScan {
 // taken, for any other line; the characters then take the usual way.
 bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes);
 
+// A full row of CP932 text without kinsoku, word wrapping or justification, taken from the
+// bytes when the row's Width bytes hold no control byte: its characters fill the row (a
+// double-byte character that begins in the last cell begins the next row, unless the row holds
+// nothing else), and a line feed right after it ends it, as EndFullRow has it. False, with
+// nothing taken, where the bytes in the buffer do not tell (they end too soon, a control byte
+// other than a line end follows).
+bool TakeFullRow(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const uint8_t* const p = bytes.next;
+    const int64_t avail = bytes.end - p;
+    const int w = rules.width;
+    if (avail <= w) return false;
+    // The characters' starts: every byte below the width is 0x20 or above, so a lead byte
+    // takes the byte after it.
+    int e = 0;
+    while (e < w) e += IsSjisLeadByte(p[e]) && (e + 1 < w || p[e + 1] >= 0x20) ? 2 : 1;
+    // A lead byte that may have begun the last character takes a byte after control bytes the
+    // reader passes over (a CR among them): left to the usual way.
+    if (e == w && IsSjisLeadByte(p[w - 1]) && p[w] < 0x20 && p[w] != 0x0A) return false;
+    if (e == w + 1 && e > 2) e -= 2;  // the last character began in the last cell
+    int cells = e;                     // a byte a cell
+    const uint8_t* after = p + e;
+    bool lineFeed = false;
+    if (after[0] == 0x0A) {
+        lineFeed = true;
+        ++after;
+    } else if (after[0] == 0x0D) {
+        if (avail - e < 2) return false;
+        if (after[1] == 0x0A) {
+            lineFeed = true;
+            after += 2;
+        }
+    } else if (after[0] < 0x20) {
+        return false;
+    }
+    row.pendingBytes = p;
+    row.pendingSize = e;
+    row.width = cells;
+    EndBytes(reader, after);
+    row.endKind = RowEnd::Full;
+    if (lineFeed)
+        EndAtLineFeed(row);
+    else
+        row.dropLeadingBlanks = true;
+    return true;
+}
+
 bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     const ByteCursor bytes = BeginBytes(reader);
     const uint8_t* const p = bytes.next;
@@ -932,7 +978,10 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     const uint8_t* const scanEnd = bytes.end - p > rules.width ? p + rules.width : bytes.end;
     const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
     const uint8_t* q = scan.stop;
-    if (q == scanEnd) return false;
+    if (q == scanEnd) {
+        return scanEnd - p == rules.width && !rules.kinsoku && !rules.dropOrCount &&
+               TakeFullRow(row, reader, rules, bytes);
+    }
     if (*q == 0x0D) {
         if (bytes.end - q < 2 || q[1] != 0x0A) return false;
         ++q;

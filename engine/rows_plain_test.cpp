@@ -236,6 +236,34 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
     }
 }
 
+// Rows taken whole from the bytes end where the character-wise way ends them: a double-byte
+// character in the last cell, a lead byte before a line end or before a CR and a letter, line
+// ends in both forms right after a full row, a row one cell wide, at every width up to the line.
+TEST(RowsPlainRuns, FullRowsFromTheBytesEndAsCharacterWise) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string cases[] = {
+        "abc\x82\xa0" "def\n",   "ab\x82\xa0\x82\xa0\n", "abcd\x81\n" "ef\n", "abcd\x81\r\nef",
+        "abcd\x81\rA\n",          "abcd\x81\x01" "A\n",   "abcd\r\nef\r\n",  "abcd\rxy\n",
+        "\x82\xa0\x82\xa0\x82\xa0", "abcd\x0c" "ef\n",  "abcd\x1a" "ef\n",  "\x8a\xbf" "a\x8a\xbf\x8a\xbf\tb\n",
+    };
+    for (const std::string& text : cases) {
+        const std::string path = dir.Write(text + text);
+        for (int width = 1; width <= 9; ++width) {
+            StyleValues style = DefaultStyleValues(0, "");
+            style.Width = width;
+            for (int lineNumber : {0, 1}) {
+                style.LineNumber = lineNumber;
+                const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
+                const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
+                ASSERT_EQ(rows.size(), expected.size()) << QuoteChars(Cp932ToChars(text), 128) << " width " << width;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], expected[i]) << QuoteChars(Cp932ToChars(text), 128) << " width " << width << " row " << i;
+            }
+        }
+    }
+}
+
 // A reader marked after any row of a pass and resumed in another reader (as a page checkpoint
 // does) gives the rows after it again: also where rows were taken straight from the bytes.
 TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {

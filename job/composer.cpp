@@ -33,7 +33,8 @@ private:
 // character is put on the row here, so that every pass moves through the text.
 void EnsureProgress(Context& c) {
     RowState& row = c.rows;
-    if (row.endKind != RowEnd::Full || row.length != row.textStart) return;
+    // (A row whose text is still bytes holds them.)
+    if (row.endKind != RowEnd::Full || row.length != row.textStart || row.pendingBytes != nullptr) return;
     const int first = ReadChar(c.reader);
     if (first == kNoChar) {
         row.endKind = RowEnd::EndOfText;
