@@ -246,14 +246,22 @@ TEST(RowsPlainRuns, FullRowsFromTheBytesEndAsCharacterWise) {
         "abc\x82\xa0" "def\n",   "ab\x82\xa0\x82\xa0\n", "abcd\x81\n" "ef\n", "abcd\x81\r\nef",
         "abcd\x81\rA\n",          "abcd\x81\x01" "A\n",   "abcd\r\nef\r\n",  "abcd\rxy\n",
         "\x82\xa0\x82\xa0\x82\xa0", "abcd\x0c" "ef\n",  "abcd\x1a" "ef\n",  "\x8a\xbf" "a\x8a\xbf\x8a\xbf\tb\n",
+        "ab cd ef gh-ij\n", " abc\x81\x75" "def\x81\x76\x81\x42" "gh\n", "\x81\x63\x81\x63\x81\x63\x81\x63\n",
+        "abc \x81 de\n",
     };
     for (const std::string& text : cases) {
         const std::string path = dir.Write(text + text);
         for (int width = 1; width <= 9; ++width) {
             StyleValues style = DefaultStyleValues(0, "");
             style.Width = width;
-            for (int lineNumber : {0, 1}) {
-                style.LineNumber = lineNumber;
+            for (int variant = 0; variant < 6; ++variant) {
+                // Plain rows, and the breaking rules after the row: kinsoku (both tables), word
+                // wrapping, justification.
+                style.LineNumber = variant % 2;
+                style.Kinsoku = variant >= 2;
+                style.LineBreakRules = variant >= 4 ? kLineBreakJlreq : 0;
+                style.WordWrapping = variant == 3 || variant == 4;
+                style.Justification = variant == 5;
                 const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
                 const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
                 ASSERT_EQ(rows.size(), expected.size()) << QuoteChars(Cp932ToChars(text), 128) << " width " << width;
