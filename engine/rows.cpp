@@ -934,13 +934,22 @@ bool TakeFullRow(RowState& row, TextReader& reader, const RowRules& rules, ByteC
     const int64_t avail = bytes.end - p;
     const int w = rules.width;
     if (avail <= w) return false;
-    // The characters' starts: every byte below the width is 0x20 or above, so a lead byte
-    // takes the byte after it.
-    int e = 0;
-    while (e < w) e += IsSjisLeadByte(p[e]) && (e + 1 < w || p[e + 1] >= 0x20) ? 2 : 1;
-    // A lead byte that may have begun the last character takes a byte after control bytes the
-    // reader passes over (a CR among them): left to the usual way.
-    if (e == w && IsSjisLeadByte(p[w - 1]) && p[w] < 0x20 && p[w] != 0x0A) return false;
+    // Whether a character begins in the last cell: every byte below the width is 0x20 or
+    // above, so a lead byte takes the byte after it. A character begins after a byte that is
+    // no lead byte (a character of one byte, or the second byte of a pair), so the lead bytes
+    // that run up to the last cell pair off from the first of them: an odd run ends in a lead
+    // byte that begins a character.
+    int run = 0;
+    while (run < w && IsSjisLeadByte(p[w - 1 - run])) ++run;
+    int e = w;
+    if (run % 2 == 1) {
+        // A lead byte that may take a byte after control bytes the reader passes over (a CR
+        // among them) is left to the usual way.
+        if (p[w] >= 0x20)
+            e = w + 1;
+        else if (p[w] != 0x0A)
+            return false;
+    }
     if (e == w + 1 && e > 2) e -= 2;  // the last character began in the last cell
     int cells = e;                     // a byte a cell
     const uint8_t* after = p + e;
