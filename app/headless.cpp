@@ -30,6 +30,7 @@ public:
 
     Extent TextExtent(TextView text) override { return inner_->TextExtent(text); }
     void NoteText(TextView text) override { inner_->NoteText(text); }
+    bool NotesText() const override { return inner_->NotesText(); }
     size_t UndrawableChars() const override { return inner_->UndrawableChars(); }
     void ForgetUndrawableChars() override { inner_->ForgetUndrawableChars(); }
     int DpiX() const override { return inner_->DpiX(); }

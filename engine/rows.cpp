@@ -16,6 +16,7 @@
 
 #include "platform/codec.h"
 #include "platform/codec_chars.h"
+#include "platform/widen_ascii.h"
 
 namespace lumeko {
 namespace {
@@ -145,20 +146,6 @@ constexpr int kMaxFitCells = 1024;
 // The characters of one character: the character and the marks of no cells after it.
 constexpr int kMaxCharUnits = 8;
 
-// The style values one row needs, taken once per row.
-struct RowRules {
-    bool singleByte;      // a single-byte text font: the rules take each character by its byte
-    bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
-    bool proportional;    // justification with a variable-pitch font: fit by measuring
-    bool kinsoku;
-    bool wordWrapping;
-    int width;            // cells per row, at least 1
-    int tabStop;          // 0: tabs vanish
-    int lineNumber;
-    bool jlreq;           // kinsoku by the JLREQ classes, with push-out
-    const uint8_t* classes;
-};
-
 [[gnu::always_inline]] inline RowRules RulesOf(const StyleValues& style) {
     RowRules r;
     r.singleByte = style.TextFont.lfCharSet != kShiftJisCharSet;
@@ -199,6 +186,7 @@ inline void EmptyRow(RowState& row) {
     row.fitSeen = false;  // fitLength counts only once a fit has been seen
     row.textStart = 0;
     row.pushedOut = false;
+    row.pendingBytes = nullptr;
 }
 
 inline void PutChar(RowState& row, TextChar c) {
@@ -842,8 +830,37 @@ void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]) {
     }
 }
 
+void DecodePendingText(const RowState& constRow) {
+    // The text is part of the row's value, decoded when first asked for: no row is ever made
+    // const, so the row may be written here.
+    RowState& row = const_cast<RowState&>(constRow);
+    const uint8_t* const bytes = row.pendingBytes;
+    const int size = row.pendingSize;
+    row.pendingBytes = nullptr;
+    while (row.buffer.size() < static_cast<size_t>(row.length) + static_cast<size_t>(size) + 1) Grow(row);
+    // As the reader decodes them: the bytes hold no control byte, so a lead byte takes the
+    // byte after it, and a lead byte at the end (before the line feed) is a character alone.
+    const TextChar* const singles = Cp932SingleTable();
+    const TextChar* const pairs = Cp932PairTable();
+    TextChar* o = row.buffer.data() + row.length;
+    int i = 0;
+    while (i < size) {
+        const uint8_t b = bytes[i];
+        if (IsSjisLeadByte(b) && i + 1 < size) {
+            *o++ = pairs[Cp932LeadRow(b) * 256 + bytes[i + 1]];
+            i += 2;
+        } else {
+            *o++ = singles[b];
+            ++i;
+        }
+    }
+    row.length = static_cast<int>(o - row.buffer.data());
+    *o = U'\0';
+}
+
 void ResetRowPass(RowState& row) {
     ClearRow(row);
+    row.rules.style = nullptr;
     row.endedByLineFeed = false;
     row.endKind = RowEnd::EndOfText;
     row.dropLeadingBlanks = false;
@@ -856,13 +873,245 @@ void ClearRow(RowState& row) { EmptyRow(row); }
 
 namespace {
 
+// The first byte below 0x20 among [p, end), and the blanks (0x20) before it; end when there is
+// none. Sixteen bytes at a time where SSE2 is there.
+struct LineScan {
+    const uint8_t* stop;
+    int blanks;
+};
+
+[[gnu::always_inline]] inline LineScan ScanLine(const uint8_t* p, const uint8_t* end, bool countBlanks) {
+    int blanks = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;  // the blanks, in two 64-bit halves
+    auto total = [&] { return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_unpackhi_epi64(sums, sums))); };
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes up to 0x1F, unsigned: the minimum with 0x1F leaves them as they are.
+        const unsigned controls =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+        __m128i blanksAt = _mm_and_si128(_mm_cmpeq_epi8(v, blank), one);
+        if (controls != 0) {
+            const int at = __builtin_ctz(controls);
+            if (countBlanks) {
+                const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                blanksAt = _mm_and_si128(blanksAt, _mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(at))));
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(blanksAt, zero));
+            }
+            return {p + at, countBlanks ? total() : 0};
+        }
+        if (countBlanks) sums = _mm_add_epi64(sums, _mm_sad_epu8(blanksAt, zero));
+        p += 16;
+    }
+    if (countBlanks) blanks = total();
+#endif
+    for (; p != end; ++p) {
+        if (*p < 0x20) break;
+        blanks += *p == 0x20;
+    }
+    return {p, countBlanks ? blanks : 0};
+}
+
+// The common line of CP932 text, taken whole from the reader's bytes: no control byte before
+// its line feed (or CR LF), and narrower than the row, so that nothing but the line feed can
+// end it and its width is its bytes (a double-byte character takes two cells, any other byte
+// one). Its text stays bytes until asked for (RowState::pendingBytes). False, with nothing
+// taken, for any other line; the characters then take the usual way.
+bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes);
+
+// A full row of CP932 text without kinsoku, word wrapping or justification, taken from the
+// bytes when the row's Width bytes hold no control byte: its characters fill the row (a
+// double-byte character that begins in the last cell begins the next row, unless the row holds
+// nothing else), and a line feed right after it ends it, as EndFullRow has it. False, with
+// nothing taken, where the bytes in the buffer do not tell (they end too soon, a control byte
+// other than a line end follows).
+bool TakeFullRow(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const uint8_t* const p = bytes.next;
+    const int64_t avail = bytes.end - p;
+    const int w = rules.width;
+    if (avail <= w) return false;
+    // Whether a character begins in the last cell: every byte below the width is 0x20 or
+    // above, so a lead byte takes the byte after it. A character begins after a byte that is
+    // no lead byte (a character of one byte, or the second byte of a pair), so the lead bytes
+    // that run up to the last cell pair off from the first of them: an odd run ends in a lead
+    // byte that begins a character.
+    int run = 0;
+    while (run < w && IsSjisLeadByte(p[w - 1 - run])) ++run;
+    int e = w;
+    if (run % 2 == 1) {
+        // A lead byte that may take a byte after control bytes the reader passes over (a CR
+        // among them) is left to the usual way.
+        if (p[w] >= 0x20)
+            e = w + 1;
+        else if (p[w] != 0x0A)
+            return false;
+    }
+    if (e == w + 1 && e > 2) e -= 2;  // the last character began in the last cell
+    int cells = e;                     // a byte a cell
+    const uint8_t* after = p + e;
+    bool lineFeed = false;
+    if (after[0] == 0x0A) {
+        lineFeed = true;
+        ++after;
+    } else if (after[0] == 0x0D) {
+        if (avail - e < 2) return false;
+        if (after[1] == 0x0A) {
+            lineFeed = true;
+            after += 2;
+        }
+    } else if (after[0] < 0x20) {
+        return false;
+    }
+    row.pendingBytes = p;
+    row.pendingSize = e;
+    row.width = cells;
+    EndBytes(reader, after);
+    row.endKind = RowEnd::Full;
+    if (lineFeed)
+        EndAtLineFeed(row);
+    else
+        row.dropLeadingBlanks = true;
+    return true;
+}
+
+bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
+    const ByteCursor bytes = BeginBytes(reader);
+    const uint8_t* const p = bytes.next;
+    if (p == bytes.end || rules.proportional) return false;
+    if (reader.charDecoder == CharDecoder::Utf8) return TakeWholeUtf8Line(row, reader, rules, bytes);
+    // One more byte than the row may take, for its line feed.
+    const uint8_t* const scanEnd = bytes.end - p > rules.width ? p + rules.width : bytes.end;
+    const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
+    const uint8_t* q = scan.stop;
+    if (q == scanEnd) {
+        return scanEnd - p == rules.width && !rules.kinsoku && !rules.dropOrCount &&
+               TakeFullRow(row, reader, rules, bytes);
+    }
+    if (*q == 0x0D) {
+        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
+        ++q;
+    } else if (*q != 0x0A) {
+        return false;
+    }
+    const int size = static_cast<int>(scan.stop - p);
+    // Blanks that a break left at the start of the row are dropped on the usual way.
+    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+    row.pendingBytes = size > 0 ? p : nullptr;
+    row.pendingSize = size;
+    row.width = size;
+    row.gaps = scan.blanks;
+    EndBytes(reader, q + 1);
+    EndAtLineFeed(row);
+    return true;
+}
+
+// The same for UTF-8 text: a line of ASCII and well-formed sequences of two and three bytes
+// (no byte-order mark) is decoded straight into the row, as the reader would decode it; its
+// width is the cells of its characters. Any other line is left to the usual way.
+bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const uint8_t* const p = bytes.next;
+    // A character takes at most three bytes for one cell or more (marks of no cells aside):
+    // a line that fits is found within three bytes a cell.
+    const int64_t most = int64_t{rules.width} * 3;
+    const uint8_t* const scanEnd = bytes.end - p > most ? p + most : bytes.end;
+    const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
+    const uint8_t* q = scan.stop;
+    if (q == scanEnd) return false;
+    if (*q == 0x0D) {
+        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
+        ++q;
+    } else if (*q != 0x0A) {
+        return false;
+    }
+    const int size = static_cast<int>(scan.stop - p);
+    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+    // Room for a character a byte and sixteen more (a whole group is stored at once).
+    while (row.buffer.size() < static_cast<size_t>(row.length) + static_cast<size_t>(size) + 18) Grow(row);
+    const TextChar* const bmp = UnicodeCharTable();
+    TextChar* const start = row.buffer.data() + row.length;
+    TextChar* o = start;
+    int cells = 0;
+    const uint8_t* b = p;
+    const uint8_t* const end = scan.stop;
+    while (b != end) {
+        const uint8_t c = *b;
+        if (c < 0x80) {
+#if defined(__SSE2__)
+            if (end - b >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+                if (_mm_movemask_epi8(v) == 0) {  // sixteen ASCII characters (no control among them)
+                    StoreOneCellUnits16(v, o);
+                    o += 16;
+                    b += 16;
+                    cells += 16;
+                    continue;
+                }
+            }
+#endif
+            *o++ = AsciiChar(c);
+            ++b;
+            ++cells;
+            continue;
+        }
+        char32_t cp;
+        if (end - b >= 3) {
+            // Three bytes and the one after them (at most the line's end, which is in the
+            // buffer), little-endian.
+            uint32_t w;
+            std::memcpy(&w, b, 4);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            w = __builtin_bswap32(w);
+#endif
+            if ((w & 0x00C0C0F0u) == 0x008080E0u) {
+                cp = (w & 0x0Fu) << 12 | (w & 0x3F00u) >> 2 | (w >> 16 & 0x3Fu);
+                // Too short a form, a surrogate, the byte-order mark: the reader's own steps.
+                if (cp < 0x800 || cp - 0xD800 < 0x800 || cp == 0xFEFF) [[unlikely]] return false;
+                b += 3;
+            } else if ((w & 0xC0E0u) == 0x80C0u && c >= 0xC2) {
+                cp = (w & 0x1Fu) << 6 | (w >> 8 & 0x3Fu);
+                b += 2;
+            } else {
+                return false;
+            }
+        } else if (c >= 0xC2 && c <= 0xDF && end - b >= 2 && (b[1] & 0xC0) == 0x80) {
+            cp = (c & 0x1Fu) << 6 | (b[1] & 0x3Fu);
+            b += 2;
+        } else {
+            return false;
+        }
+        const TextChar unit = bmp[cp];
+        *o++ = unit;
+        cells += CharCells(unit);
+    }
+    if (cells >= rules.width) return false;
+    row.length += static_cast<int>(o - start);
+    row.buffer[static_cast<size_t>(row.length)] = U'\0';
+    row.width = cells;
+    row.gaps = scan.blanks;
+    reader.decode.utf8.offset += (q + 1) - p;
+    EndBytes(reader, q + 1);
+    EndAtLineFeed(row);
+    return true;
+}
+
 template <bool kPlain>
 void AssembleRowWith(RowState& row, TextReader& reader, const StyleValues& style,
                      TextMeasurer& measurer, int targetWidth) {
-    const RowRules rules = RulesOf(style);
+    if (row.rules.style != &style) [[unlikely]] {
+        row.rules.rules = RulesOf(style);
+        row.rules.style = &style;
+    }
+    const RowRules& rules = row.rules.rules;
     EmptyRow(row);
     row.endedByLineFeed = false;
     WritePrefix(row, rules);
+    if constexpr (kPlain) {
+        if (TakeWholeLine(row, reader, rules)) return;
+    }
 
     for (;;) {
         // Once a proportional row has been measured narrower than the target, every further

@@ -20,13 +20,48 @@ enum class RowEnd : uint8_t { LineFeed, FormFeed, EndOfText, Full };
 constexpr int kRowReserve = 400;    // characters reserved for a row; longer rows grow the buffer
 constexpr int kLinePrefixSize = 6;  // "1234: " or "12345:"
 
+// The style values the rows of a pass need, derived from the style once per pass.
+struct RowRules {
+    bool singleByte;      // a single-byte text font: the rules take each character by its byte
+    bool dropOrCount;     // word wrapping or justification: count gaps, drop blanks after breaks
+    bool proportional;    // justification with a variable-pitch font: fit by measuring
+    bool kinsoku;
+    bool wordWrapping;
+    int width;            // cells per row, at least 1
+    int tabStop;          // 0: tabs vanish
+    int lineNumber;
+    bool jlreq;           // kinsoku by the JLREQ classes, with push-out
+    const uint8_t* classes;
+};
+
+// The rules of the style a pass's rows were last built under. Empty at the start of a pass
+// (ResetRowPass) and in a copy of a row (a page checkpoint), so that they are derived again
+// from the style the next row is built under.
+struct RowRulesCache {
+    const StyleValues* style = nullptr;
+    RowRules rules{};
+    RowRulesCache() = default;
+    RowRulesCache(const RowRulesCache&) {}
+    RowRulesCache& operator=(const RowRulesCache&) {
+        style = nullptr;
+        return *this;
+    }
+};
+
 // The row being built and the counters of the pass it belongs to. One instance per pass; the
 // buffer is reused from row to row, so building rows allocates nothing once it is large enough.
 struct RowState {
     // The row's characters, line-number prefix included, at [0, length), with a zero at
-    // [length]. The string's size is its capacity, not the row's length.
+    // [length]. The string's size is its capacity, not the row's length. While the row's text
+    // is still bytes (pendingBytes), they hold the prefix alone: read them through RowText.
     std::u32string buffer = std::u32string(kRowReserve, U'\0');
     int length = 0;
+    // A row of CP932 text taken whole from the reader's bytes (a line with no control
+    // character, narrower than the row) keeps its text as those bytes, in the reader's buffer,
+    // until something asks for its characters (RowText decodes them after the prefix). They
+    // stay there until the reader is next read: take the row's text before that.
+    const uint8_t* pendingBytes = nullptr;
+    int pendingSize = 0;
     int width = 0;       // cells of the text (prefix not counted), as the characters give them
     int gaps = 0;        // blanks justification may widen (counted with word wrap or justification)
     bool endedByLineFeed = false;
@@ -43,6 +78,8 @@ struct RowState {
     // The pass counters, reset to 1 at the start of every pass.
     int32_t logicalLineNumber = 1;
     int32_t printedRowNumber = 1;
+
+    RowRulesCache rules;
 };
 
 // Start of a pass: new logical line set, the carried-over states cleared, both counters 1.
@@ -76,8 +113,12 @@ inline bool RowsAreProportional(const StyleValues& style) {
     return style.Justification != 0 && (style.TextFont.lfPitchAndFamily & 3) == 2;
 }
 
+// Decodes a row's pending bytes into its buffer (see RowState::pendingBytes).
+void DecodePendingText(const RowState& row);
+
 // The whole row, prefix included.
 inline TextView RowText(const RowState& row) {
+    if (row.pendingBytes != nullptr) DecodePendingText(row);
     return TextView(row.buffer.data(), static_cast<size_t>(row.length));
 }
 // The row's text without its line-number prefix (what the form-feed string is compared with).

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,112 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayAcrossLargeBlocks) {
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// Rows taken whole from the bytes end where the character-wise way ends them: a double-byte
+// character in the last cell, a lead byte before a line end or before a CR and a letter, line
+// ends in both forms right after a full row, a row one cell wide, at every width up to the line.
+TEST(RowsPlainRuns, FullRowsFromTheBytesEndAsCharacterWise) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string cases[] = {
+        "abc\x82\xa0" "def\n",   "ab\x82\xa0\x82\xa0\n", "abcd\x81\n" "ef\n", "abcd\x81\r\nef",
+        "abcd\x81\rA\n",          "abcd\x81\x01" "A\n",   "abcd\r\nef\r\n",  "abcd\rxy\n",
+        "\x82\xa0\x82\xa0\x82\xa0", "abcd\x0c" "ef\n",  "abcd\x1a" "ef\n",  "\x8a\xbf" "a\x8a\xbf\x8a\xbf\tb\n",
+        "ab cd ef gh-ij\n", " abc\x81\x75" "def\x81\x76\x81\x42" "gh\n", "\x81\x63\x81\x63\x81\x63\x81\x63\n",
+        "abc \x81 de\n",
+    };
+    for (const std::string& text : cases) {
+        const std::string path = dir.Write(text + text);
+        for (int width = 1; width <= 9; ++width) {
+            StyleValues style = DefaultStyleValues(0, "");
+            style.Width = width;
+            for (int variant = 0; variant < 6; ++variant) {
+                // Plain rows, and the breaking rules after the row: kinsoku (both tables), word
+                // wrapping, justification.
+                style.LineNumber = variant % 2;
+                style.Kinsoku = variant >= 2;
+                style.LineBreakRules = variant >= 4 ? kLineBreakJlreq : 0;
+                style.WordWrapping = variant == 3 || variant == 4;
+                style.Justification = variant == 5;
+                const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
+                const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
+                ASSERT_EQ(rows.size(), expected.size()) << QuoteChars(Cp932ToChars(text), 128) << " width " << width;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], expected[i]) << QuoteChars(Cp932ToChars(text), 128) << " width " << width << " row " << i;
+            }
+        }
+    }
+}
+
+// A reader marked after any row of a pass and resumed in another reader (as a page checkpoint
+// does) gives the rows after it again: also where rows were taken straight from the bytes.
+TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::vector<std::string>& pieces = Pieces();
+    std::mt19937 random(2027);
+    ByteMeasurer measurer;
+    for (int round = 0; round < 150; ++round) {
+        // Every third round UTF-8 text, with bytes that are no UTF-8 among the pieces.
+        const bool utf8 = round % 3 == 0;
+        static const std::vector<std::string> utf8Pieces = {
+            "a", " ", "\n", "\r\n", "\t", "\b", "\f", "「", "あ", "é", "e\xCC\x81", "𩸽", "\xFF", "\xE3\x81", "\xEF\xBB\xBF",
+        };
+        const std::vector<std::string>& from = utf8 ? utf8Pieces : pieces;
+        std::string text;
+        const int count = static_cast<int>(random() % 200);
+        for (int i = 0; i < count; ++i)
+            text += random() % 3 == 0 ? std::string(utf8 ? "漢あ word\n" : "\x8a\xbf\x82\xa0 word\n")
+                                      : from[random() % from.size()];
+        StyleValues style = RandomStyle(random);
+        if (random() % 2) style.KanjiTransform = style.CGIDecode = 0;  // the bytes are scanned
+        if (utf8) {
+            style.InputEncoding = kInputEncodingUtf8;
+            style.TextFont.lfCharSet = kShiftJisCharSet;
+        }
+        const std::string path = dir.Write(text);
+
+        struct Stop {
+            ReaderMark mark;
+            TextString pushed;
+            RowState row;
+        };
+        std::vector<Stop> stops;
+        std::vector<TextString> texts;
+        TextReader reader;
+        ASSERT_TRUE(ResetReader(reader, path.c_str(), style));
+        RowState row;
+        ResetRowPass(row);
+        for (int n = 0; n < 100000; ++n) {
+            const std::span<const TextChar> pushed = PushedBack(reader);
+            // (A mark taken once an end-of-file mark has ended the text is not resumed.)
+            if (!reader.decode.ended)
+                stops.push_back({MarkReader(reader), TextString(pushed.begin(), pushed.end()), row});
+            texts.push_back({});
+            AssembleRow(row, reader, style, measurer, 30);
+            texts.back() = TextString(RowText(row));
+            if (reader.EndOfText && row.width == 0) break;
+        }
+        Close(reader);
+
+        const size_t at = random() % stops.size();
+        TextReader resumed;
+        ASSERT_TRUE(ResetReader(resumed, path.c_str(), style));
+        ASSERT_TRUE(ResumeReader(resumed, stops[at].mark, stops[at].pushed)) << "round " << round;
+        RowState again = stops[at].row;
+        for (size_t i = at; i < texts.size(); ++i) {
+            AssembleRow(again, resumed, style, measurer, 30);
+            ASSERT_EQ(QuoteChars(RowText(again), kShiftJisCharSet), QuoteChars(texts[i], kShiftJisCharSet))
+                << "round " << round << " from row " << at << " row " << i;
+        }
+        AssembleRow(again, resumed, style, measurer, 30);
+        EXPECT_TRUE(resumed.EndOfText && again.width == 0) << "round " << round;
+        // The problems the UTF-8 decoder counted, and where the first was, come out the same.
+        EXPECT_EQ(resumed.decode.utf8.problems.malformed, reader.decode.utf8.problems.malformed) << "round " << round;
+        EXPECT_EQ(resumed.decode.utf8.problems.firstOffset, reader.decode.utf8.problems.firstOffset) << "round " << round;
+        Close(resumed);
     }
 }
 

@@ -33,7 +33,8 @@ private:
 // character is put on the row here, so that every pass moves through the text.
 void EnsureProgress(Context& c) {
     RowState& row = c.rows;
-    if (row.endKind != RowEnd::Full || row.length != row.textStart) return;
+    // (A row whose text is still bytes holds them.)
+    if (row.endKind != RowEnd::Full || row.length != row.textStart || row.pendingBytes != nullptr) return;
     const int first = ReadChar(c.reader);
     if (first == kNoChar) {
         row.endKind = RowEnd::EndOfText;
@@ -88,8 +89,9 @@ void SelectPage(Context& c, const PassRecord& pass, bool& passEnds) {
 // Whether the finished row is the form-feed string (the row's text after its prefix, character
 // for character, over the whole row).
 bool MatchesFormFeedString(const Context& c, TextView formFeedString) {
+    if (formFeedString.empty()) return false;
     const TextView body = RowBody(c.rows);
-    if (formFeedString.empty() || body.size() != formFeedString.size()) return false;
+    if (body.size() != formFeedString.size()) return false;
     for (size_t i = 0; i < body.size(); ++i)
         if (CharValue(body[i]) != CharValue(formFeedString[i])) return false;
     return true;
@@ -116,7 +118,7 @@ void CountRow(Context& c, const PassRecord& pass, DeviceContext& dc) {
     if (c.composer.Counting) {
         // Nothing is drawn; the row only moves the position on, as DrawRow would. The device
         // sees its characters, so that what no font has is told before anything prints.
-        dc.NoteText(RowText(c.rows));
+        if (dc.NotesText()) dc.NoteText(RowText(c.rows));
         c.position.RowY = ClampToInt(static_cast<int64_t>(c.position.RowY) + c.composer.RowPitch);
         return;
     }

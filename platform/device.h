@@ -106,6 +106,9 @@ public:
     // The characters of a text the engine lays out without drawing it (the counting pass), as
     // a text call in the selected font would meet them: only counted, never drawn.
     virtual void NoteText(TextView) {}
+    // Whether NoteText takes anything from the text, so that a pass that draws nothing may
+    // leave it out (and the characters of its rows undecoded) when not.
+    virtual bool NotesText() const { return true; }
 };
 
 // Selects a font for the length of a scope and restores the previous one.

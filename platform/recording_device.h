@@ -65,6 +65,7 @@ public:
     size_t UndrawableChars() const override { return met_.size(); }
     void ForgetUndrawableChars() override { met_.clear(); }
     void NoteText(TextView text) override { NoteUndrawable(text); }
+    bool NotesText() const override { return !undrawable_.empty(); }
 
     // The operations recorded so far. Several devices may share one log (ShareLog), so that a
     // test sees the documents of a printer context that was replaced in between.

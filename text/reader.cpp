@@ -92,10 +92,22 @@ void NoteFirstProblem(TextReader& r) {
         r.firstProblemLine = r.seekable ? LineAtOffset(r.file, r.decode.utf8.problems.firstOffset) : 1;
 }
 
+// The most bytes decoded at a time.
 int ReadSize(const TextReader& r) {
     int size = kReaderBlockSize;
     if (size > r.blockSize) size = r.blockSize < 1 ? 1 : r.blockSize;
     return size;
+}
+
+// The most bytes asked for per read: large, unless a test made the blocks small.
+int ReadAheadSize(const TextReader& r) {
+    return r.blockSize < kReaderBlockSize ? ReadSize(r) : kReaderReadSize;
+}
+
+// The raw buffer with room for `size` bytes.
+uint8_t* RawBuffer(TextReader& r, int size) {
+    if (r.raw.size() < static_cast<size_t>(size)) r.raw.resize(static_cast<size_t>(size));
+    return r.raw.data();
 }
 
 // The raw byte source of the byte filters.
@@ -104,7 +116,8 @@ int RawByte(TextReader& r) {
     if (r.rawPosition == r.rawFilled) {
         r.rawPosition = r.rawFilled = 0;
         if (r.file < 0) return kNoChar;
-        ssize_t n = ReadBlock(r, r.raw, ReadSize(r));
+        const int size = ReadAheadSize(r);
+        ssize_t n = ReadBlock(r, RawBuffer(r, size), size);
         if (n <= 0) return kNoChar;
         r.rawFilled = static_cast<int>(n);
     }
@@ -370,9 +383,10 @@ void NoteRawBytes(TextReader& r, const TextChar* chars, size_t n, size_t count) 
             r.firstProblemLine = 1;
             continue;
         }
-        // Through the byte filters the bytes came one at a time from the raw block.
-        const int64_t start = r.byteFilters ? r.fileOffset - (r.rawFilled - r.rawPosition)
-                                            : r.fileOffset - static_cast<int64_t>(count);
+        // Through the byte filters the bytes came one at a time from the raw block; otherwise
+        // they are the `count` bytes before the raw block's place.
+        const int64_t start = r.fileOffset - (r.rawFilled - r.rawPosition) -
+                              (r.byteFilters ? 0 : static_cast<int64_t>(count));
         const int64_t before = std::count(chars, chars + i, TextChar{kLf});
         r.firstProblemLine = static_cast<int32_t>(
             std::min<int64_t>(INT32_MAX, LineAtOffset(r.file, std::max<int64_t>(start, 0)) + before));
@@ -518,9 +532,9 @@ int FilteredByte(TextReader& r) {
     }
 }
 
-// The state a fill starts from, to be taken again by a mark.
-void NoteFillStart(TextReader& r) {
-    TextReader::FillStart& f = r.fillStart;
+// The state a fill starting here starts from, to be taken again by a mark.
+TextReader::FillStart FillStartHere(const TextReader& r) {
+    TextReader::FillStart f;
     f.rawOffset = r.fileOffset - (r.rawFilled - r.rawPosition);
     f.taken = 0;
     f.atEnd = false;
@@ -528,6 +542,12 @@ void NoteFillStart(TextReader& r) {
     f.decoder = r.decoder;
     std::memcpy(f.rawAhead, r.rawAhead, sizeof f.rawAhead);
     f.rawAheadCount = static_cast<uint8_t>(r.rawAheadCount);
+    return f;
+}
+
+void NoteFillStart(TextReader& r) {
+    r.fillStart = FillStartHere(r);
+    r.bytesTaken = false;
 }
 
 // Decodes the next characters into the buffer; false at the end of the text (the end of the
@@ -553,17 +573,32 @@ bool FillChars(TextReader& r) {
             n += DecodeBytes(r, &byte, 1, false, r.chars + n);
         }
     } else {
-        // Whole blocks; a block that gives no character (a byte-order mark, a character going
-        // on in the next block) is followed by the next one.
+        // Blocks of the piece read; a block that gives no character (a byte-order mark, a
+        // character going on in the next block) is followed by the next one. CP932 text is
+        // decoded up to its next line feed, so that the line after it can be taken straight
+        // from the bytes (BeginBytes).
         const int size = ReadSize(r);
         for (;;) {
-            ssize_t got = ReadBlock(r, r.raw, size);
-            const bool atEnd = got <= 0;
-            if (atEnd) got = 0;
-            r.fillStart.taken += static_cast<int32_t>(got);
-            n += DecodeBlock(r, r.raw, static_cast<size_t>(got), atEnd, r.chars + n);
-            if (atEnd) r.fillStart.atEnd = true;
-            if (atEnd || n > 0 || r.decode.ended) break;
+            if (r.rawPosition == r.rawFilled) {
+                r.rawPosition = r.rawFilled = 0;
+                const int ahead = ReadAheadSize(r);
+                const ssize_t got = ReadBlock(r, RawBuffer(r, ahead), ahead);
+                if (got <= 0) {
+                    n += DecodeBlock(r, r.raw.data(), 0, true, r.chars + n);
+                    r.fillStart.atEnd = true;
+                    break;
+                }
+                r.rawFilled = static_cast<int>(got);
+            }
+            const uint8_t* const from = r.raw.data() + r.rawPosition;
+            size_t take = static_cast<size_t>(std::min(size, r.rawFilled - r.rawPosition));
+            if (r.byteScan)
+                if (const void* lf = std::memchr(from, kLf, take))
+                    take = static_cast<size_t>(static_cast<const uint8_t*>(lf) - from) + 1;
+            r.rawPosition += static_cast<int>(take);
+            r.fillStart.taken += static_cast<int32_t>(take);
+            n += DecodeBlock(r, from, take, false, r.chars + n);
+            if (n > 0 || r.decode.ended) break;
         }
     }
     r.filled = static_cast<int>(n);
@@ -598,6 +633,8 @@ void ChooseEncoding(TextReader& reader, const StyleValues& style, int fd) {
                          : style.TextFont.lfCharSet == kShiftJisCharSet ? CharDecoder::Cp932
                                                                         : CharDecoder::Cp1252;
     reader.byteFilters = reader.kanjiTransform || reader.cgiDecode;
+    reader.byteScan = (reader.charDecoder == CharDecoder::Cp932 || reader.charDecoder == CharDecoder::Utf8) &&
+                      !reader.byteFilters;
 }
 
 }  // namespace
@@ -608,6 +645,7 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
     reader.kanjiTransform = style.KanjiTransform != 0;
     reader.cgiDecode = style.CGIDecode != 0;
     reader.byteFilters = false;
+    reader.byteScan = false;
     reader.encoding = TextEncoding::Unknown;
     reader.decode = DecodeState{};
     reader.firstProblemLine = 0;
@@ -638,9 +676,16 @@ bool ResetReader(TextReader& reader, const char* path, const StyleValues& style)
 
 ReaderMark MarkReader(const TextReader& reader) {
     ReaderMark mark;
-    mark.fill = reader.fillStart;
-    mark.position = reader.position;
-    mark.filled = reader.filled;
+    if (reader.bytesTaken) {
+        // Every character decoded has been taken, and lines after them straight from the
+        // bytes: the reader stands where the next block would start.
+        mark.fill = FillStartHere(reader);
+        mark.position = mark.filled = 0;
+    } else {
+        mark.fill = reader.fillStart;
+        mark.position = reader.position;
+        mark.filled = reader.filled;
+    }
     mark.inputExhausted = reader.inputExhausted;
     mark.endOfText = reader.EndOfText;
     return mark;
@@ -661,6 +706,7 @@ bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const Te
     std::memcpy(reader.rawAhead, f.rawAhead, sizeof reader.rawAhead);
     reader.rawAheadCount = f.rawAheadCount;
     reader.fillStart = f;
+    reader.bytesTaken = false;
     size_t n = 0;
     bool same = true;
     if (mark.filled > 0 || f.taken > 0 || f.atEnd) {
@@ -673,12 +719,13 @@ bool ResumeReader(TextReader& reader, const ReaderMark& mark, std::span<const Te
             int64_t left = f.taken;
             while (same && left > 0) {
                 const int want = static_cast<int>(std::min<int64_t>(left, size));
-                const ssize_t got = ReadBlock(reader, reader.raw, want);
+                uint8_t* const to = RawBuffer(reader, size);
+                const ssize_t got = ReadBlock(reader, to, want);
                 if (got != want) same = false;
-                else n += DecodeBlock(reader, reader.raw, static_cast<size_t>(got), false, reader.chars + n);
+                else n += DecodeBlock(reader, to, static_cast<size_t>(got), false, reader.chars + n);
                 left -= want;
             }
-            if (same && f.atEnd) n += DecodeBlock(reader, reader.raw, 0, true, reader.chars + n);
+            if (same && f.atEnd) n += DecodeBlock(reader, RawBuffer(reader, size), 0, true, reader.chars + n);
             reader.fillStart = f;
         }
     }
@@ -710,6 +757,7 @@ void Close(TextReader& reader) {
     reader.seekable = true;
     reader.pushBack.clear();
     reader.rawAheadCount = 0;
+    reader.bytesTaken = false;
     reader.inputExhausted = true;
     reader.EndOfText = false;
     reader.decoder = KanjiDecoder{};

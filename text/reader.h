@@ -31,9 +31,11 @@ struct KanjiDecoder {
     bool singleShift = false;
 };
 
-// The file is read in blocks of this size, each decoded into characters at once. Row assembly
-// scans the characters in place (BeginPlain), so the block size costs only the system calls.
+// The file is read in pieces of kReaderReadSize bytes (a few system calls for a big file) and
+// decoded into characters kReaderBlockSize bytes at most at a time (CP932 text a line at a
+// time, see BeginBytes). Row assembly scans the characters in place (BeginPlain).
 constexpr int kReaderBlockSize = 4096;
+constexpr int kReaderReadSize = 256 * 1024;
 // Characters decoded from one block: every byte gives at most one character, and the few a
 // decoder holds from the block before may come out beside them.
 constexpr int kReaderCharCapacity = kReaderBlockSize + 16;
@@ -88,12 +90,15 @@ struct TextReader {
     // ReadChar takes characters straight from chars below this index: filled while nothing
     // is pushed back, else 0.
     int fastLimit = 0;
-    // The file's bytes: the block last read, for the filters that take them one at a time.
-    uint8_t raw[kReaderBlockSize];
+    // The file's bytes: the piece last read, [0, rawFilled), of which [0, rawPosition) have
+    // been decoded (or taken by the filters that take them one at a time). Made as large as
+    // the reads need on first use.
+    std::vector<uint8_t> raw;
     int rawFilled = 0;
     int rawPosition = 0;
-    // The most bytes asked for per read, 1 to kReaderBlockSize (kept by ResetReader and Close).
-    // Tests make it small so that short texts cross many block boundaries.
+    // The most bytes decoded at a time, 1 to kReaderBlockSize (kept by ResetReader and Close);
+    // below kReaderBlockSize also the most asked for per read. Tests make it small so that
+    // short texts cross many block boundaries.
     int blockSize = kReaderBlockSize;
     int64_t fileOffset = 0;   // where the next block is read from
     bool seekable = true;     // false for pipes, which are read in order
@@ -116,6 +121,12 @@ struct TextReader {
     // The bytes go through the filters one at a time before decoding (URL decoding, the
     // JIS/EUC decoder); otherwise each block is decoded whole.
     bool byteFilters = false;
+    // CP932 or UTF-8 text without byte filters: decoded a line at a time, so that row assembly
+    // can take the common line straight from the bytes (BeginBytes).
+    bool byteScan = false;
+    // Bytes were taken through EndBytes since the last decoded block: the fill start below
+    // no longer tells where the reader stands (MarkReader takes the place from the reader).
+    bool bytesTaken = false;
 
     // The encoding the text is read in: the style's choice, or what detection found at the
     // start of the file (TextEncoding::Unknown when the filters decide).
@@ -197,6 +208,33 @@ inline PlainCursor BeginPlain(const TextReader& reader) {
 // having been read or pushed back since) as delivered.
 inline void EndPlain(TextReader& reader, const TextChar* next) {
     reader.position = static_cast<int>(next - reader.chars);
+}
+
+// The undecoded bytes in front of the reader, when the next character would be decoded from
+// them (a reader of CP932 or UTF-8 text without byte filters, nothing pushed back, no decoded
+// character waiting, no lead byte, part of a sequence or CR held, no end-of-file mark met);
+// empty otherwise. A caller that takes UTF-8 bytes counts them (decode.utf8.offset). The
+// bytes end where the piece read ends, not where the text does. A caller that takes a line of
+// them (no control byte before its line feed, or its CR LF) takes the characters the reader
+// would have given for it, the line feed included, and gives the place after it to EndBytes.
+struct ByteCursor {
+    const uint8_t* next;
+    const uint8_t* end;
+};
+
+inline ByteCursor BeginBytes(const TextReader& reader) {
+    if (!reader.byteScan || reader.position != reader.filled || !reader.pushBack.empty() ||
+        reader.decode.lead >= 0 || reader.decode.carriageReturn || reader.decode.ended ||
+        reader.decode.utf8.heldCount != 0)
+        return {nullptr, nullptr};
+    const uint8_t* base = reader.raw.data();
+    return {base + reader.rawPosition, base + reader.rawFilled};
+}
+
+// Takes the bytes before `next` (within the cursor BeginBytes gave, nothing read since).
+inline void EndBytes(TextReader& reader, const uint8_t* next) {
+    reader.rawPosition = static_cast<int>(next - reader.raw.data());
+    reader.bytesTaken = true;
 }
 
 // Where a reader stands, without its buffer: the block the buffer was decoded from (where it

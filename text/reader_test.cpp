@@ -177,7 +177,8 @@ TEST_F(ReaderTest, ReadsInBlocks) {
     ASSERT_TRUE(ResetReader(reader_, WriteFile(std::string(5000, 'x')).c_str(), StyleWith(0)));
     EXPECT_EQ(ReadChar(reader_), A('x'));
     EXPECT_EQ(reader_.filled, kReaderBlockSize);
-    EXPECT_EQ(reader_.fileOffset, kReaderBlockSize);
+    // The file is read in pieces of kReaderReadSize bytes and decoded a block at a time.
+    EXPECT_EQ(reader_.fileOffset, 5000);
 }
 
 TEST_F(ReaderTest, FiltersAcrossTheBlockBoundary) {

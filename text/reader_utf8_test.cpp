@@ -108,7 +108,11 @@ TEST_F(ReaderUtf8Test, PlainRunsCoverTheDecodedBlock) {
     ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8)));
     EXPECT_EQ(ReadChar(reader_), static_cast<int>(MakeChar(U'あ', 2)));
     PlainCursor cursor = BeginPlain(reader_);
-    EXPECT_EQ(CharsToUtf8(TextView(cursor.next, static_cast<size_t>(cursor.end - cursor.next))), "いう\nabc");
+    // Decoded a line at a time; the bytes after the line wait for row assembly (BeginBytes).
+    EXPECT_EQ(CharsToUtf8(TextView(cursor.next, static_cast<size_t>(cursor.end - cursor.next))), "いう\n");
+    EndPlain(reader_, cursor.end);
+    const ByteCursor bytes = BeginBytes(reader_);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.next), static_cast<size_t>(bytes.end - bytes.next)), "abc");
     // After URL decoding too: the bytes go through the filters one by one, then are decoded.
     ASSERT_TRUE(ResetReader(reader_, path.c_str(), With(kInputEncodingUtf8, false, true)));
     EXPECT_EQ(ReadChar(reader_), static_cast<int>(MakeChar(U'あ', 2)));
