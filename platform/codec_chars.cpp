@@ -1,5 +1,7 @@
-// Characters to and from the encodings. The CP932 tables are built once through the codec
-// (glibc iconv), so that they agree with every other conversion of the program; they are the
+// Characters to and from the encodings. The CP932 tables are built once from the two-byte
+// characters glibc's iconv reads (platform/cp932_table.inc, written by make-cp932-table.py and
+// checked against the system's iconv by the tests), so that they agree with every other
+// conversion of the program without converting anything when it starts; they are the
 // program's one table of CP932's double-byte characters (the codec draws from it too).
 #include "platform/codec_chars.h"
 
@@ -26,6 +28,16 @@ struct CellRange {
 // The characters CP932 lacks that do not take one cell.
 constexpr CellRange kCellRanges[] = {
 #include "platform/char_cells_table.inc"
+};
+
+struct Cp932Pair {
+    char16_t codePoint;
+    uint16_t code;
+};
+
+// The two-byte characters of CP932, in code order.
+constexpr Cp932Pair kCp932Pairs[] = {
+#include "platform/cp932_table.inc"
 };
 
 constexpr int LeadRow(int lead) { return Cp932LeadRow(static_cast<uint8_t>(lead)); }
@@ -74,17 +86,8 @@ struct Cp932Tables {
             for (int second = 0; second < 0x100; ++second)
                 pairs[LeadRow(lead) * 256 + second] =
                     MakeChar(RawPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(second)), 2);
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
-                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
-                if (utf8.empty()) continue;
-                const Utf8Char u = DecodeUtf8Char(utf8);
-                // Every CP932 character lies in the Basic Multilingual Plane.
-                if (u.length != utf8.size() || u.code == 0xFFFD || u.code >= 0x10000) continue;
-                all.emplace_back(u.code, static_cast<uint16_t>(lead << 8 | trail));
-            }
         }
+        for (const Cp932Pair& p : kCp932Pairs) all.emplace_back(p.codePoint, p.code);
         for (const auto& entry : all) {
             const char32_t cp = entry.first;
             const uint16_t code = entry.second;
@@ -120,12 +123,20 @@ struct Cp932Tables {
         for (const Alias& a : kAliases)
             if (codes[a.from] == 0) codes[a.from] = codes[a.to];
         codes[0] = 0;
+        // The cells as CellsOf gives them, with the ranges walked alongside the code points
+        // rather than searched for each one.
+        const CellRange* range = std::begin(kCellRanges);
         for (char32_t cp = 0; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp <= 0xDFFF) {
                 bmpChars[cp] = MakeChar(0xFFFD, 1);
                 continue;
             }
-            bmpChars[cp] = MakeChar(cp, CellsOf(cp));
+            while (range != std::end(kCellRanges) && range->last < cp) ++range;
+            const int cells = cp < 0x20           ? 0
+                              : codes[cp] != 0    ? (codes[cp] >= 0x100 ? 2 : 1)
+                              : range != std::end(kCellRanges) && range->first <= cp ? range->cells
+                                                                                     : 1;
+            bmpChars[cp] = MakeChar(cp, cells);
         }
     }
 
