@@ -65,8 +65,6 @@ struct Cp932Tables {
     std::vector<Duplicates> duplicates;  // sorted by code point
     // By byte: the unit of a single byte.
     TextChar singles[256] = {};
-    // By code point (BMP): the unit of Unicode text.
-    std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
 
     Cp932Tables() {
         std::vector<std::pair<char32_t, uint16_t>> all;  // code point, code, in code order
@@ -123,6 +121,27 @@ struct Cp932Tables {
         for (const Alias& a : kAliases)
             if (codes[a.from] == 0) codes[a.from] = codes[a.to];
         codes[0] = 0;
+    }
+
+    int CellsOf(char32_t cp) const {
+        if (cp < 0x20) return 0;
+        if (cp < 0x10000 && codes[cp] != 0) return codes[cp] >= 0x100 ? 2 : 1;
+        return TableCells(cp);
+    }
+};
+
+const Cp932Tables& Tables() {
+    static const Cp932Tables tables;
+    return tables;
+}
+
+// By code point (BMP): the unit of Unicode text, made when Unicode text first needs it (a
+// Shift-JIS document never does).
+struct UnicodeTable {
+    std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
+
+    UnicodeTable() {
+        const uint16_t* codes = Tables().codes.get();
         // The cells as CellsOf gives them, with the ranges walked alongside the code points
         // rather than searched for each one.
         const CellRange* range = std::begin(kCellRanges);
@@ -139,17 +158,11 @@ struct Cp932Tables {
             bmpChars[cp] = MakeChar(cp, cells);
         }
     }
-
-    int CellsOf(char32_t cp) const {
-        if (cp < 0x20) return 0;
-        if (cp < 0x10000 && codes[cp] != 0) return codes[cp] >= 0x100 ? 2 : 1;
-        return TableCells(cp);
-    }
 };
 
-const Cp932Tables& Tables() {
-    static const Cp932Tables tables;
-    return tables;
+const TextChar* BmpChars() {
+    static const UnicodeTable table;
+    return table.bmpChars.get();
 }
 
 int EncodeCp1252Char(TextChar c, char out[1]) {
@@ -169,7 +182,7 @@ int EncodeCp1252Char(TextChar c, char out[1]) {
 TextChar Cp932SingleChar(uint8_t b) { return Tables().singles[b]; }
 
 const TextChar* Cp932SingleTable() { return Tables().singles; }
-const TextChar* UnicodeCharTable() { return Tables().bmpChars.get(); }
+const TextChar* UnicodeCharTable() { return BmpChars(); }
 const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
 
 TextChar Cp932PairChar(uint8_t lead, uint8_t second) {
@@ -273,7 +286,7 @@ TextChar Cp1252Char(uint8_t b) {
 int UnicodeCells(char32_t cp) { return Tables().CellsOf(cp); }
 
 TextChar UnicodeChar(char32_t cp) {
-    if (cp < 0x10000) return Tables().bmpChars[cp];
+    if (cp < 0x10000) return BmpChars()[cp];
     if (cp > 0x10FFFF) return MakeChar(0xFFFD, 1);
     return MakeChar(cp, TableCells(cp));
 }
