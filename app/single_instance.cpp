@@ -3,18 +3,22 @@
 #include "app/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 namespace lumeko {
 
@@ -29,6 +33,37 @@ bool PrivateFolder(const std::string& dir, bool make) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The address of the local socket at `path`; false when the path does not fit.
+bool SocketAddress(const std::string& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A non-blocking local stream socket, closed on exec.
+int NewSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+// Writes all of `bytes` to the non-blocking socket, waiting at most `ms` each time it is full.
+bool WriteAll(int fd, std::string_view bytes, int ms) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, ms) <= 0) return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 std::string Hash(const std::string& text) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : text) {
@@ -41,6 +76,49 @@ std::string Hash(const std::string& text) {
 }
 
 }  // namespace
+
+// One connection the listening side took: what arrived of its request, and what tells the
+// event loop that more arrived or that the asker went away.
+class InstanceConnection : public QObject {
+public:
+    InstanceConnection(int fd, QObject* parent) : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this) {}
+    ~InstanceConnection() override {
+        notifier_.setEnabled(false);
+        ::close(fd_);
+    }
+
+    int Fd() const { return fd_; }
+    QSocketNotifier& Notifier() { return notifier_; }
+
+    // Reads what arrived; false once the asker closed its end (or the connection failed).
+    bool Fill() {
+        char chunk[512];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer_.append(chunk, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    bool CanReadLine() const { return buffer_.find('\n') != std::string::npos; }
+    // The first line, without its end and the blanks around it.
+    std::string ReadLine() {
+        const size_t end = buffer_.find('\n');
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end == std::string::npos ? end : end + 1);
+        const size_t first = line.find_first_not_of(" \t\r");
+        const size_t last = line.find_last_not_of(" \t\r");
+        return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+    }
+
+private:
+    int fd_;
+    QSocketNotifier notifier_;
+    std::string buffer_;
+};
 
 std::string InstanceSocketPath(const std::string& configDir) {
     const std::string name = "/lumeko-" + Hash(configDir) + ".sock";
@@ -121,25 +199,42 @@ HandOver InstanceChannel::Claim(Ask ask) {
 }
 
 std::string InstanceChannel::Request(const char* request) {
-    if (path_.empty()) return "";
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path_));
-    if (!socket.waitForConnected(2000)) return "";
-    socket.write(request);
-    socket.write("\n");
-    socket.flush();
-    QByteArray answer;
-    // The running instance may be asking its user a question: wait as long as it is there.
-    while (!answer.contains('\n')) {
-        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(500)) {
-            answer += socket.readAll();
-            continue;
+    sockaddr_un address;
+    if (!SocketAddress(path_, address)) return "";
+    const int fd = NewSocket();
+    if (fd < 0) return "";
+    // A listener whose queue is full is waited for, two seconds at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN || std::chrono::steady_clock::now() > deadline) {
+            ::close(fd);
+            return "";
         }
-        if (socket.state() != QLocalSocket::ConnectedState) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    answer += socket.readAll();
-    if (!answer.contains('\n')) return "gone";
-    return answer.left(answer.indexOf('\n')).toStdString();
+    std::string answer;
+    if (WriteAll(fd, std::string(request) + "\n", 2000)) {
+        // The running instance may be asking its user a question: wait as long as it is there.
+        while (answer.find('\n') == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 500);
+            if (ready < 0 && errno != EINTR) break;
+            if (ready <= 0) continue;
+            char chunk[256];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                answer.append(chunk, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                break;  // the instance went away
+            }
+        }
+    }
+    ::close(fd);
+    const size_t end = answer.find('\n');
+    if (end == std::string::npos) return "gone";
+    return answer.substr(0, end);
 }
 
 HandOver InstanceChannel::AskToRaise() {
@@ -163,50 +258,72 @@ bool InstanceChannel::Listen(std::function<bool()> onClose, std::function<void()
     onClose_ = std::move(onClose);
     onRaise_ = std::move(onRaise);
     StopListening();
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(path_);
-    if (!server_->listen(name)) {
+    sockaddr_un address;
+    if (!SocketAddress(path_, address)) return false;
+    const int fd = NewSocket();
+    if (fd < 0) return false;
+    auto bound = [&] { return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+    if (!bound()) {
         // A socket left by an instance that ended without removing it answers nobody.
-        if (Ping()) {
-            delete server_;
-            server_ = nullptr;
-            return false;
-        }
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            delete server_;
-            server_ = nullptr;
+        if (errno != EADDRINUSE || Ping() || ::unlink(path_.c_str()) != 0 || !bound()) {
+            ::close(fd);
             return false;
         }
     }
-    connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::OnConnection);
+    // The user's alone (the folder is the user's alone too).
+    ::chmod(path_.c_str(), 0600);
+    if (::listen(fd, 16) != 0) {
+        ::close(fd);
+        ::unlink(path_.c_str());
+        return false;
+    }
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &InstanceChannel::OnConnection);
     return true;
 }
 
 void InstanceChannel::StopListening() {
-    if (!server_) return;
-    server_->close();
-    server_->deleteLater();
-    server_ = nullptr;
+    if (listenFd_ < 0) return;
+    listener_->setEnabled(false);
+    listener_->deleteLater();
+    listener_ = nullptr;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    ::unlink(path_.c_str());
 }
 
-bool InstanceChannel::Listening() const { return server_ && server_->isListening(); }
+bool InstanceChannel::Listening() const { return listenFd_ >= 0; }
 
 void InstanceChannel::OnConnection() {
-    while (server_ && server_->hasPendingConnections()) {
-        QLocalSocket* socket = server_->nextPendingConnection();
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnRequest(socket); });
-        if (socket->bytesAvailable() > 0) OnRequest(socket);
+    while (listenFd_ >= 0) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;  // none waiting
+        }
+        auto* connection = new InstanceConnection(fd, this);
+        connect(&connection->Notifier(), &QSocketNotifier::activated, this,
+                [this, connection] { OnReadable(connection); });
+        OnReadable(connection);
     }
 }
 
-void InstanceChannel::OnRequest(QLocalSocket* rawSocket) {
+void InstanceChannel::OnReadable(InstanceConnection* rawConnection) {
+    QPointer<InstanceConnection> connection(rawConnection);
+    if (!connection->Fill()) {
+        // The asker went away: what it sent is still answered (to nobody), then it goes.
+        connection->Notifier().setEnabled(false);
+        connection->deleteLater();
+    }
+    OnRequest(connection);
+}
+
+void InstanceChannel::OnRequest(InstanceConnection* rawConnection) {
     // The exit handling may run a question's event loop, in which the asker can go away.
-    QPointer<QLocalSocket> socket(rawSocket);
-    if (!socket->canReadLine()) return;
-    const QByteArray request = socket->readLine().trimmed();
+    QPointer<InstanceConnection> socket(rawConnection);
+    if (!socket || !socket->CanReadLine()) return;
+    const std::string request = socket->ReadLine();
     if (request == "ping") {
         Answer(socket, "pong");
     } else if (request == "raise") {
@@ -225,7 +342,7 @@ void InstanceChannel::OnRequest(QLocalSocket* rawSocket) {
         // closed they are told so (one of them takes the lock, and the others ask it); while
         // it stays, each asks the exit handling again, its question included.
         while (!waitingClose_.empty()) {
-            QPointer<QLocalSocket> next = waitingClose_.front();
+            QPointer<InstanceConnection> next = waitingClose_.front();
             waitingClose_.erase(waitingClose_.begin());
             if (!next) continue;
             if (!closed) closed = CloseWindow();
@@ -245,11 +362,9 @@ bool InstanceChannel::CloseWindow() {
     return closed;
 }
 
-void InstanceChannel::Answer(QLocalSocket* socket, const QByteArray& answer) {
-    if (!socket) return;
-    socket->write(answer + "\n");
-    socket->flush();
-    socket->waitForBytesWritten(1000);
+void InstanceChannel::Answer(InstanceConnection* connection, const char* answer) {
+    if (!connection) return;
+    WriteAll(connection->Fd(), std::string(answer) + "\n", 1000);
 }
 
 }  // namespace lumeko

@@ -14,10 +14,11 @@
 #include <QObject>
 #include <QPointer>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace lumeko {
+
+class InstanceConnection;
 
 enum class HandOver {
     NoneRunning,  // nobody listens: this start is the only one
@@ -74,20 +75,24 @@ private:
     std::string Request(const char* request);
     bool TryLock();
     void OnConnection();
-    void OnRequest(QLocalSocket* socket);
+    void OnReadable(InstanceConnection* connection);
+    void OnRequest(InstanceConnection* connection);
     bool CloseWindow();
-    void Answer(QLocalSocket* socket, const QByteArray& answer);
+    void Answer(InstanceConnection* connection, const char* answer);
 
     std::string path_;
     int lockFd_ = -1;
     bool locked_ = false;
-    QLocalServer* server_ = nullptr;
+    // The listening socket (a plain local socket, so that the program needs no network
+    // library) and what tells the event loop of its connections.
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
     std::function<bool()> onClose_;
     std::function<void()> onRaise_;
     // A close request that arrives while another one's exit handling runs (its save question
     // is open) waits here for that answer, and is then answered in turn.
     bool closing_ = false;
-    std::vector<QPointer<QLocalSocket>> waitingClose_;
+    std::vector<QPointer<InstanceConnection>> waitingClose_;
 };
 
 }  // namespace lumeko

@@ -1,5 +1,7 @@
-// Characters to and from the encodings. The CP932 tables are built once through the codec
-// (glibc iconv), so that they agree with every other conversion of the program; they are the
+// Characters to and from the encodings. The CP932 tables are built once from the two-byte
+// characters glibc's iconv reads (platform/cp932_table.inc, written by make-cp932-table.py and
+// checked against the system's iconv by the tests), so that they agree with every other
+// conversion of the program without converting anything when it starts; they are the
 // program's one table of CP932's double-byte characters (the codec draws from it too).
 #include "platform/codec_chars.h"
 
@@ -28,6 +30,16 @@ constexpr CellRange kCellRanges[] = {
 #include "platform/char_cells_table.inc"
 };
 
+struct Cp932Pair {
+    char16_t codePoint;
+    uint16_t code;
+};
+
+// The two-byte characters of CP932, in code order.
+constexpr Cp932Pair kCp932Pairs[] = {
+#include "platform/cp932_table.inc"
+};
+
 constexpr int LeadRow(int lead) { return Cp932LeadRow(static_cast<uint8_t>(lead)); }
 constexpr int kLeadRows = 60;
 
@@ -53,8 +65,6 @@ struct Cp932Tables {
     std::vector<Duplicates> duplicates;  // sorted by code point
     // By byte: the unit of a single byte.
     TextChar singles[256] = {};
-    // By code point (BMP): the unit of Unicode text.
-    std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
 
     Cp932Tables() {
         std::vector<std::pair<char32_t, uint16_t>> all;  // code point, code, in code order
@@ -74,17 +84,8 @@ struct Cp932Tables {
             for (int second = 0; second < 0x100; ++second)
                 pairs[LeadRow(lead) * 256 + second] =
                     MakeChar(RawPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(second)), 2);
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
-                char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string utf8 = Cp932ToUtf8(std::string_view(pair, 2));
-                if (utf8.empty()) continue;
-                const Utf8Char u = DecodeUtf8Char(utf8);
-                // Every CP932 character lies in the Basic Multilingual Plane.
-                if (u.length != utf8.size() || u.code == 0xFFFD || u.code >= 0x10000) continue;
-                all.emplace_back(u.code, static_cast<uint16_t>(lead << 8 | trail));
-            }
         }
+        for (const Cp932Pair& p : kCp932Pairs) all.emplace_back(p.codePoint, p.code);
         for (const auto& entry : all) {
             const char32_t cp = entry.first;
             const uint16_t code = entry.second;
@@ -120,13 +121,6 @@ struct Cp932Tables {
         for (const Alias& a : kAliases)
             if (codes[a.from] == 0) codes[a.from] = codes[a.to];
         codes[0] = 0;
-        for (char32_t cp = 0; cp < 0x10000; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF) {
-                bmpChars[cp] = MakeChar(0xFFFD, 1);
-                continue;
-            }
-            bmpChars[cp] = MakeChar(cp, CellsOf(cp));
-        }
     }
 
     int CellsOf(char32_t cp) const {
@@ -139,6 +133,36 @@ struct Cp932Tables {
 const Cp932Tables& Tables() {
     static const Cp932Tables tables;
     return tables;
+}
+
+// By code point (BMP): the unit of Unicode text, made when Unicode text first needs it (a
+// Shift-JIS document never does).
+struct UnicodeTable {
+    std::unique_ptr<TextChar[]> bmpChars = std::make_unique<TextChar[]>(0x10000);
+
+    UnicodeTable() {
+        const uint16_t* codes = Tables().codes.get();
+        // The cells as CellsOf gives them, with the ranges walked alongside the code points
+        // rather than searched for each one.
+        const CellRange* range = std::begin(kCellRanges);
+        for (char32_t cp = 0; cp < 0x10000; ++cp) {
+            if (cp >= 0xD800 && cp <= 0xDFFF) {
+                bmpChars[cp] = MakeChar(0xFFFD, 1);
+                continue;
+            }
+            while (range != std::end(kCellRanges) && range->last < cp) ++range;
+            const int cells = cp < 0x20           ? 0
+                              : codes[cp] != 0    ? (codes[cp] >= 0x100 ? 2 : 1)
+                              : range != std::end(kCellRanges) && range->first <= cp ? range->cells
+                                                                                     : 1;
+            bmpChars[cp] = MakeChar(cp, cells);
+        }
+    }
+};
+
+const TextChar* BmpChars() {
+    static const UnicodeTable table;
+    return table.bmpChars.get();
 }
 
 int EncodeCp1252Char(TextChar c, char out[1]) {
@@ -158,7 +182,7 @@ int EncodeCp1252Char(TextChar c, char out[1]) {
 TextChar Cp932SingleChar(uint8_t b) { return Tables().singles[b]; }
 
 const TextChar* Cp932SingleTable() { return Tables().singles; }
-const TextChar* UnicodeCharTable() { return Tables().bmpChars.get(); }
+const TextChar* UnicodeCharTable() { return BmpChars(); }
 const TextChar* Cp932PairTable() { return Tables().pairs.get(); }
 
 TextChar Cp932PairChar(uint8_t lead, uint8_t second) {
@@ -262,7 +286,7 @@ TextChar Cp1252Char(uint8_t b) {
 int UnicodeCells(char32_t cp) { return Tables().CellsOf(cp); }
 
 TextChar UnicodeChar(char32_t cp) {
-    if (cp < 0x10000) return Tables().bmpChars[cp];
+    if (cp < 0x10000) return BmpChars()[cp];
     if (cp > 0x10FFFF) return MakeChar(0xFFFD, 1);
     return MakeChar(cp, TableCells(cp));
 }

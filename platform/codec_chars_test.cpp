@@ -8,6 +8,8 @@
 
 #include "platform/codec.h"
 #include "platform/logfont.h"
+#include "platform/text_char.h"
+#include "platform/utf8.h"
 
 namespace lumeko {
 namespace {
@@ -93,6 +95,43 @@ TEST(CodecChars, EveryCp932CodeComesBackAsItsBytes) {
     EXPECT_EQ(CharValue(because[1]), U'∵');
     EXPECT_EQ(CharValue(because[2]), U'∵');
     EXPECT_EQ(CharsToCp932(because), "\x81\xE6\x87\x9A\xFA\x5B");
+}
+
+// The built-in table of the two-byte characters reads every pair as the system's iconv does
+// (the codec converts whole texts through it): the same character, or a raw pair where iconv
+// has none; and each character's code is the first pair that reads as it.
+TEST(CodecChars, TheTwoByteTableAgreesWithIconv) {
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsSjisLeadByte(static_cast<uint8_t>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!IsSjisTrailByte(static_cast<uint8_t>(trail))) continue;
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = Cp932ToUtf8(bytes);
+            const Utf8Char u = DecodeUtf8Char(utf8);
+            const bool none = u.length != utf8.size() || u.code == 0xFFFD || u.code >= 0x10000;
+            const char32_t v = CharValue(Cp932PairChar(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)));
+            if (none) {
+                EXPECT_EQ(v, RawPair(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail))) << std::hex << lead << " " << trail;
+                continue;
+            }
+            ++characters;
+            ASSERT_EQ(v, u.code) << std::hex << lead << " " << trail;
+            const uint16_t first = Cp932CodeOf(u.code);
+            EXPECT_LE(first, lead << 8 | trail) << std::hex << lead << " " << trail;
+            EXPECT_EQ(Cp932ToUtf8(std::string{static_cast<char>(first >> 8), static_cast<char>(first & 0xFF)}), utf8);
+        }
+    }
+    EXPECT_GT(characters, 9000);
+}
+
+// The table of the Basic Multilingual Plane gives each character the cells the rules give it.
+TEST(CodecChars, TheUnicodeTableGivesEachCharacterItsCells) {
+    const TextChar* table = UnicodeCharTable();
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        const TextChar expected = cp >= 0xD800 && cp <= 0xDFFF ? MakeChar(0xFFFD, 1) : MakeChar(cp, UnicodeCells(cp));
+        ASSERT_EQ(table[cp], expected) << std::hex << static_cast<unsigned>(cp);
+    }
 }
 
 TEST(CodecChars, TextForTheDevices) {
