@@ -50,7 +50,35 @@ struct Folders {
     std::string full;   // a store with every value the program writes
     std::string empty;  // no database: everything from the INI file
     std::vector<KnownValue> values;
+    // What the full store loads as it was made: the styles of the slots written and the
+    // options. Each was saved once more as loaded, so that an input that loads the same
+    // values need not save them again.
+    StyleValues madeStyles[3];
+    ProgramOptions madeOptions;
 };
+
+// Whether two records hold the same stored options (what SaveOptions writes).
+bool SameStoredOptions(const ProgramOptions& a, const ProgramOptions& b) {
+    static_assert(sizeof(ProgramOptions) == sizeof(std::string) + 7 * sizeof(int32_t) +
+                                                sizeof(ToolBarFlags) + sizeof(BodyReferenceTable),
+                  "a new option: compare it");
+    static_assert(sizeof(ToolBarFlags) == 15 * sizeof(int32_t), "a new toolbar flag: compare it");
+    if (a.Editor != b.Editor || a.MaxStyleNumber != b.MaxStyleNumber ||
+        a.IconStart != b.IconStart || a.DropPrint != b.DropPrint || a.ClipStart != b.ClipStart ||
+        a.AutoResize != b.AutoResize || a.QuickMode != b.QuickMode ||
+        a.StyleSelect != b.StyleSelect ||
+        std::memcmp(&a.ToolBar, &b.ToolBar, sizeof a.ToolBar) != 0)
+        return false;
+    for (int i = 0; i < kBodyReferenceCount; ++i) {
+        const BodyReference& x = a.HeaderMacro[i];
+        const BodyReference& y = b.HeaderMacro[i];
+        if (std::memcmp(x.Keyword, y.Keyword, sizeof x.Keyword) != 0 || x.PosKey != y.PosKey ||
+            x.PosRef != y.PosRef || x.LenRef != y.LenRef || x.LSflag != y.LSflag ||
+            std::memcmp(x.KeywordFull, y.KeywordFull, sizeof x.KeywordFull) != 0)
+            return false;
+    }
+    return true;
+}
 
 void Collect(const RegKey& key, const std::string& path, std::vector<KnownValue>& out) {
     for (const RegValue& v : RegEnumValues(key)) out.push_back({path, v.name, v.type});
@@ -93,6 +121,15 @@ const Folders& Setup() {
             if (SaveStyle(store, n, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
         }
         if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+        for (int n = 0; n < 3; ++n) {
+            Style style;
+            LoadStyle(store, n, style, app, StyleLoadHooks{});
+            f.madeStyles[n] = style.work;
+            if (SaveStyle(store, n, style, app, StyleLoadHooks{}) != 0 || ui.messages != 0)
+                __builtin_trap();
+        }
+        LoadAppState(store, app, f.madeOptions);
+        if (SaveOptions(store, f.madeOptions) != 0) __builtin_trap();
         StoreTransaction txn(store.registry, StoreTransaction::Mode::Read);
         Collect(RegRootKey(txn), "", f.values);
         if (f.values.empty()) __builtin_trap();
@@ -206,11 +243,16 @@ void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
     if (std::memchr(name, '\0', sizeof name) == nullptr) __builtin_trap();
     if (std::memchr(patterns, '\0', sizeof patterns) == nullptr) __builtin_trap();
     if (withDatabase) {
-        // What was loaded saves and reads back unchanged.
+        // What was loaded saves and reads back unchanged. Values as the store was made take
+        // the very path their save in Setup took: most inputs change other values.
         const int messages = ui.messages;
-        if (SaveStyle(store, slot, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
-        if (ui.messages != messages) __builtin_trap();
-        if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+        if (slot >= 3 || StyleChanged(Style{style.work, folders.madeStyles[slot]})) {
+            if (SaveStyle(store, slot, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
+            if (ui.messages != messages) __builtin_trap();
+        }
+        if (SaveAppState(store, app) != 0) __builtin_trap();
+        if (!SameStoredOptions(options, folders.madeOptions) && SaveOptions(store, options) != 0)
+            __builtin_trap();
     }
     operation.Abort();
 }
