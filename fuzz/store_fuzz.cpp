@@ -3,7 +3,9 @@
 // program writes (or over no database at all, so that every value comes from the INI file).
 // The application state, the options and styles are then loaded from it, and a loaded style
 // must save and read back as it was (SaveStyle compares what it reads back with what it
-// wrote). The INI bytes also go through the parser and the profile lookups directly.
+// wrote). The INI bytes also go through the parser and the profile lookups directly. A style or
+// options that load exactly as the store was made are not saved again: the start of the run
+// saved those once and found them sound, and their save takes the same path every time.
 //
 // Input: a flags byte, a 16-bit length (little-endian) and that many INI bytes, then records
 // of [what][value][length][bytes]: `value` picks one of the values the program writes (by its
