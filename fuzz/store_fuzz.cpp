@@ -3,7 +3,10 @@
 // program writes (or over no database at all, so that every value comes from the INI file).
 // The application state, the options and styles are then loaded from it, and a loaded style
 // must save and read back as it was (SaveStyle compares what it reads back with what it
-// wrote). The INI bytes also go through the parser and the profile lookups directly.
+// wrote). The INI bytes also go through the parser and the profile lookups directly. A style or
+// options that no record wrote into and that load exactly as the store was made are not saved
+// again: the start of the run saved those once and found them sound, and their save takes the
+// same path every time.
 //
 // Input: a flags byte, a 16-bit length (little-endian) and that many INI bytes, then records
 // of [what][value][length][bytes]: `value` picks one of the values the program writes (by its
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +54,51 @@ struct Folders {
     std::string full;   // a store with every value the program writes
     std::string empty;  // no database: everything from the INI file
     std::vector<KnownValue> values;
+    // What the full store loads as it was made: the styles of the slots written and the
+    // options, and the keys that hold them. Each was saved once more as loaded, so that an
+    // input that writes into none of those keys and loads the same values need not save them
+    // again.
+    StyleValues madeStyles[3];
+    std::vector<int64_t> styleKeys[3];
+    ProgramOptions madeOptions;
+    std::vector<int64_t> optionKeys;
 };
+
+// The key and every key below it.
+void KeyIds(const RegKey& key, std::vector<int64_t>& out) {
+    if (!key.Valid()) return;
+    out.push_back(key.id);
+    for (const std::string& sub : RegEnumKeys(key)) KeyIds(RegOpenKey(key, sub), out);
+}
+
+bool Touched(const std::vector<int64_t>& keys, const std::vector<int64_t>& written) {
+    for (int64_t id : written)
+        if (std::find(keys.begin(), keys.end(), id) != keys.end()) return true;
+    return false;
+}
+
+// Whether two records hold the same stored options (what SaveOptions writes).
+bool SameStoredOptions(const ProgramOptions& a, const ProgramOptions& b) {
+    static_assert(sizeof(ProgramOptions) == sizeof(std::string) + 7 * sizeof(int32_t) +
+                                                sizeof(ToolBarFlags) + sizeof(BodyReferenceTable),
+                  "a new option: compare it");
+    static_assert(sizeof(ToolBarFlags) == 15 * sizeof(int32_t), "a new toolbar flag: compare it");
+    if (a.Editor != b.Editor || a.MaxStyleNumber != b.MaxStyleNumber ||
+        a.IconStart != b.IconStart || a.DropPrint != b.DropPrint || a.ClipStart != b.ClipStart ||
+        a.AutoResize != b.AutoResize || a.QuickMode != b.QuickMode ||
+        a.StyleSelect != b.StyleSelect ||
+        std::memcmp(&a.ToolBar, &b.ToolBar, sizeof a.ToolBar) != 0)
+        return false;
+    for (int i = 0; i < kBodyReferenceCount; ++i) {
+        const BodyReference& x = a.HeaderMacro[i];
+        const BodyReference& y = b.HeaderMacro[i];
+        if (std::memcmp(x.Keyword, y.Keyword, sizeof x.Keyword) != 0 || x.PosKey != y.PosKey ||
+            x.PosRef != y.PosRef || x.LenRef != y.LenRef || x.LSflag != y.LSflag ||
+            std::memcmp(x.KeywordFull, y.KeywordFull, sizeof x.KeywordFull) != 0)
+            return false;
+    }
+    return true;
+}
 
 void Collect(const RegKey& key, const std::string& path, std::vector<KnownValue>& out) {
     for (const RegValue& v : RegEnumValues(key)) out.push_back({path, v.name, v.type});
@@ -93,7 +141,19 @@ const Folders& Setup() {
             if (SaveStyle(store, n, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
         }
         if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+        for (int n = 0; n < 3; ++n) {
+            Style style;
+            LoadStyle(store, n, style, app, StyleLoadHooks{});
+            f.madeStyles[n] = style.work;
+            if (SaveStyle(store, n, style, app, StyleLoadHooks{}) != 0 || ui.messages != 0)
+                __builtin_trap();
+        }
+        LoadAppState(store, app, f.madeOptions);
+        if (SaveOptions(store, f.madeOptions) != 0) __builtin_trap();
         StoreTransaction txn(store.registry, StoreTransaction::Mode::Read);
+        for (int n = 0; n < 3; ++n) KeyIds(RegOpenKey(RegRootKey(txn), StyleKeyName(n)), f.styleKeys[n]);
+        KeyIds(RegOpenKey(RegRootKey(txn), "Option"), f.optionKeys);
+        if (f.styleKeys[0].empty() || f.optionKeys.empty()) __builtin_trap();
         Collect(RegRootKey(txn), "", f.values);
         if (f.values.empty()) __builtin_trap();
         return f;
@@ -172,6 +232,7 @@ void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
     // as it was made.
     StoreOperation operation(store, withDatabase ? StoreTransaction::Mode::Write
                                                  : StoreTransaction::Mode::Read);
+    std::vector<int64_t> written;  // the keys the records wrote into
     if (withDatabase) {
         RegKey root = RegRootKey(*store.active);
         while (in.More()) {
@@ -191,6 +252,7 @@ void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
                 default: break;                                          // the same type
             }
             RegSetValue(key, name, type, bytes.data(), static_cast<uint32_t>(bytes.size()));
+            written.push_back(key.id);
         }
     }
 
@@ -206,11 +268,20 @@ void RunInput(const Folders& folders, const uint8_t* data, size_t size) {
     if (std::memchr(name, '\0', sizeof name) == nullptr) __builtin_trap();
     if (std::memchr(patterns, '\0', sizeof patterns) == nullptr) __builtin_trap();
     if (withDatabase) {
-        // What was loaded saves and reads back unchanged.
+        // What was loaded saves and reads back unchanged. Values as the store was made, in keys
+        // no record wrote into, take the very path their save in Setup took: most inputs
+        // change other values.
         const int messages = ui.messages;
-        if (SaveStyle(store, slot, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
-        if (ui.messages != messages) __builtin_trap();
-        if (SaveAppState(store, app) != 0 || SaveOptions(store, options) != 0) __builtin_trap();
+        if (slot >= 3 || Touched(folders.styleKeys[slot], written) ||
+            StyleChanged(Style{style.work, folders.madeStyles[slot]})) {
+            if (SaveStyle(store, slot, style, app, StyleLoadHooks{}) != 0) __builtin_trap();
+            if (ui.messages != messages) __builtin_trap();
+        }
+        if (SaveAppState(store, app) != 0) __builtin_trap();
+        if ((Touched(folders.optionKeys, written) ||
+             !SameStoredOptions(options, folders.madeOptions)) &&
+            SaveOptions(store, options) != 0)
+            __builtin_trap();
     }
     operation.Abort();
 }

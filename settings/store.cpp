@@ -271,10 +271,12 @@ std::string ReadSettingString(const SettingsKey& key, std::string_view section,
         data.resize(strnlen(data.data(), length));
         return data;
     }
-    // The INI file is CP932 (or UTF-8): its native form is taken.
+    // The INI file is CP932 (or UTF-8): its native form is taken, up to its first NUL as a
+    // registry value is.
     const IniEntry* entry = key.store ? FindIniEntry(key.store->ini.File(), section, name)
                                       : nullptr;
     std::string_view text = entry ? std::string_view(entry->native) : defaultValue;
+    text = text.substr(0, text.find('\0'));
     return std::string(text.substr(0, limit > 0 ? limit - 1 : 0));
 }
 

@@ -409,6 +409,19 @@ TEST_F(StoreTest, TextsFromAUtf8IniFileKeepEveryCharacter) {
     EXPECT_EQ(FullKeyword(options.HeaderMacro[0]), "Référence:");
 }
 
+// A value of LUMEKO.INI ends at its first NUL byte, as a registry value does: the field and
+// the full text beside it agree, so that such a style saves and reads back.
+TEST_F(StoreTest, AnIniValueEndsAtItsFirstNul) {
+    WriteIni(std::string("[STYLE3]\nStyleName=g\0e\nOpenFileDir=/tmp\0/x\n", 43));
+    Style s = Load(3);
+    EXPECT_STREQ(s.work.StyleName, "g");
+    EXPECT_EQ(FullText(s.work, &StyleValues::StyleName), "g");
+    EXPECT_EQ(app.OpenFileDir, "/tmp");
+    EXPECT_EQ(SaveStyle(*store, 3, s, app, hooks), 0);
+    EXPECT_EQ(ui.messages, 0);
+    EXPECT_EQ(Load(3).work.StyleName, std::string("g"));
+}
+
 TEST_F(StoreTest, KeywordsKeepEveryCharacter) {
     ProgramOptions options;
     SetFullKeyword(options.HeaderMacro[1], "Référence №");
