@@ -1166,6 +1166,66 @@ Utf8LineScan ScanSimpleUtf8Line(const uint8_t* p, const uint8_t* end, int width,
     return {Utf8LineScan::kSimple, p, blanks, cells};
 }
 
+// A full row of UTF-8 text without kinsoku, word wrapping or justification, taken from the
+// bytes when its characters are printable ASCII and wide characters (IsWideUtf8Char) up to the
+// width, as TakeFullRow takes one of CP932 text: a wide character that begins in the last cell
+// begins the next row, unless the row holds nothing else, and a line feed right after the row
+// ends it. False, with nothing taken, for any other row, and where the character after the row
+// might be a mark of no cells that would join it.
+bool TakeFullUtf8Row(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const TextChar* const bmp = UnicodeCharTable();
+    const uint8_t* const p = bytes.next;
+    const uint8_t* const end = bytes.end;
+    const int w = rules.width;
+    const uint8_t* b = p;
+    const uint8_t* last = p;  // where the last character taken begins
+    int cells = 0;
+    while (cells < w) {
+        if (b == end) return false;
+        last = b;
+        if (*b >= 0x20 && *b < 0x80) {
+            ++b;
+            ++cells;
+        } else if (end - b >= 3 && IsWideUtf8Char(bmp, b)) {
+            b += 3;
+            cells += 2;
+        } else {
+            return false;
+        }
+    }
+    if (cells == w + 1 && last != p) {  // the last character began in the last cell
+        b = last;
+        cells = w - 1;
+    }
+    if (b == end) return false;
+    const uint8_t* after = b;
+    bool lineFeed = false;
+    if (*b == 0x0A) {
+        lineFeed = true;
+        ++after;
+    } else if (*b == 0x0D) {
+        if (end - b < 2) return false;
+        if (b[1] == 0x0A) {
+            lineFeed = true;
+            after += 2;
+        }
+    } else if (*b < 0x20 || (*b >= 0x80 && !(end - b >= 3 && IsWideUtf8Char(bmp, b)))) {
+        return false;
+    }
+    row.pendingBytes = p;
+    row.pendingSize = static_cast<int>(b - p);
+    row.pendingUtf8 = true;
+    row.width = cells;
+    reader.decode.utf8.offset += after - p;
+    EndBytes(reader, after);
+    row.endKind = RowEnd::Full;
+    if (lineFeed)
+        EndAtLineFeed(row);
+    else
+        row.dropLeadingBlanks = true;
+    return true;
+}
+
 // The same for UTF-8 text. A line of printable ASCII and wide characters (IsWideUtf8Char)
 // narrower than the row is one row kept as bytes, like CP932's; its width is a cell for each
 // byte below 0x80 and two for each lead byte. A line of ASCII and other well-formed sequences
@@ -1179,7 +1239,8 @@ bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules,
     const int64_t most = int64_t{rules.width} * 3;
     const uint8_t* const scanEnd = bytes.end - p > most ? p + most : bytes.end;
     const Utf8LineScan simple = ScanSimpleUtf8Line(p, scanEnd, rules.width, rules.dropOrCount);
-    if (simple.result == Utf8LineScan::kTooWide) return false;
+    if (simple.result == Utf8LineScan::kTooWide)
+        return !rules.kinsoku && !rules.dropOrCount && TakeFullUtf8Row(row, reader, rules, bytes);
     if (simple.result == Utf8LineScan::kSimple) {
         const uint8_t* q = simple.stop;
         if (q == scanEnd) return false;

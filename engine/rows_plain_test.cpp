@@ -305,6 +305,35 @@ TEST(RowsPlainRuns, FullRowsFromTheBytesEndAsCharacterWise) {
     }
 }
 
+// The same for full rows of UTF-8 text: a wide character in the last cell, before a line end,
+// a lone CR, a control byte, a mark of no cells or a character of another kind.
+TEST(RowsPlainRuns, FullUtf8RowsFromTheBytesEndAsCharacterWise) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string cases[] = {
+        "abcあdef\n", "abあいう\n", "abcdあ\nef\n", "abcdあ\r\nef", "abcdあ\rA\n", "abcd\x01" "A\n",
+        "あいうえお", "abcde\xCC\x81" "f\n", "abcdあ\u3099い\n", "abcdeé\n", "abcd\fef\n", "あ a\tb\n",
+        "abcdef\xE3\x81",
+    };
+    for (const std::string& text : cases) {
+        const std::string path = dir.Write(text + text);
+        for (int width = 1; width <= 9; ++width) {
+            StyleValues style = DefaultStyleValues(0, "");
+            style.InputEncoding = kInputEncodingUtf8;
+            style.Width = width;
+            for (int variant = 0; variant < 3; ++variant) {
+                style.LineNumber = variant % 2;
+                style.Kinsoku = variant == 2;
+                const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
+                const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
+                ASSERT_EQ(rows.size(), expected.size()) << text << " width " << width;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], expected[i]) << text << " width " << width << " row " << i;
+            }
+        }
+    }
+}
+
 // A reader marked after any row of a pass and resumed in another reader (as a page checkpoint
 // does) gives the rows after it again: also where rows were taken straight from the bytes.
 TEST(RowsPlainRuns, GoOnFromAMarkAfterAnyRow) {
