@@ -91,6 +91,11 @@ void BM_RowsKinsokuWordWrapUtf8Detected(benchmark::State& state) {
     RowsBench(state, Utf8Style(kInputEncodingDetect), gCorpusUtf8);
 }
 void BM_RowsPlain(benchmark::State& state) { RowsBench(state, BenchStyle(false), gCorpus); }
+void BM_RowsPlainUtf8(benchmark::State& state) {
+    StyleValues style = BenchStyle(false);
+    style.InputEncoding = kInputEncodingUtf8;
+    RowsBench(state, style, gCorpusUtf8);
+}
 
 // The reader alone: every byte through ReadChar, nothing pushed back.
 void BM_ReaderOnly(benchmark::State& state) {
@@ -153,6 +158,7 @@ BENCHMARK(BM_RowsKinsokuWordWrap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsKinsokuWordWrapUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsKinsokuWordWrapUtf8Detected)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsPlainUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderPlainCursorUtf8)->Unit(benchmark::kMillisecond);

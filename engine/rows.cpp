@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -830,6 +831,42 @@ void FormatLinePrefix(int32_t number, char out[kLinePrefixSize]) {
     }
 }
 
+namespace {
+
+// The bytes of a UTF-8 row taken whole (TakeWholeUtf8Line): printable ASCII and well-formed
+// sequences of three bytes, decoded as the reader decodes them.
+void DecodePendingUtf8(RowState& row, const uint8_t* bytes, int size) {
+    const TextChar* const bmp = UnicodeCharTable();
+    TextChar* o = row.buffer.data() + row.length;
+    const uint8_t* b = bytes;
+    const uint8_t* const end = bytes + size;
+    while (b != end) {
+        const uint8_t c = *b;
+        if (c < 0x80) {
+#if defined(__SSE2__)
+            if (end - b >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+                if (_mm_movemask_epi8(v) == 0) {
+                    StoreOneCellUnits16(v, o);
+                    o += 16;
+                    b += 16;
+                    continue;
+                }
+            }
+#endif
+            *o++ = AsciiChar(c);
+            ++b;
+        } else {
+            *o++ = bmp[(c & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu)];
+            b += 3;
+        }
+    }
+    row.length = static_cast<int>(o - row.buffer.data());
+    *o = U'\0';
+}
+
+}  // namespace
+
 void DecodePendingText(const RowState& constRow) {
     // The text is part of the row's value, decoded when first asked for: no row is ever made
     // const, so the row may be written here.
@@ -838,6 +875,10 @@ void DecodePendingText(const RowState& constRow) {
     const int size = row.pendingSize;
     row.pendingBytes = nullptr;
     while (row.buffer.size() < static_cast<size_t>(row.length) + static_cast<size_t>(size) + 1) Grow(row);
+    if (row.pendingUtf8) {
+        DecodePendingUtf8(row, bytes, size);
+        return;
+    }
     // As the reader decodes them: the bytes hold no control byte, so a lead byte takes the
     // byte after it, and a lead byte at the end (before the line feed) is a character alone.
     const TextChar* const singles = Cp932SingleTable();
@@ -968,6 +1009,7 @@ bool TakeFullRow(RowState& row, TextReader& reader, const RowRules& rules, ByteC
     }
     row.pendingBytes = p;
     row.pendingSize = e;
+    row.pendingUtf8 = false;
     row.width = cells;
     EndBytes(reader, after);
     row.endKind = RowEnd::Full;
@@ -1002,6 +1044,7 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
     row.pendingBytes = size > 0 ? p : nullptr;
     row.pendingSize = size;
+    row.pendingUtf8 = false;
     row.width = size;
     row.gaps = scan.blanks;
     EndBytes(reader, q + 1);
@@ -1009,15 +1052,216 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     return true;
 }
 
-// The same for UTF-8 text: a line of ASCII and well-formed sequences of two and three bytes
-// (no byte-order mark) is decoded straight into the row, as the reader would decode it; its
-// width is the cells of its characters. Any other line is left to the usual way.
+// A character of three bytes that the common UTF-8 line may hold: lead byte E3-E9 (U+3000 to
+// U+9FFF: kana, CJK punctuation and ideographs) and two cells, which all of them take but the
+// few below (marks of no cells, U+303F, U+3248-U+324F and the hexagrams U+4DC0-U+4DFF).
+inline bool IsWideUtf8Char(const TextChar* bmp, const uint8_t* b) {
+    if (static_cast<uint8_t>(b[0] - 0xE3) > 6 || (b[1] & 0xC0) != 0x80 || (b[2] & 0xC0) != 0x80) return false;
+    return CharCells(bmp[(b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu)]) == 2;
+}
+
+// What the scan of a UTF-8 line found: the first byte below 0x20 (stop), and before it the
+// blanks and the cells, when the bytes before it are all printable ASCII and wide characters
+// (IsWideUtf8Char); kNotSimple when some other byte comes first, kTooWide when the cells reach
+// the width.
+struct Utf8LineScan {
+    enum Result : uint8_t { kSimple, kNotSimple, kTooWide } result;
+    const uint8_t* stop;
+    int blanks;
+    int cells;
+};
+
+// The set bits of a 16-bit mask, by table: a machine without the popcnt instruction would
+// otherwise take a library call for each.
+inline int Bits16(unsigned mask) {
+    static constexpr auto kBits = [] {
+        std::array<uint8_t, 256> t{};
+        for (int i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+        return t;
+    }();
+    return kBits[mask & 0xFF] + kBits[mask >> 8 & 0xFF];
+}
+
+Utf8LineScan ScanSimpleUtf8Line(const uint8_t* p, const uint8_t* end, int width, bool countBlanks) {
+    const TextChar* const bmp = UnicodeCharTable();
+    int blanks = 0;
+    int cells = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x1F);
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i leadFirst = _mm_set1_epi8(static_cast<char>(0xE3));
+    const __m128i six = _mm_set1_epi8(6);
+    const __m128i contBits = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i cont = _mm_set1_epi8(static_cast<char>(0x80));
+    auto eq = [](__m128i a, int b) { return _mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(b))); };
+    // Bytes from lo to lo + span.
+    auto within = [](__m128i a, int lo, int span) {
+        const __m128i t = _mm_sub_epi8(a, _mm_set1_epi8(static_cast<char>(lo)));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(static_cast<char>(span))), t);
+    };
+    // Sixteen bytes at a time, and the two after them for the characters that begin among
+    // them. A group ends before a character it does not hold whole, which begins the next one.
+    while (end - p >= 18) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned controls =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)));
+        int n = controls != 0 ? __builtin_ctz(controls) : 16;
+        unsigned window = (1u << n) - 1;
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v)) & window;
+        unsigned leads = 0;
+        if (high != 0) {
+            const __m128i t = _mm_sub_epi8(v, leadFirst);
+            leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(t, six), t))) & window;
+            const unsigned conts =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, contBits), cont))) & window;
+            if ((high & ~(leads | conts)) != 0) return {Utf8LineScan::kNotSimple, p, 0, 0};
+            unsigned expected = leads << 1 | leads << 2;
+            if (controls != 0) {
+                if ((expected & ~window) != 0) return {Utf8LineScan::kNotSimple, p, 0, 0};
+            } else if ((leads >> 14) != 0) {
+                // A character that goes on past the group begins the next one.
+                n = (leads & 0x4000u) != 0 ? 14 : 15;
+                window = (1u << n) - 1;
+                leads &= window;
+                expected &= window;
+            }
+            if ((conts & window) != expected) return {Utf8LineScan::kNotSimple, p, 0, 0};
+            // The characters of U+3000-U+9FFF that do not take two cells.
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+            const __m128i e3 = eq(v, 0xE3);
+            const __m128i odd = _mm_or_si128(
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(e3, eq(v1, 0x80)),
+                                           _mm_or_si128(within(v2, 0xAA, 3), eq(v2, 0xBF))),
+                             _mm_and_si128(_mm_and_si128(e3, eq(v1, 0x82)), within(v2, 0x99, 1))),
+                _mm_or_si128(_mm_and_si128(_mm_and_si128(e3, eq(v1, 0x89)), within(v2, 0x88, 7)),
+                             _mm_and_si128(eq(v, 0xE4), eq(v1, 0xB7))));
+            if ((static_cast<unsigned>(_mm_movemask_epi8(odd)) & leads) != 0)
+                return {Utf8LineScan::kNotSimple, p, 0, 0};
+        }
+        // A byte a cell, but three bytes for the two cells of a wide character.
+        cells += n - (leads != 0 ? Bits16(leads) : 0);
+        if (countBlanks)
+            blanks += Bits16(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & window);
+        if (cells >= width) return {Utf8LineScan::kTooWide, p, 0, 0};
+        if (controls != 0) return {Utf8LineScan::kSimple, p + n, blanks, cells};
+        p += n;
+    }
+#endif
+    while (p != end) {
+        const uint8_t c = *p;
+        if (c < 0x20) break;
+        if (c < 0x80) {
+            blanks += countBlanks && c == 0x20;
+            ++cells;
+            ++p;
+        } else if (end - p >= 3 && IsWideUtf8Char(bmp, p)) {
+            cells += 2;
+            p += 3;
+        } else {
+            return {Utf8LineScan::kNotSimple, p, 0, 0};
+        }
+        if (cells >= width) return {Utf8LineScan::kTooWide, p, 0, 0};
+    }
+    return {Utf8LineScan::kSimple, p, blanks, cells};
+}
+
+// A full row of UTF-8 text without kinsoku, word wrapping or justification, taken from the
+// bytes when its characters are printable ASCII and wide characters (IsWideUtf8Char) up to the
+// width, as TakeFullRow takes one of CP932 text: a wide character that begins in the last cell
+// begins the next row, unless the row holds nothing else, and a line feed right after the row
+// ends it. False, with nothing taken, for any other row, and where the character after the row
+// might be a mark of no cells that would join it.
+bool TakeFullUtf8Row(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
+    const TextChar* const bmp = UnicodeCharTable();
+    const uint8_t* const p = bytes.next;
+    const uint8_t* const end = bytes.end;
+    const int w = rules.width;
+    const uint8_t* b = p;
+    const uint8_t* last = p;  // where the last character taken begins
+    int cells = 0;
+    while (cells < w) {
+        if (b == end) return false;
+        last = b;
+        if (*b >= 0x20 && *b < 0x80) {
+            ++b;
+            ++cells;
+        } else if (end - b >= 3 && IsWideUtf8Char(bmp, b)) {
+            b += 3;
+            cells += 2;
+        } else {
+            return false;
+        }
+    }
+    if (cells == w + 1 && last != p) {  // the last character began in the last cell
+        b = last;
+        cells = w - 1;
+    }
+    if (b == end) return false;
+    const uint8_t* after = b;
+    bool lineFeed = false;
+    if (*b == 0x0A) {
+        lineFeed = true;
+        ++after;
+    } else if (*b == 0x0D) {
+        if (end - b < 2) return false;
+        if (b[1] == 0x0A) {
+            lineFeed = true;
+            after += 2;
+        }
+    } else if (*b < 0x20 || (*b >= 0x80 && !(end - b >= 3 && IsWideUtf8Char(bmp, b)))) {
+        return false;
+    }
+    row.pendingBytes = p;
+    row.pendingSize = static_cast<int>(b - p);
+    row.pendingUtf8 = true;
+    row.width = cells;
+    reader.decode.utf8.offset += after - p;
+    EndBytes(reader, after);
+    row.endKind = RowEnd::Full;
+    if (lineFeed)
+        EndAtLineFeed(row);
+    else
+        row.dropLeadingBlanks = true;
+    return true;
+}
+
+// The same for UTF-8 text. A line of printable ASCII and wide characters (IsWideUtf8Char)
+// narrower than the row is one row kept as bytes, like CP932's; its width is a cell for each
+// byte below 0x80 and two for each lead byte. A line of ASCII and other well-formed sequences
+// of two and three bytes (no byte-order mark) is decoded straight into the row, as the reader
+// would decode it; its width is the cells of its characters. Any other line is left to the
+// usual way.
 bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules, ByteCursor bytes) {
     const uint8_t* const p = bytes.next;
     // A character takes at most three bytes for one cell or more (marks of no cells aside):
     // a line that fits is found within three bytes a cell.
     const int64_t most = int64_t{rules.width} * 3;
     const uint8_t* const scanEnd = bytes.end - p > most ? p + most : bytes.end;
+    const Utf8LineScan simple = ScanSimpleUtf8Line(p, scanEnd, rules.width, rules.dropOrCount);
+    if (simple.result == Utf8LineScan::kTooWide)
+        return !rules.kinsoku && !rules.dropOrCount && TakeFullUtf8Row(row, reader, rules, bytes);
+    if (simple.result == Utf8LineScan::kSimple) {
+        const uint8_t* q = simple.stop;
+        if (q == scanEnd) return false;
+        if (*q == 0x0D) {
+            if (bytes.end - q < 2 || q[1] != 0x0A) return false;
+            ++q;
+        } else if (*q != 0x0A) {
+            return false;
+        }
+        const int size = static_cast<int>(simple.stop - p);
+        if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+        row.pendingBytes = size > 0 ? p : nullptr;
+        row.pendingSize = size;
+        row.pendingUtf8 = true;
+        row.width = simple.cells;
+        row.gaps = simple.blanks;
+        reader.decode.utf8.offset += (q + 1) - p;
+        EndBytes(reader, q + 1);
+        EndAtLineFeed(row);
+        return true;
+    }
     const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
     const uint8_t* q = scan.stop;
     if (q == scanEnd) return false;

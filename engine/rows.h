@@ -60,8 +60,11 @@ struct RowState {
     // character, narrower than the row) keeps its text as those bytes, in the reader's buffer,
     // until something asks for its characters (RowText decodes them after the prefix). They
     // stay there until the reader is next read: take the row's text before that.
+    // A UTF-8 line of printable ASCII and CJK characters of two cells is kept the same way
+    // (pendingUtf8: the bytes are UTF-8, not CP932).
     const uint8_t* pendingBytes = nullptr;
     int pendingSize = 0;
+    bool pendingUtf8 = false;
     int width = 0;       // cells of the text (prefix not counted), as the characters give them
     int gaps = 0;        // blanks justification may widen (counted with word wrap or justification)
     bool endedByLineFeed = false;

@@ -185,6 +185,8 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayForUtf8) {
         "a", "W", "i", "word", "-", " ", "  ", "\n", "\r\n", "\f", "\t", "\b", "\x1a", "(", ".",
         "あ", "ぁ", "。", "」", "「", "漢", "……", "――", "ｱ", "é", "e\xCC\x81", "\xCC\x81", "ά", "ѓ",
         "한", "𩸽", "😀", "€", "¥", "\xFF", "\xE3\x81", "\xC3", "\xEF\xBB\xBF",
+        // Characters of U+3000-U+9FFF that do not take two cells, and a lead byte cut short.
+        "\u302A", "\u3099", "\u303F", "\u3248", "\u4DC0", "\xE5\x80", "漢字かな", "漢字かな漢字かな",
     };
     std::mt19937 random(1812);
     for (int round = 0; round < 300; ++round) {
@@ -204,6 +206,37 @@ TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayForUtf8) {
         ASSERT_EQ(rows.size(), expected.size()) << "round " << round;
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], expected[i]) << "round " << round << " row " << i;
+    }
+}
+
+// Every character from U+3000 to U+9FFF (where most Japanese text lives), at every place in a
+// group of sixteen bytes, in lines that fit the row and lines that just do not, between ASCII,
+// the odd few that take other than two cells among them.
+TEST(RowsPlainRuns, GiveTheRowsOfTheByteWiseWayForEveryCjkCharacter) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    std::string text;
+    const auto put = [&text](char32_t cp) {
+        text += static_cast<char>(0xE0 | cp >> 12);
+        text += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (cp & 0x3F));
+    };
+    int line = 0;
+    for (char32_t cp = 0x3000; cp < 0xA000; cp += 7, ++line) {
+        text.append(static_cast<size_t>(line % 17), 'a');
+        for (char32_t k = cp; k < cp + 7 && k < 0xA000; ++k) put(k);
+        text += line % 3 == 0 ? "\r\n" : " b\n";
+    }
+    for (int width : {17, 20, 40}) {
+        StyleValues style = DefaultStyleValues(0, "");
+        style.InputEncoding = kInputEncodingUtf8;
+        style.Width = width;
+        style.WordWrapping = width == 20;
+        const std::string path = dir.Write(text);
+        const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
+        const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
+        ASSERT_EQ(rows.size(), expected.size()) << "width " << width;
+        for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], expected[i]) << "width " << width << " row " << i;
     }
 }
 
@@ -267,6 +300,35 @@ TEST(RowsPlainRuns, FullRowsFromTheBytesEndAsCharacterWise) {
                 ASSERT_EQ(rows.size(), expected.size()) << QuoteChars(Cp932ToChars(text), 128) << " width " << width;
                 for (size_t i = 0; i < rows.size(); ++i)
                     ASSERT_EQ(rows[i], expected[i]) << QuoteChars(Cp932ToChars(text), 128) << " width " << width << " row " << i;
+            }
+        }
+    }
+}
+
+// The same for full rows of UTF-8 text: a wide character in the last cell, before a line end,
+// a lone CR, a control byte, a mark of no cells or a character of another kind.
+TEST(RowsPlainRuns, FullUtf8RowsFromTheBytesEndAsCharacterWise) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string cases[] = {
+        "abcあdef\n", "abあいう\n", "abcdあ\nef\n", "abcdあ\r\nef", "abcdあ\rA\n", "abcd\x01" "A\n",
+        "あいうえお", "abcde\xCC\x81" "f\n", "abcdあ\u3099い\n", "abcdeé\n", "abcd\fef\n", "あ a\tb\n",
+        "abcdef\xE3\x81",
+    };
+    for (const std::string& text : cases) {
+        const std::string path = dir.Write(text + text);
+        for (int width = 1; width <= 9; ++width) {
+            StyleValues style = DefaultStyleValues(0, "");
+            style.InputEncoding = kInputEncodingUtf8;
+            style.Width = width;
+            for (int variant = 0; variant < 3; ++variant) {
+                style.LineNumber = variant % 2;
+                style.Kinsoku = variant == 2;
+                const auto expected = Pass(AssembleRowByteWise, path, style, kReaderBlockSize, 0);
+                const auto rows = Pass(AssembleRow, path, style, kReaderBlockSize, 0);
+                ASSERT_EQ(rows.size(), expected.size()) << text << " width " << width;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    ASSERT_EQ(rows[i], expected[i]) << text << " width " << width << " row " << i;
             }
         }
     }
