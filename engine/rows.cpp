@@ -1020,6 +1020,25 @@ bool TakeFullRow(RowState& row, TextReader& reader, const RowRules& rules, ByteC
     return true;
 }
 
+// The last byte of the line feed (LF, or CR LF) that starts at `q`, or nullptr where none does.
+const uint8_t* LineFeedAt(const uint8_t* q, const uint8_t* end) {
+    if (*q == 0x0D) return end - q >= 2 && q[1] == 0x0A ? q + 1 : nullptr;
+    return *q == 0x0A ? q : nullptr;
+}
+
+// The row becomes the line's `size` bytes from `p`, decoded only when asked for; false where
+// it cannot: blanks that a break left at the start of the row are dropped on the usual way.
+bool KeepAsBytes(RowState& row, const RowRules& rules, const uint8_t* p, int size, bool utf8, int cells,
+                 int blanks) {
+    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
+    row.pendingBytes = size > 0 ? p : nullptr;
+    row.pendingSize = size;
+    row.pendingUtf8 = utf8;
+    row.width = cells;
+    row.gaps = blanks;
+    return true;
+}
+
 bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
     const ByteCursor bytes = BeginBytes(reader);
     const uint8_t* const p = bytes.next;
@@ -1033,20 +1052,10 @@ bool TakeWholeLine(RowState& row, TextReader& reader, const RowRules& rules) {
         return scanEnd - p == rules.width && !rules.kinsoku && !rules.dropOrCount &&
                TakeFullRow(row, reader, rules, bytes);
     }
-    if (*q == 0x0D) {
-        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
-        ++q;
-    } else if (*q != 0x0A) {
-        return false;
-    }
+    q = LineFeedAt(q, bytes.end);
+    if (!q) return false;
     const int size = static_cast<int>(scan.stop - p);
-    // Blanks that a break left at the start of the row are dropped on the usual way.
-    if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
-    row.pendingBytes = size > 0 ? p : nullptr;
-    row.pendingSize = size;
-    row.pendingUtf8 = false;
-    row.width = size;
-    row.gaps = scan.blanks;
+    if (!KeepAsBytes(row, rules, p, size, false, size, scan.blanks)) return false;
     EndBytes(reader, q + 1);
     EndAtLineFeed(row);
     return true;
@@ -1244,19 +1253,10 @@ bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules,
     if (simple.result == Utf8LineScan::kSimple) {
         const uint8_t* q = simple.stop;
         if (q == scanEnd) return false;
-        if (*q == 0x0D) {
-            if (bytes.end - q < 2 || q[1] != 0x0A) return false;
-            ++q;
-        } else if (*q != 0x0A) {
-            return false;
-        }
+        q = LineFeedAt(q, bytes.end);
+        if (!q) return false;
         const int size = static_cast<int>(simple.stop - p);
-        if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
-        row.pendingBytes = size > 0 ? p : nullptr;
-        row.pendingSize = size;
-        row.pendingUtf8 = true;
-        row.width = simple.cells;
-        row.gaps = simple.blanks;
+        if (!KeepAsBytes(row, rules, p, size, true, simple.cells, simple.blanks)) return false;
         reader.decode.utf8.offset += (q + 1) - p;
         EndBytes(reader, q + 1);
         EndAtLineFeed(row);
@@ -1265,12 +1265,8 @@ bool TakeWholeUtf8Line(RowState& row, TextReader& reader, const RowRules& rules,
     const LineScan scan = ScanLine(p, scanEnd, rules.dropOrCount);
     const uint8_t* q = scan.stop;
     if (q == scanEnd) return false;
-    if (*q == 0x0D) {
-        if (bytes.end - q < 2 || q[1] != 0x0A) return false;
-        ++q;
-    } else if (*q != 0x0A) {
-        return false;
-    }
+    q = LineFeedAt(q, bytes.end);
+    if (!q) return false;
     const int size = static_cast<int>(scan.stop - p);
     if (rules.dropOrCount && row.dropLeadingBlanks && size > 0 && *p == 0x20) return false;
     // Room for a character a byte and sixteen more (a whole group is stored at once).
