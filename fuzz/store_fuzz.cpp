@@ -79,14 +79,19 @@ bool Touched(const std::vector<int64_t>& keys, const std::vector<int64_t>& writt
 
 // Whether two records hold the same stored options (what SaveOptions writes).
 bool SameStoredOptions(const ProgramOptions& a, const ProgramOptions& b) {
-    static_assert(sizeof(ProgramOptions) == sizeof(std::string) + 7 * sizeof(int32_t) +
-                                                sizeof(ToolBarFlags) + sizeof(BodyReferenceTable),
-                  "a new option: compare it");
+    // The fields compared below, laid out as the record lays them out.
+    struct Compared {
+        std::string editor;
+        int32_t numbers[8];
+        ToolBarFlags toolBar;
+        BodyReferenceTable headerMacro;
+    };
+    static_assert(sizeof(ProgramOptions) == sizeof(Compared), "a new option: compare it");
     static_assert(sizeof(ToolBarFlags) == 15 * sizeof(int32_t), "a new toolbar flag: compare it");
     if (a.Editor != b.Editor || a.MaxStyleNumber != b.MaxStyleNumber ||
         a.IconStart != b.IconStart || a.DropPrint != b.DropPrint || a.ClipStart != b.ClipStart ||
         a.AutoResize != b.AutoResize || a.QuickMode != b.QuickMode ||
-        a.StyleSelect != b.StyleSelect ||
+        a.StyleSelect != b.StyleSelect || a.Language != b.Language ||
         std::memcmp(&a.ToolBar, &b.ToolBar, sizeof a.ToolBar) != 0)
         return false;
     for (int i = 0; i < kBodyReferenceCount; ++i) {
