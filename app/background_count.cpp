@@ -58,49 +58,24 @@ private:
 // The count's printer: passes every call on to the measuring device, and at every row the
 // count lays out (NoteText) or measures, stops the pass once the count is cancelled, the way
 // a stopped print job stops the composer.
-class CancellingDevice final : public DeviceContext {
+class CancellingDevice final : public ForwardingDevice {
 public:
     CancellingDevice(DeviceContext& inner, const std::atomic<bool>& cancelled, bool& stop)
-        : inner_(inner), cancelled_(cancelled), stop_(stop) {}
+        : ForwardingDevice(inner), cancelled_(cancelled), stop_(stop) {}
 
     Extent TextExtent(TextView text) override {
         Check();
-        return inner_.TextExtent(text);
+        return ForwardingDevice::TextExtent(text);
     }
     void NoteText(TextView text) override {
         Check();
-        inner_.NoteText(text);
+        ForwardingDevice::NoteText(text);
     }
-    size_t UndrawableChars() const override { return inner_.UndrawableChars(); }
-    void ForgetUndrawableChars() override { inner_.ForgetUndrawableChars(); }
-    int DpiX() const override { return inner_.DpiX(); }
-    int DpiY() const override { return inner_.DpiY(); }
-    int HorzSizeMM() const override { return inner_.HorzSizeMM(); }
-    int VertSizeMM() const override { return inner_.VertSizeMM(); }
-    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override { return inner_.CreateFont(lf); }
-    DeviceFont* SelectFont(DeviceFont* font) override { return inner_.SelectFont(font); }
-    DeviceFont* SelectedFont() const override { return inner_.SelectedFont(); }
-    std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_.CreatePen(width); }
-    DevicePen* SelectPen(DevicePen* pen) override { return inner_.SelectPen(pen); }
-    Brush SelectBrush(Brush brush) override { return inner_.SelectBrush(brush); }
-    void TextOut(int x, int y, TextView text) override { inner_.TextOut(x, y, text); }
-    void SetTextJustification(int extra, int breaks) override { inner_.SetTextJustification(extra, breaks); }
-    void Line(int x1, int y1, int x2, int y2) override { inner_.Line(x1, y1, x2, y2); }
-    void Rectangle(int l, int t, int r, int b) override { inner_.Rectangle(l, t, r, b); }
-    void RoundRect(int l, int t, int r, int b, int w, int h) override { inner_.RoundRect(l, t, r, b, w, h); }
-    void SetClipRect(int l, int t, int r, int b) override { inner_.SetClipRect(l, t, r, b); }
-    void ClearClip() override { inner_.ClearClip(); }
-    int StartDoc(std::string_view name) override { return inner_.StartDoc(name); }
-    int StartPage() override { return inner_.StartPage(); }
-    int EndPage() override { return inner_.EndPage(); }
-    int EndDoc() override { return inner_.EndDoc(); }
-    int AbortDoc() override { return inner_.AbortDoc(); }
 
 private:
     void Check() {
         if (cancelled_.load(std::memory_order_relaxed)) stop_ = true;
     }
-    DeviceContext& inner_;
     const std::atomic<bool>& cancelled_;
     bool& stop_;
 };

@@ -22,40 +22,17 @@ namespace lumeko {
 namespace {
 
 // Passes every call on, and notes where each document went and whether it was finished.
-class ReportingDevice final : public DeviceContext {
+class ReportingDevice final : public ForwardingDevice {
 public:
     ReportingDevice(std::unique_ptr<DeviceContext> inner, std::string printerName,
                     std::shared_ptr<std::vector<PrintedDocument>> log)
-        : inner_(std::move(inner)), printerName_(std::move(printerName)), log_(std::move(log)) {}
+        : ForwardingDevice(*inner), inner_(std::move(inner)), printerName_(std::move(printerName)),
+          log_(std::move(log)) {}
 
-    Extent TextExtent(TextView text) override { return inner_->TextExtent(text); }
-    void NoteText(TextView text) override { inner_->NoteText(text); }
-    bool NotesText() const override { return inner_->NotesText(); }
-    size_t UndrawableChars() const override { return inner_->UndrawableChars(); }
-    void ForgetUndrawableChars() override { inner_->ForgetUndrawableChars(); }
-    int DpiX() const override { return inner_->DpiX(); }
-    int DpiY() const override { return inner_->DpiY(); }
-    int HorzSizeMM() const override { return inner_->HorzSizeMM(); }
-    int VertSizeMM() const override { return inner_->VertSizeMM(); }
-    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override { return inner_->CreateFont(lf); }
-    DeviceFont* SelectFont(DeviceFont* font) override { return inner_->SelectFont(font); }
-    DeviceFont* SelectedFont() const override { return inner_->SelectedFont(); }
-    std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_->CreatePen(width); }
-    DevicePen* SelectPen(DevicePen* pen) override { return inner_->SelectPen(pen); }
-    Brush SelectBrush(Brush brush) override { return inner_->SelectBrush(brush); }
     void TextOut(int x, int y, TextView text) override {
         NoteDrawn(x, y, text);
         inner_->TextOut(x, y, text);
     }
-    void SetTextJustification(int extra, int breaks) override { inner_->SetTextJustification(extra, breaks); }
-    void Line(int x1, int y1, int x2, int y2) override { inner_->Line(x1, y1, x2, y2); }
-    void Rectangle(int l, int t, int r, int b) override { inner_->Rectangle(l, t, r, b); }
-    void RoundRect(int l, int t, int r, int b, int w, int h) override { inner_->RoundRect(l, t, r, b, w, h); }
-    void SetClipRect(int l, int t, int r, int b) override { inner_->SetClipRect(l, t, r, b); }
-    void ClearClip() override { inner_->ClearClip(); }
-    int StartPage() override { return inner_->StartPage(); }
-    int EndPage() override { return inner_->EndPage(); }
-    bool OneFilePerJob() const override { return inner_->OneFilePerJob(); }
 
     int StartDoc(std::string_view name) override {
         const size_t before = log_->size();
@@ -119,7 +96,7 @@ private:
         ++textOnSheet_;
     }
 
-    std::unique_ptr<DeviceContext> inner_;
+    std::unique_ptr<DeviceContext> inner_;  // the device the calls pass on to, owned here
     std::string printerName_;
     std::shared_ptr<std::vector<PrintedDocument>> log_;
     int open_ = -1;

@@ -111,6 +111,48 @@ public:
     virtual bool NotesText() const { return true; }
 };
 
+// A device that passes every call on to another: the base of a device that watches or adds
+// to some of the calls, which overrides only those.
+class ForwardingDevice : public DeviceContext {
+public:
+    explicit ForwardingDevice(DeviceContext& inner) : inner_(inner) {}
+
+    Extent TextExtent(TextView text) override { return inner_.TextExtent(text); }
+    int DpiX() const override { return inner_.DpiX(); }
+    int DpiY() const override { return inner_.DpiY(); }
+    int HorzSizeMM() const override { return inner_.HorzSizeMM(); }
+    int VertSizeMM() const override { return inner_.VertSizeMM(); }
+    std::unique_ptr<DeviceFont> CreateFont(const LogFont& lf) override { return inner_.CreateFont(lf); }
+    DeviceFont* SelectFont(DeviceFont* font) override { return inner_.SelectFont(font); }
+    DeviceFont* SelectedFont() const override { return inner_.SelectedFont(); }
+    std::unique_ptr<DevicePen> CreatePen(int width) override { return inner_.CreatePen(width); }
+    DevicePen* SelectPen(DevicePen* pen) override { return inner_.SelectPen(pen); }
+    Brush SelectBrush(Brush brush) override { return inner_.SelectBrush(brush); }
+    void TextOut(int x, int y, TextView text) override { inner_.TextOut(x, y, text); }
+    void SetTextJustification(int extra, int breaks) override { inner_.SetTextJustification(extra, breaks); }
+    void Line(int x1, int y1, int x2, int y2) override { inner_.Line(x1, y1, x2, y2); }
+    void Rectangle(int l, int t, int r, int b) override { inner_.Rectangle(l, t, r, b); }
+    void RoundRect(int l, int t, int r, int b, int w, int h) override { inner_.RoundRect(l, t, r, b, w, h); }
+    void SetClipRect(int l, int t, int r, int b) override { inner_.SetClipRect(l, t, r, b); }
+    void ClearClip() override { inner_.ClearClip(); }
+    int StartDoc(std::string_view name) override { return inner_.StartDoc(name); }
+    int StartPage() override { return inner_.StartPage(); }
+    int EndPage() override { return inner_.EndPage(); }
+    int EndDoc() override { return inner_.EndDoc(); }
+    int AbortDoc() override { return inner_.AbortDoc(); }
+    bool OneFilePerJob() const override { return inner_.OneFilePerJob(); }
+    size_t UndrawableChars() const override { return inner_.UndrawableChars(); }
+    void ForgetUndrawableChars() override { inner_.ForgetUndrawableChars(); }
+    void NoteText(TextView text) override { inner_.NoteText(text); }
+    bool NotesText() const override { return inner_.NotesText(); }
+
+protected:
+    DeviceContext& Inner() const { return inner_; }
+
+private:
+    DeviceContext& inner_;
+};
+
 // Selects a font for the length of a scope and restores the previous one.
 class FontSelection {
 public:
